@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The code lists of the register: the stored value and the text shown for it,
+// in the order the controls offer them.
+namespace codes {
+
+struct Item {
+    int code;
+    QString text;
+};
+using List = QList<Item>;
+
+const List& ownership();    // organisations.ownership
+const List& profile();      // organisations.profile
+const List& formReceive();  // organisations.form_recieve (full texts)
+const List& storage();      // organisations.storage, as the card stores it
+const List& heating();      // organisations.heating
+const List& shelving();     // organisations.stellage
+const List& cabinets();     // organisations.boards
+const List& documentType(); // documents.doctype, in list order (values not in order)
+const List& checkType();    // events.type
+const List& checkResult();  // events.result
+
+// Short label of a form of receipt for the list by branches ("-" for 0/empty).
+QString formReceiveShort(int code);
+// The text for a code, empty when the list has no such code.
+QString textOf(const List& list, int code);
+
+// Storage term: "До ликвидации".
+constexpr int StoreUntilLiquidation = 255;
+// Default storage term for an ownership code (0 when the code has none).
+int defaultStoreYears(int ownership);
+
+} // namespace codes

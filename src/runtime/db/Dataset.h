@@ -1,0 +1,214 @@
+#pragma once
+
+#include "runtime/sqlite/Sqlite.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace rt {
+
+class DataSource;
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+// One column of a client-side order.
+struct OrderColumn {
+    QString column;
+    bool descending = false;
+};
+
+// A dataset: the rows of one query held in memory, with a current row, an SQL
+// filter, a client-side order and the record states browse / edit / insert.
+//
+// Values keep their SQLite storage class: an invalid QVariant is NULL, then
+// qlonglong, double, QString, QByteArray. Writes go to the table named in the
+// query's FROM clause, keyed by the key column (default "id"), always through
+// bound parameters; a posted or deleted row is stored at once.
+//
+// Row rules: append() and moving to another row first post a pending changed
+// row and drop a pending unchanged new one. A new row is added at the end of
+// the rows held and stays there after it is posted, until the next run.
+//
+// Every operation that fails raises DbError with the engine's message and
+// leaves the dataset in the state it had before the failing step.
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    Dataset(Connection& connection, QString sql, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    Connection& connection() const { return *connection_; }
+
+    // The query. Replacing it while open runs the new query at once.
+    void setSql(const QString& sql);
+    QString sql() const { return sql_; }
+    // The table rows are written to (parsed from the query's FROM clause).
+    QString tableName() const;
+    void setKeyColumn(const QString& column) { keyColumn_ = column; }
+    QString keyColumn() const { return keyColumn_; }
+
+    // SQL filter: the trimmed text becomes the WHERE clause of the query and an
+    // open dataset runs again, keeping its order. The same text again does
+    // nothing. When the new run fails, the previous text is restored, the rows
+    // of the previous condition are shown again, and the error is raised.
+    void setFilter(const QString& condition);
+    QString filter() const { return filter_; }
+
+    // Client-side order, applied to the rows held without a new query; stays
+    // in force across runs. Text form: "col [ASC|DESC], col2 [ASC|DESC]".
+    // NULLs come first ascending; text compares by Russian collation ignoring
+    // case; numbers numerically. An empty order keeps the query's order.
+    void setOrder(const QList<OrderColumn>& order);
+    void setOrder(const QString& orderText);
+    QList<OrderColumn> order() const { return order_; }
+    QString orderText() const;
+
+    // Opening while the connection is closed is an error (DbError).
+    void open();
+    void close();
+    bool isOpen() const { return state_ != DatasetState::Inactive; }
+    // Runs the query again (keeping filter and order); the current row stays on
+    // the same key when that row is still there, else on the first row.
+    void refresh();
+
+    // Columns of the query (known once opened).
+    int columnCount() const;
+    QStringList columnNames() const;
+    int columnIndex(const QString& column) const; // -1 when absent
+
+    // Navigation. Rows are numbered 0..recordCount()-1 in display order; the
+    // current row is -1 only when there are no rows.
+    int recordCount() const;
+    int currentRow() const { return current_; }
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool isEmpty() const { return recordCount() == 0; }
+    void first();
+    void next();
+    void prior();
+    void last();
+    void moveTo(int row);
+
+    enum LocateOption { NoOption = 0, CaseInsensitive = 1, PartialKey = 2 };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+    // Finds the first row (in display order) whose column equals the value
+    // (PartialKey: text contains it, anywhere); makes it current. False: no move.
+    bool locate(const QString& column, const QVariant& value, LocateOptions options = NoOption);
+    // The resultColumn of the first row whose keyColumn equals keyValue; the
+    // current row does not move. Invalid when none.
+    QVariant lookup(const QString& keyColumn, const QVariant& keyValue, const QString& resultColumn) const;
+
+    // Values of the current row (invalid when there is no row or no column).
+    QVariant value(const QString& column) const;
+    QVariant value(int column) const;
+    QVariant value(int row, int column) const;
+    // Writes through: puts the current row into edit state (unless inserting)
+    // and sets the column at once. QDate becomes "yyyy-MM-dd" text.
+    void setValue(const QString& column, const QVariant& value);
+    void setValue(int column, const QVariant& value);
+
+    DatasetState state() const { return state_; }
+    bool isEditing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }
+    // True when a pending row (edit or insert) has a changed column.
+    bool isModified() const { return modified_; }
+    void edit();
+    // Appends a new row at the end and makes it current (state Insert); emits
+    // newRecord() (and a detail takes its link column) before returning.
+    void append();
+    // Stores the pending row: UPDATE of the changed columns, or INSERT after
+    // which the key column holds the new key. Emits afterPost().
+    void post();
+    // Drops the pending changes (a new row disappears).
+    void cancel();
+    // Deletes the current row from the table (a pending new row is just dropped).
+    void deleteRecord();
+
+    // Master-detail: only rows whose detailColumn equals the master's current
+    // masterColumn are held; re-read whenever the master's current row changes
+    // while the master's data source is enabled. A new row takes the link value.
+    void setMasterSource(DataSource* master, const QString& masterColumn, const QString& detailColumn);
+    DataSource* masterSource() const { return master_; }
+
+Q_SIGNALS:
+    // Whole content replaced (open, close, run, order): views reset.
+    void aboutToReset();
+    void reset();
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    // A value of a row changed (setValue, cancel, post reading back the key).
+    void rowChanged(int row);
+    // The current row moved (including after open and after a reset).
+    void afterScroll();
+    void stateChanged(rt::DatasetState state);
+    void newRecord();
+    void afterPost();
+    void afterDelete();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    Connection* connection_;
+    QString sql_;
+    QString filter_;
+    QString keyColumn_ = QStringLiteral("id");
+    QList<OrderColumn> order_;
+    QPointer<DataSource> master_;
+    DatasetState state_ = DatasetState::Inactive;
+    int current_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    bool modified_ = false;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)
+
+// Reads a value as a whole number the way the program computes with it:
+// NULL and non-numbers are 0.
+qlonglong asInt(const QVariant& v);
+double asDouble(const QVariant& v);
+// NULL is the empty text.
+QString asText(const QVariant& v);
+
+// The link between a dataset and the controls bound to it. Disabling it makes
+// bound controls and detail datasets stop following the dataset; enabling it
+// again brings them up to date.
+class DataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSource(Dataset* dataset = nullptr, QObject* parent = nullptr);
+    Dataset* dataset() const { return dataset_; }
+    void setDataset(Dataset* dataset);
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+
+Q_SIGNALS:
+    void datasetChanged();
+    // Emitted when the source is enabled again: followers refresh fully.
+    void enabledChanged(bool enabled);
+
+private:
+    QPointer<Dataset> dataset_;
+    bool enabled_ = true;
+};
+
+// Disables a data source for a scope (reports walking the list).
+class DisabledSource {
+public:
+    explicit DisabledSource(DataSource& s) : s_(s), was_(s.isEnabled()) { s_.setEnabled(false); }
+    ~DisabledSource() { s_.setEnabled(was_); }
+    DisabledSource(const DisabledSource&) = delete;
+    DisabledSource& operator=(const DisabledSource&) = delete;
+
+private:
+    DataSource& s_;
+    bool was_;
+};
+
+} // namespace rt

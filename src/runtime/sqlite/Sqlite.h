@@ -1,0 +1,121 @@
+#pragma once
+
+#include "runtime/core/Error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rt {
+
+// A value as SQLite stores it: null (invalid QVariant), integer (qlonglong),
+// real (double), text (QString) or blob (QByteArray).
+enum class StorageClass { Null, Integer, Real, Text, Blob };
+StorageClass storageClass(const QVariant& v);
+
+class Connection;
+
+// One prepared statement (RAII). Parameters are numbered from 1, columns from 0.
+class Statement {
+public:
+    Statement(Connection& db, const QString& sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds by storage class: null, qlonglong/int/bool, double, QString, QByteArray.
+    // A QDate binds as text yyyy-mm-dd, a QDateTime as yyyy-mm-dd hh:mm:ss.
+    Statement& bind(int index, const QVariant& value);
+    // Steps once: true while a row is available, false when done. Throws DbError.
+    bool step();
+    void reset();
+    // Runs to completion (for statements without rows).
+    void exec();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // The declared type of a result column, empty for expressions.
+    QString columnDeclType(int column) const;
+    StorageClass columnClass(int column) const;
+    QVariant value(int column) const;
+    qlonglong int64(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+
+    sqlite3_stmt* handle() const { return stmt_; }
+
+private:
+    [[noreturn]] void fail(int rc) const;
+    Connection* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// One database connection (RAII).
+class Connection {
+public:
+    struct Options {
+        bool create = false;         // create a missing file (only the administrator's tool does)
+        bool sharedCache = false;
+        int busyTimeoutMs = 0;
+        bool readUncommitted = false;
+    };
+
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens read-write. Without Options::create a missing file is an error and
+    // the file is never changed by the attempt. The file is read once to make
+    // sure it is a database (0-byte files are refused too). Throws DbError.
+    void open(const QString& path, const Options& options);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    QString path() const { return path_; }
+
+    void exec(const QString& sql);
+    Statement prepare(const QString& sql) { return Statement(*this, sql); }
+    qlonglong lastInsertRowId() const;
+    int changes() const;
+    bool tableExists(const QString& name);
+
+    // Registers a deterministic scalar function of one argument working on text.
+    using TextFunction = std::function<QVariant(const QVariant&)>;
+    void registerFunction(const QString& name, TextFunction fn);
+
+    static QString libraryVersion();
+
+    sqlite3* handle() const { return db_; }
+    QString lastError() const;
+
+private:
+    struct FunctionSlot;
+    sqlite3* db_ = nullptr;
+    QString path_;
+    std::vector<std::unique_ptr<FunctionSlot>> functions_;
+};
+
+// Begins a transaction and rolls it back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Connection& db);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Connection& db_;
+    bool done_ = false;
+};
+
+} // namespace rt

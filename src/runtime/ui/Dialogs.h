@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QFlags>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+class QDialog;
+
+namespace rt {
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+
+enum class MsgButton { None = 0, Ok = 1, Cancel = 2, Yes = 4, No = 8 };
+Q_DECLARE_FLAGS(MsgButtons, MsgButton)
+Q_DECLARE_OPERATORS_FOR_FLAGS(MsgButtons)
+
+// What a message box showed (kept by the test script for checks).
+struct ShownMessage {
+    QString caption;
+    QString text;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons;
+};
+
+// The one seam for every modal interaction of the program: message boxes,
+// the input box, the file-save dialog and modal windows. In the program each
+// call shows the real dialog; a test installs a DialogScript that answers.
+class Dialogs {
+public:
+    // Shows a modal message box; returns the button pressed.
+    static MsgButton message(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
+                             MsgButtons buttons = MsgButton::Ok);
+
+    // The input box: returns the text typed, or the initial text on Cancel.
+    static QString input(QWidget* parent, const QString& caption, const QString& prompt, const QString& initial);
+
+    struct SaveFileRequest {
+        QString title;
+        QString filter;       // "Description|*.ext" form, as the program declares it
+        QString defaultSuffix; // without dot
+        QString proposedName;  // file name proposed in the dialog
+        bool confirmOverwrite = true;
+    };
+    // The file-save dialog: the chosen path (with the default suffix added
+    // when the name has none), or empty on Cancel.
+    static QString saveFileName(QWidget* parent, const SaveFileRequest& request);
+
+    // Shows a window modally (exec) and returns its result code.
+    static int execModal(QDialog* dialog);
+};
+
+// A test's script of answers. While one is installed (constructing it installs
+// it, destroying it removes it), the seam shows nothing: each call takes the
+// next answer queued for its kind, records what it was asked, and a call with
+// no answer queued fails the test through the handler given (default: abort
+// with a message naming the unanswered dialog).
+class DialogScript {
+public:
+    DialogScript();
+    ~DialogScript();
+    DialogScript(const DialogScript&) = delete;
+    DialogScript& operator=(const DialogScript&) = delete;
+
+    void answerMessage(MsgButton button);
+    void answerInput(const QString& text); // typed text; use answerInputCancel for Cancel
+    void answerInputCancel();
+    void answerSaveFile(const QString& path); // empty: Cancel
+    // Runs for the next modal window instead of exec(); returns its result code.
+    void answerModal(std::function<int(QDialog*)> handler);
+
+    const QList<ShownMessage>& messages() const { return messages_; }
+    const QList<QString>& inputPrompts() const { return inputPrompts_; }
+    const QList<Dialogs::SaveFileRequest>& saveRequests() const { return saveRequests_; }
+    int modalCount() const { return modalCount_; }
+    // Answers queued but not used yet (a test usually expects 0 at its end).
+    int pendingAnswers() const;
+
+    static DialogScript* current();
+
+private:
+    friend class Dialogs;
+    QList<MsgButton> messageAnswers_;
+    QList<std::optional<QString>> inputAnswers_;
+    QList<QString> saveAnswers_;
+    QList<std::function<int(QDialog*)>> modalAnswers_;
+    QList<ShownMessage> messages_;
+    QList<QString> inputPrompts_;
+    QList<Dialogs::SaveFileRequest> saveRequests_;
+    int modalCount_ = 0;
+    DialogScript* previous_ = nullptr;
+};
+
+} // namespace rt

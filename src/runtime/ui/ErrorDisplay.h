@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <utility>
+
+class QWidget;
+
+namespace rt {
+
+// The general error display: a modal message box with the error's own text
+// (a full stop added when it lacks one), the application title as caption and
+// the error icon. The command that raised it stops; the program goes on.
+void showError(const QString& text, QWidget* parent = nullptr);
+// Shows the error held by an exception_ptr (rt::Error, std::exception, other).
+void showException(std::exception_ptr error, QWidget* parent = nullptr);
+
+// Runs a handler body and shows any error it raises through the general error
+// display, so no exception ever crosses Qt's signal/slot or event code. Every
+// slot and event handler of the program wraps its body in guarded().
+// Returns true when the body ran to completion.
+template <typename F>
+bool guarded(F&& body, QWidget* parent = nullptr) noexcept
+{
+    try {
+        std::forward<F>(body)();
+        return true;
+    } catch (...) {
+        showException(std::current_exception(), parent);
+        return false;
+    }
+}
+
+} // namespace rt
