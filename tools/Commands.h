@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+// The administrator's commands. Each takes its own arguments (after the
+// command word), prints its errors to stderr and returns the exit code.
+namespace admin {
+
+int init(const QStringList& args);    // init DIR
+int demo(const QStringList& args);    // demo DIR [--organisations N]
+int backup(const QStringList& args);  // backup DB FILE
+int restore(const QStringList& args); // restore FILE DB
+
+} // namespace admin

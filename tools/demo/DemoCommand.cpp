@@ -1,0 +1,13 @@
+#include "Commands.h"
+
+#include <QTextStream>
+
+namespace admin {
+
+int demo(const QStringList&)
+{
+    QTextStream(stderr) << QStringLiteral("not available yet\n");
+    return 1;
+}
+
+} // namespace admin

@@ -1,0 +1,39 @@
+#include "Commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+int usage()
+{
+    QTextStream(stderr) << u"usage: talven-admin init DIR\n"
+                           u"       talven-admin demo DIR [--organisations N]\n"
+                           u"       talven-admin backup DB FILE\n"
+                           u"       talven-admin restore FILE DB\n"_s;
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+    if (command == u"init")
+        return admin::init(args);
+    if (command == u"demo")
+        return admin::demo(args);
+    if (command == u"backup")
+        return admin::backup(args);
+    if (command == u"restore")
+        return admin::restore(args);
+    return usage();
+}
