@@ -1,1 +1,0 @@
-set(COMPONENT_SOURCES Talven.cpp)
