@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFlags>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -35,11 +36,12 @@ public:
                              MsgButtons buttons = MsgButton::Ok);
 
     // The input box: returns the text typed, or the initial text on Cancel.
-    static QString input(QWidget* parent, const QString& caption, const QString& prompt, const QString& initial);
+    static QString input(QWidget* parent, const QString& caption, const QString& prompt,
+                         const QString& initial);
 
     struct SaveFileRequest {
         QString title;
-        QString filter;       // "Description|*.ext" form, as the program declares it
+        QString filter;        // "Description|*.ext" form, as the program declares it
         QString defaultSuffix; // without dot
         QString proposedName;  // file name proposed in the dialog
         bool confirmOverwrite = true;
@@ -54,9 +56,11 @@ public:
 
 // A test's script of answers. While one is installed (constructing it installs
 // it, destroying it removes it), the seam shows nothing: each call takes the
-// next answer queued for its kind, records what it was asked, and a call with
-// no answer queued fails the test through the handler given (default: abort
-// with a message naming the unanswered dialog).
+// next answer queued for its kind and records what it was asked. A call with
+// no answer queued is remembered in unanswered() and raises rt::Error
+// ("Unanswered dialog: ..."), so the command stops and the test sees it.
+// Scripts nest: the innermost one answers, and destroying it restores the
+// one installed before.
 class DialogScript {
 public:
     DialogScript();
@@ -77,6 +81,8 @@ public:
     int modalCount() const { return modalCount_; }
     // Answers queued but not used yet (a test usually expects 0 at its end).
     int pendingAnswers() const;
+    // Dialogs that were asked with no answer queued (a test expects none).
+    const QList<QString>& unanswered() const { return unanswered_; }
 
     static DialogScript* current();
 
@@ -89,6 +95,7 @@ private:
     QList<ShownMessage> messages_;
     QList<QString> inputPrompts_;
     QList<Dialogs::SaveFileRequest> saveRequests_;
+    QList<QString> unanswered_;
     int modalCount_ = 0;
     DialogScript* previous_ = nullptr;
 };

@@ -20,8 +20,7 @@ void showException(std::exception_ptr error, QWidget* parent = nullptr);
 // display, so no exception ever crosses Qt's signal/slot or event code. Every
 // slot and event handler of the program wraps its body in guarded().
 // Returns true when the body ran to completion.
-template <typename F>
-bool guarded(F&& body, QWidget* parent = nullptr) noexcept
+template <typename F> bool guarded(F&& body, QWidget* parent = nullptr) noexcept
 {
     try {
         std::forward<F>(body)();

@@ -1,0 +1,219 @@
+#include "runtime/ui/Dialogs.h"
+
+#include "runtime/core/Error.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace rt {
+
+namespace {
+
+DialogScript* g_current = nullptr;
+
+QMessageBox::Icon toQtIcon(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons toQtButtons(MsgButtons buttons)
+{
+    QMessageBox::StandardButtons result;
+    if (buttons.testFlag(MsgButton::Yes))
+        result |= QMessageBox::Yes;
+    if (buttons.testFlag(MsgButton::No))
+        result |= QMessageBox::No;
+    if (buttons.testFlag(MsgButton::Ok))
+        result |= QMessageBox::Ok;
+    if (buttons.testFlag(MsgButton::Cancel))
+        result |= QMessageBox::Cancel;
+    if (result == QMessageBox::NoButton)
+        result = QMessageBox::Ok;
+    return result;
+}
+
+MsgButton fromQtButton(int button)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+        return MsgButton::Yes;
+    case QMessageBox::No:
+        return MsgButton::No;
+    case QMessageBox::Ok:
+        return MsgButton::Ok;
+    case QMessageBox::Cancel:
+        return MsgButton::Cancel;
+    default:
+        return MsgButton::None;
+    }
+}
+
+// The program declares filters as "Description|pattern[|Description|pattern...]";
+// Qt wants "Description (pattern)" entries separated by ";;". Several patterns
+// of one entry are separated by ';' in the program's form and by ' ' in Qt's.
+QString toQtFilter(const QString& filter)
+{
+    if (filter.isEmpty())
+        return {};
+    const QStringList parts = filter.split(u'|');
+    QStringList entries;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString description = parts.at(i);
+        const QString pattern = i + 1 < parts.size() ? parts.at(i + 1) : u"*"_s;
+        QString patterns = pattern;
+        patterns.replace(u';', u' ');
+        entries << description + u" ("_s + patterns.trimmed() + u')';
+    }
+    return entries.join(u";;"_s);
+}
+
+// Adds ".suffix" when the chosen file name has no extension of its own.
+QString withDefaultSuffix(const QString& path, const QString& suffix)
+{
+    if (path.isEmpty() || suffix.isEmpty())
+        return path;
+    const QString name = QFileInfo(path).fileName();
+    if (name.contains(u'.'))
+        return path;
+    return path + u'.' + suffix;
+}
+
+[[noreturn]] void unanswered(QList<QString>& list, const QString& what)
+{
+    list.append(what);
+    throw Error(u"Unanswered dialog: "_s + what);
+}
+
+} // namespace
+
+MsgButton Dialogs::message(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
+                           MsgButtons buttons)
+{
+    if (DialogScript* script = g_current) {
+        script->messages_.append(ShownMessage{caption, text, icon, buttons});
+        if (script->messageAnswers_.isEmpty())
+            unanswered(script->unanswered_, u"message \""_s + caption + u"\": "_s + text);
+        return script->messageAnswers_.takeFirst();
+    }
+    QMessageBox box(toQtIcon(icon), caption, text, toQtButtons(buttons), parent);
+    if (buttons.testFlag(MsgButton::Yes))
+        box.setDefaultButton(QMessageBox::Yes);
+    return fromQtButton(box.exec());
+}
+
+QString Dialogs::input(QWidget* parent, const QString& caption, const QString& prompt, const QString& initial)
+{
+    if (DialogScript* script = g_current) {
+        script->inputPrompts_.append(prompt);
+        if (script->inputAnswers_.isEmpty())
+            unanswered(script->unanswered_, u"input \""_s + caption + u"\": "_s + prompt);
+        const std::optional<QString> answer = script->inputAnswers_.takeFirst();
+        return answer ? *answer : initial;
+    }
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, initial, &ok);
+    return ok ? text : initial;
+}
+
+QString Dialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
+{
+    if (DialogScript* script = g_current) {
+        script->saveRequests_.append(request);
+        if (script->saveAnswers_.isEmpty())
+            unanswered(script->unanswered_, u"save file \""_s + request.title + u'"');
+        return withDefaultSuffix(script->saveAnswers_.takeFirst(), request.defaultSuffix);
+    }
+    QFileDialog dialog(parent, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QString filter = toQtFilter(request.filter);
+    if (!filter.isEmpty())
+        dialog.setNameFilter(filter);
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.proposedName.isEmpty())
+        dialog.selectFile(request.proposedName);
+    if (!request.confirmOverwrite)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return {};
+    return withDefaultSuffix(files.constFirst(), request.defaultSuffix);
+}
+
+int Dialogs::execModal(QDialog* dialog)
+{
+    if (DialogScript* script = g_current) {
+        ++script->modalCount_;
+        if (script->modalAnswers_.isEmpty())
+            unanswered(script->unanswered_,
+                       u"modal window \""_s + (dialog ? dialog->windowTitle() : QString()) + u'"');
+        const std::function<int(QDialog*)> handler = script->modalAnswers_.takeFirst();
+        return handler ? handler(dialog) : 0;
+    }
+    return dialog ? dialog->exec() : 0;
+}
+
+DialogScript::DialogScript() : previous_(g_current)
+{
+    g_current = this;
+}
+
+DialogScript::~DialogScript()
+{
+    // Scripts nest like scopes; restore whichever one was active before this.
+    if (g_current == this)
+        g_current = previous_;
+}
+
+void DialogScript::answerMessage(MsgButton button)
+{
+    messageAnswers_.append(button);
+}
+void DialogScript::answerInput(const QString& text)
+{
+    inputAnswers_.append(text);
+}
+void DialogScript::answerInputCancel()
+{
+    inputAnswers_.append(std::nullopt);
+}
+void DialogScript::answerSaveFile(const QString& path)
+{
+    saveAnswers_.append(path);
+}
+void DialogScript::answerModal(std::function<int(QDialog*)> handler)
+{
+    modalAnswers_.append(std::move(handler));
+}
+
+int DialogScript::pendingAnswers() const
+{
+    return int(messageAnswers_.size() + inputAnswers_.size() + saveAnswers_.size() + modalAnswers_.size());
+}
+
+DialogScript* DialogScript::current()
+{
+    return g_current;
+}
+
+} // namespace rt

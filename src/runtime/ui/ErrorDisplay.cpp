@@ -1,0 +1,66 @@
+#include "runtime/ui/ErrorDisplay.h"
+
+#include "runtime/core/Error.h"
+#include "runtime/ui/Dialogs.h"
+
+#include <QGuiApplication>
+#include <QtGlobal>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace rt {
+
+namespace {
+
+// The error's own text with a full stop added when it does not already end
+// with one. Only '.' counts: a text ending in '!' or '?' still gets the stop,
+// as the display has always done.
+QString withFullStop(const QString& text)
+{
+    if (text.endsWith(u'.'))
+        return text;
+    return text + u'.';
+}
+
+QString textOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return u"Unknown error"_s;
+    }
+}
+
+} // namespace
+
+void showError(const QString& text, QWidget* parent)
+{
+    Dialogs::message(parent, QGuiApplication::applicationDisplayName(), withFullStop(text), MsgIcon::Error,
+                     MsgButton::Ok);
+}
+
+void showException(std::exception_ptr error, QWidget* parent)
+{
+    if (!error)
+        return;
+    QString text;
+    try {
+        text = textOf(error);
+        showError(text, parent);
+    } catch (const Error& e) {
+        // The display itself failed (an unanswered test script, say): the error
+        // must still not cross Qt code, so it goes to the log instead.
+        qCritical("Error display failed (%s) while showing: %s", qUtf8Printable(e.message()),
+                  qUtf8Printable(text));
+    } catch (const std::exception& e) {
+        qCritical("Error display failed (%s) while showing: %s", e.what(), qUtf8Printable(text));
+    } catch (...) {
+        qCritical("Error display failed while showing: %s", qUtf8Printable(text));
+    }
+}
+
+} // namespace rt

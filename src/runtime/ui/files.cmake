@@ -1,0 +1,1 @@
+set(COMPONENT_SOURCES Dialogs.h Dialogs.cpp ErrorDisplay.h ErrorDisplay.cpp)
