@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace rt {
+
+class DataSource;
+class FieldLink;
+
+// One-line text bound to a column. Typing writes through at once; a cleared
+// edit stores NULL (unless emptyIsNull is turned off, then the empty text).
+// An optional ellipsis button at the right emits editButtonClicked().
+class DBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DBEdit(QWidget* parent = nullptr);
+    ~DBEdit() override;
+
+    void bind(DataSource* source, const QString& field);
+    FieldLink& link() const { return *link_; }
+
+    void setEditButtonVisible(bool visible);
+    bool isEditButtonVisible() const;
+    QAction* editButton() const { return button_; }
+
+    void setEmptyIsNull(bool on) { emptyIsNull_ = on; }
+    bool emptyIsNull() const { return emptyIsNull_; }
+
+    // Shows the text and writes it through as if the user had typed it.
+    void setValue(const QString& text);
+
+Q_SIGNALS:
+    void valueEdited();
+    void valueChanged();
+    void editButtonClicked();
+    void entered();
+    void exited();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void showValue();
+    void userEdited(const QString& text);
+
+    FieldLink* link_;
+    QAction* button_;
+    bool emptyIsNull_ = true;
+    QString shown_;
+};
+
+// Multi-line text bound to a column: word-wrapped, Enter starts a new line.
+class DBMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit DBMemo(QWidget* parent = nullptr);
+    ~DBMemo() override;
+
+    void bind(DataSource* source, const QString& field);
+    FieldLink& link() const { return *link_; }
+
+    void setEmptyIsNull(bool on) { emptyIsNull_ = on; }
+    void setValue(const QString& text);
+
+Q_SIGNALS:
+    void valueEdited();
+    void valueChanged();
+    void entered();
+    void exited();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void showValue();
+    void userEdited();
+
+    FieldLink* link_;
+    bool emptyIsNull_ = true;
+    QString shown_;
+};
+
+} // namespace rt

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QComboBox>
+#include <QPointer>
+#include <QVariant>
+
+namespace rt {
+
+class DataSource;
+class Dataset;
+class FieldLink;
+
+// A drop-down bound to a column that holds a key of another dataset (the
+// list): it lists the display column of the list's rows, shows the display of
+// the row whose key equals the stored value (no entry when none does) and
+// stores that row's key. The list is read again whenever the list dataset
+// resets or its rows change (while its data source is enabled); the list's
+// current row never moves.
+class DBLookupCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DBLookupCombo(QWidget* parent = nullptr);
+    ~DBLookupCombo() override;
+
+    void bind(DataSource* source, const QString& field);
+    FieldLink& link() const { return *link_; }
+
+    void setList(DataSource* list, const QString& keyField, const QString& displayField);
+    DataSource* listSource() const { return list_; }
+
+    bool isSelected() const { return currentIndex() >= 0; }
+    // The key of the shown entry; invalid when none.
+    QVariant key() const;
+    // Shows the entry of the key and stores it as if the user had chosen it.
+    void setKey(const QVariant& key);
+
+Q_SIGNALS:
+    void valueEdited();
+    void valueChanged();
+    void entered();
+    void exited();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void connectList();
+    void reloadList();
+    void showValue();
+    void showIndex(int index);
+    void userChose(int index);
+    int indexOf(const QVariant& key) const;
+
+    FieldLink* link_;
+    QPointer<DataSource> list_;
+    QPointer<Dataset> listConnected_;
+    QString keyField_;
+    QString displayField_;
+    QList<QVariant> keys_;
+    QList<QMetaObject::Connection> listConnections_;
+    QVariant shownKey_;
+    int shown_ = -1;
+    int filling_ = 0;
+};
+
+// True when two keys are equal: numerically when both are numbers (or text
+// of numbers), else as text; NULL equals nothing.
+bool sameKey(const QVariant& a, const QVariant& b);
+
+} // namespace rt

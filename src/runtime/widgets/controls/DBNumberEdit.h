@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QAbstractSpinBox>
+#include <QVariant>
+
+namespace rt {
+
+class DataSource;
+class FieldLink;
+
+// A number bound to a column, with up/down buttons (also the arrow and page
+// keys and the wheel) moving by the step within the range. It has an empty
+// state: NULL shows nothing, and clearing the text stores NULL.
+//
+// Typing writes through at once whenever the text is a number within the
+// range; a number outside it is brought to the nearer limit when editing
+// finishes (Enter or leaving the edit), and text that is not a number is
+// replaced by the stored value then. Integer edits store qlonglong, real edits
+// double. Texts accept both "." and "," as the decimal separator.
+class DBNumberEdit : public QAbstractSpinBox {
+    Q_OBJECT
+public:
+    enum class Kind { Integer, Real };
+
+    explicit DBNumberEdit(QWidget* parent = nullptr);
+    ~DBNumberEdit() override;
+
+    void bind(DataSource* source, const QString& field);
+    FieldLink& link() const { return *link_; }
+
+    void setKind(Kind kind);
+    Kind kind() const { return kind_; }
+    // Digits after the separator shown by a real edit (trailing zeros dropped).
+    void setDecimals(int decimals) { decimals_ = decimals; }
+    void setRange(double minimum, double maximum);
+    void setMinimum(double minimum);
+    void setMaximum(double maximum);
+    double minimum() const { return min_; }
+    double maximum() const { return max_; }
+    void setSingleStep(double step) { step_ = step; }
+    double singleStep() const { return step_; }
+    // Most characters the user can type (0: no limit).
+    void setMaxLength(int length);
+
+    bool isEmpty() const { return !value_.isValid(); }
+    // The shown number (qlonglong or double); invalid when empty.
+    QVariant value() const { return value_; }
+    // Shows the number (brought into the range) or, for an invalid value, the
+    // empty state, and stores it as if the user had typed it.
+    void setValue(const QVariant& value);
+    void clear() override;
+
+    void stepBy(int steps) override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+    QString textFromNumber(const QVariant& v) const;
+
+Q_SIGNALS:
+    void valueEdited();
+    // The shown value changed, by the user or because another value is shown.
+    void valueChanged();
+    void entered();
+    void exited();
+
+protected:
+    StepEnabled stepEnabled() const override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void showValue();
+    void display(const QVariant& v);
+    void userTyped(const QString& text);
+    void finishEditing();
+    void commit(const QVariant& v);
+    // Parses the text: ok false when it is not a number; invalid result for empty.
+    QVariant parse(const QString& text, bool* ok) const;
+    QVariant normalised(const QVariant& v) const;
+    QVariant clamped(const QVariant& v) const;
+    bool inRange(const QVariant& v) const;
+
+    FieldLink* link_;
+    Kind kind_ = Kind::Integer;
+    int decimals_ = 2;
+    double min_ = -2147483647.0;
+    double max_ = 2147483647.0;
+    double step_ = 1;
+    QVariant value_;
+};
+
+// A number edit for calendar years: whole numbers of at most 4 digits,
+// range 0..9999 unless narrowed, step 1, empty state.
+class DBYearEdit : public DBNumberEdit {
+    Q_OBJECT
+public:
+    explicit DBYearEdit(QWidget* parent = nullptr);
+};
+
+} // namespace rt

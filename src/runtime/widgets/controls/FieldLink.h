@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+
+namespace rt {
+
+class DataSource;
+class Dataset;
+
+// The binding of one control to one column of a data source, shared by every
+// data-aware control. The link follows the dataset (current row moved, a value
+// of the current row changed, reset, state changed) and asks its control to
+// show the value again; while the data source is disabled it does not follow,
+// and when it is enabled again it shows the value once more.
+//
+// Showing is guarded: while the control shows a value, isShowing() is true and
+// the control must not write it back. Writing is guarded too: the dataset's
+// echo of a value the control wrote is not shown again (the control already
+// shows it, and the text cursor stays where the user left it).
+class FieldLink : public QObject {
+    Q_OBJECT
+public:
+    // show: the control's own "display the value now" routine; it reads value().
+    FieldLink(QWidget* control, std::function<void()> show);
+
+    void setDataSource(DataSource* source);
+    DataSource* dataSource() const { return source_; }
+    void setField(const QString& field);
+    QString field() const { return field_; }
+    void bind(DataSource* source, const QString& field);
+
+    // The dataset behind the source (null when none).
+    Dataset* dataset() const;
+    // True while the source is set and enabled.
+    bool isFollowing() const;
+    // True when there is a value to show: a bound field of an open dataset
+    // with a current row.
+    bool hasRow() const;
+    // The value of the field in the current row; invalid (NULL) when there is none.
+    QVariant value() const;
+
+    // True when the control is bound to a field at all (a control without a
+    // field is a plain widget: user changes stay in the control).
+    bool isBound() const;
+    // Writes a value the user gave: puts the row into editing and sets the
+    // column at once. Does nothing for an unbound control. Raises the dataset's
+    // error (no row, closed dataset, refused value).
+    void write(const QVariant& v);
+    // Writes like write(); on error shows it through the general error display
+    // and shows the dataset's value again. Returns true on success.
+    bool writeGuarded(const QVariant& v);
+
+    bool isShowing() const { return showing_ > 0; }
+    // Shows the value now (also used by controls after a failed write).
+    void show();
+
+private:
+    void connectDataset();
+    void onRowChanged(int row);
+    void follow();
+
+    QWidget* control_;
+    std::function<void()> show_;
+    QPointer<DataSource> source_;
+    QPointer<Dataset> connected_;
+    QString field_;
+    QList<QMetaObject::Connection> datasetConnections_;
+    QList<QMetaObject::Connection> sourceConnections_;
+    int showing_ = 0;
+    bool writing_ = false;
+};
+
+// Sets the background (base) colour of an edit control; an invalid colour
+// restores the style's normal window colour.
+void setBackgroundColor(QWidget* control, const QColor& color);
+QColor backgroundColor(const QWidget* control);
+
+} // namespace rt
