@@ -1,0 +1,1 @@
+set(COMPONENT_SOURCES Cp1251.h Cp1251.cpp)
