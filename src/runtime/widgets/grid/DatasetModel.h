@@ -1,0 +1,89 @@
+#pragma once
+
+#include "runtime/db/Dataset.h"
+#include "runtime/widgets/grid/GridColumn.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QPointer>
+
+#include <functional>
+
+namespace rt {
+
+// A table model over the dataset of a data source, with a fixed column list.
+// Dataset signals become model signals; while the data source is disabled the
+// model ignores the dataset and resets when it is enabled again.
+//
+// Display text: the pick-list caption for a pick-list column (the stored text
+// when no entry has the code), the value as text otherwise. Edits write
+// through to the dataset: the dataset's current row moves to the edited row
+// first, then the column is set (pick-list columns store the code).
+//
+// The vertical header shows the row indicator: "▶" on the current row, "✎"
+// while it is being edited, "*" while it is a new row; other rows are blank.
+class DatasetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DatasetModel(QObject* parent = nullptr);
+    ~DatasetModel() override;
+
+    void setDataSource(DataSource* source);
+    DataSource* dataSource() const { return source_; }
+    Dataset* dataset() const { return dataset_; }
+
+    void setColumns(const QList<GridColumn>& columns);
+    const QList<GridColumn>& columns() const { return columns_; }
+    const GridColumn& column(int index) const { return columns_.at(index); }
+    // Index of the column showing a field; -1 when none does.
+    int columnOf(const QString& field) const;
+
+    // A read-only model refuses every edit.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return readOnly_; }
+
+    // Background of a whole row; an invalid colour keeps the grid's own.
+    using RowColorFunction = std::function<QColor(int row)>;
+    void setRowColorFunction(RowColorFunction f);
+
+    // The display text of a cell (what the grid shows and the find dialog searches).
+    QString displayText(int row, int column) const;
+    // First row, from startRow on and then wrapping around, whose display text
+    // in the column (all columns when column is -1) contains text; -1 when none.
+    int findText(const QString& text, int column, Qt::CaseSensitivity cs, int startRow) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+Q_SIGNALS:
+    // The dataset's current row moved (or the model was reset); -1: no row.
+    void currentRowChanged(int row);
+
+private:
+    bool following() const;
+    void attach();
+    void detach();
+    void resetAll();
+    void updateIndicator(int oldRow, int newRow);
+    QVariant rawValue(int row, int column) const;
+    QVariant valueFromEdit(int column, const QVariant& edited, const QVariant& original) const;
+
+    QPointer<DataSource> source_;
+    QPointer<Dataset> dataset_;
+    QList<QMetaObject::Connection> connections_;
+    QList<GridColumn> columns_;
+    QList<int> fieldIndex_; // dataset column of each grid column (-1: absent)
+    RowColorFunction rowColor_;
+    int rows_ = 0;
+    int indicatorRow_ = -1;
+    bool readOnly_ = false;
+    bool inReset_ = false;
+    bool inInsert_ = false;
+    bool inRemove_ = false;
+};
+
+} // namespace rt
