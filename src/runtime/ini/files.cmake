@@ -1,0 +1,1 @@
+set(COMPONENT_SOURCES IniFile.h IniFile.cpp)
