@@ -1,13 +1,13 @@
 #pragma once
 
+#include "runtime/db/Dataset.h"
+
 #include <QComboBox>
 #include <QPointer>
 #include <QVariant>
 
 namespace rt {
 
-class DataSource;
-class Dataset;
 class FieldLink;
 
 // A drop-down bound to a column that holds a key of another dataset (the
@@ -60,7 +60,6 @@ private:
     QList<QVariant> keys_;
     QList<QMetaObject::Connection> listConnections_;
     QVariant shownKey_;
-    int shown_ = -1;
     int filling_ = 0;
 };
 

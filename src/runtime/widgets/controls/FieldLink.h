@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/db/Dataset.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -11,9 +13,6 @@
 class QWidget;
 
 namespace rt {
-
-class DataSource;
-class Dataset;
 
 // The binding of one control to one column of a data source, shared by every
 // data-aware control. The link follows the dataset (current row moved, a value

@@ -24,6 +24,7 @@ Q_SIGNALS:
 private:
     void focusMoved(QWidget* old, QWidget* now);
     QPointer<QWidget> container_;
+    bool inside_ = false;
 };
 
 } // namespace rt

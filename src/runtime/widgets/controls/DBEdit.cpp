@@ -1,0 +1,140 @@
+#include "runtime/widgets/controls/DBEdit.h"
+
+#include "runtime/db/Dataset.h"
+#include "runtime/widgets/controls/ButtonIcons.h"
+#include "runtime/widgets/controls/FieldLink.h"
+
+#include <QAction>
+
+namespace rt {
+
+DBEdit::DBEdit(QWidget* parent)
+    : QLineEdit(parent), link_(new FieldLink(this, [this] { showValue(); })),
+      button_(new QAction(detail::ellipsisIcon(), QString(), this))
+{
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::userEdited);
+    connect(button_, &QAction::triggered, this, [this] { Q_EMIT editButtonClicked(); });
+}
+
+DBEdit::~DBEdit() = default;
+
+void DBEdit::bind(DataSource* source, const QString& field)
+{
+    link_->bind(source, field);
+}
+
+void DBEdit::setEditButtonVisible(bool visible)
+{
+    if (visible == isEditButtonVisible())
+        return;
+    if (visible)
+        addAction(button_, QLineEdit::TrailingPosition);
+    else
+        removeAction(button_);
+}
+
+bool DBEdit::isEditButtonVisible() const
+{
+    return actions().contains(button_);
+}
+
+void DBEdit::setValue(const QString& text)
+{
+    if (text != QLineEdit::text())
+        setText(text);
+    userEdited(text);
+}
+
+void DBEdit::showValue()
+{
+    const QString text = asText(link_->value());
+    if (text != QLineEdit::text())
+        setText(text);
+    if (text != shown_) {
+        shown_ = text;
+        Q_EMIT valueChanged();
+    }
+}
+
+void DBEdit::userEdited(const QString& text)
+{
+    if (link_->isShowing())
+        return;
+    if (!link_->writeGuarded(text.isEmpty() && emptyIsNull_ ? QVariant() : QVariant(text)))
+        return;
+    shown_ = text;
+    Q_EMIT valueEdited();
+    Q_EMIT valueChanged();
+}
+
+void DBEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    Q_EMIT entered();
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    Q_EMIT exited();
+}
+
+DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), link_(new FieldLink(this, [this] { showValue(); }))
+{
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::userEdited);
+}
+
+DBMemo::~DBMemo() = default;
+
+void DBMemo::bind(DataSource* source, const QString& field)
+{
+    link_->bind(source, field);
+}
+
+void DBMemo::setValue(const QString& text)
+{
+    if (text != toPlainText())
+        setPlainText(text); // textChanged writes it through
+    else
+        userEdited();
+}
+
+void DBMemo::showValue()
+{
+    const QString text = asText(link_->value());
+    if (text != toPlainText())
+        setPlainText(text);
+    if (text != shown_) {
+        shown_ = text;
+        Q_EMIT valueChanged();
+    }
+}
+
+void DBMemo::userEdited()
+{
+    if (link_->isShowing())
+        return;
+    const QString text = toPlainText();
+    if (!link_->writeGuarded(text.isEmpty() && emptyIsNull_ ? QVariant() : QVariant(text)))
+        return;
+    shown_ = text;
+    Q_EMIT valueEdited();
+    Q_EMIT valueChanged();
+}
+
+void DBMemo::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    Q_EMIT entered();
+}
+
+void DBMemo::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    Q_EMIT exited();
+}
+
+} // namespace rt
