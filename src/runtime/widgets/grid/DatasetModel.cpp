@@ -1,0 +1,365 @@
+#include "runtime/widgets/grid/DatasetModel.h"
+
+#include "runtime/ui/ErrorDisplay.h"
+
+#include <QBrush>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace rt {
+
+DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+DatasetModel::~DatasetModel()
+{
+    detach();
+}
+
+void DatasetModel::setDataSource(DataSource* source)
+{
+    if (source == source_)
+        return;
+    beginResetModel();
+    detach();
+    source_ = source;
+    attach();
+    endResetModel();
+    Q_EMIT currentRowChanged(indicatorRow_);
+}
+
+void DatasetModel::setColumns(const QList<GridColumn>& columns)
+{
+    beginResetModel();
+    columns_ = columns;
+    resetAll();
+    endResetModel();
+    Q_EMIT currentRowChanged(indicatorRow_);
+}
+
+int DatasetModel::columnOf(const QString& field) const
+{
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (columns_.at(i).field == field)
+            return i;
+    }
+    return -1;
+}
+
+void DatasetModel::setReadOnly(bool readOnly)
+{
+    readOnly_ = readOnly;
+}
+
+void DatasetModel::setRowColorFunction(RowColorFunction f)
+{
+    rowColor_ = std::move(f);
+    if (rows_ > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1), {Qt::BackgroundRole});
+}
+
+bool DatasetModel::following() const
+{
+    return dataset_ && source_ && source_->isEnabled();
+}
+
+// Connects to the source's dataset; the caller brackets this with a reset.
+void DatasetModel::attach()
+{
+    if (!source_) {
+        resetAll();
+        return;
+    }
+    connections_.append(connect(source_, &DataSource::datasetChanged, this, [this] {
+        beginResetModel();
+        detach();
+        attach();
+        endResetModel();
+        Q_EMIT currentRowChanged(indicatorRow_);
+    }));
+    connections_.append(connect(source_, &DataSource::enabledChanged, this, [this](bool enabled) {
+        if (!enabled)
+            return; // frozen: the rows shown stay until the source is enabled again
+        beginResetModel();
+        resetAll();
+        endResetModel();
+        Q_EMIT currentRowChanged(indicatorRow_);
+    }));
+    connections_.append(connect(source_, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        detach();
+        resetAll();
+        endResetModel();
+    }));
+    dataset_ = source_->dataset();
+    resetAll();
+    if (!dataset_)
+        return;
+    Dataset* ds = dataset_;
+    connections_.append(connect(ds, &Dataset::aboutToReset, this, [this] {
+        if (!following() || inReset_)
+            return;
+        inReset_ = true;
+        beginResetModel();
+    }));
+    connections_.append(connect(ds, &Dataset::reset, this, [this] {
+        if (!following())
+            return;
+        if (!inReset_)
+            beginResetModel();
+        resetAll();
+        inReset_ = false;
+        endResetModel();
+        Q_EMIT currentRowChanged(indicatorRow_);
+    }));
+    connections_.append(connect(ds, &Dataset::rowAboutToBeInserted, this, [this](int row) {
+        if (!following() || inReset_)
+            return;
+        inInsert_ = true;
+        beginInsertRows({}, row, row);
+    }));
+    connections_.append(connect(ds, &Dataset::rowInserted, this, [this](int) {
+        if (!inInsert_)
+            return;
+        inInsert_ = false;
+        ++rows_;
+        endInsertRows();
+    }));
+    connections_.append(connect(ds, &Dataset::rowAboutToBeRemoved, this, [this](int row) {
+        if (!following() || inReset_ || row < 0 || row >= rows_)
+            return;
+        inRemove_ = true;
+        beginRemoveRows({}, row, row);
+    }));
+    connections_.append(connect(ds, &Dataset::rowRemoved, this, [this](int) {
+        if (!inRemove_)
+            return;
+        inRemove_ = false;
+        --rows_;
+        if (indicatorRow_ >= rows_)
+            indicatorRow_ = -1;
+        endRemoveRows();
+    }));
+    connections_.append(connect(ds, &Dataset::rowChanged, this, [this](int row) {
+        if (!following() || inReset_ || row < 0 || row >= rows_ || columns_.isEmpty())
+            return;
+        Q_EMIT dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
+    }));
+    connections_.append(connect(ds, &Dataset::afterScroll, this, [this] {
+        if (!following() || inReset_)
+            return;
+        const int row = dataset_->currentRow() < rows_ ? dataset_->currentRow() : -1;
+        updateIndicator(indicatorRow_, row);
+        Q_EMIT currentRowChanged(row);
+    }));
+    connections_.append(connect(ds, &Dataset::stateChanged, this, [this](DatasetState) {
+        if (!following() || inReset_)
+            return;
+        updateIndicator(indicatorRow_, indicatorRow_);
+    }));
+    connections_.append(connect(ds, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        detach();
+        resetAll();
+        endResetModel();
+    }));
+}
+
+void DatasetModel::detach()
+{
+    for (const QMetaObject::Connection& c : std::as_const(connections_))
+        disconnect(c);
+    connections_.clear();
+    dataset_ = nullptr;
+    inReset_ = inInsert_ = inRemove_ = false;
+}
+
+// Takes the row count, the field positions and the current row from the
+// dataset anew (inside a model reset).
+void DatasetModel::resetAll()
+{
+    fieldIndex_.clear();
+    Dataset* ds = dataset_;
+    const bool open = ds && ds->isOpen();
+    for (const GridColumn& c : std::as_const(columns_))
+        fieldIndex_.append(open ? ds->columnIndex(c.field) : -1);
+    rows_ = open ? ds->recordCount() : 0;
+    indicatorRow_ = open && ds->currentRow() < rows_ ? ds->currentRow() : -1;
+}
+
+void DatasetModel::updateIndicator(int oldRow, int newRow)
+{
+    indicatorRow_ = newRow;
+    const int a = std::min(oldRow, newRow);
+    const int b = std::max(oldRow, newRow);
+    if (b < 0)
+        return;
+    Q_EMIT headerDataChanged(Qt::Vertical, std::max(a, 0), std::min(b, rows_ - 1));
+}
+
+int DatasetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows_;
+}
+
+int DatasetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant DatasetModel::rawValue(int row, int column) const
+{
+    if (!dataset_ || row < 0 || row >= dataset_->recordCount() || column < 0 || column >= fieldIndex_.size())
+        return {};
+    const int field = fieldIndex_.at(column);
+    return field < 0 ? QVariant() : dataset_->value(row, field);
+}
+
+QString DatasetModel::displayText(int row, int column) const
+{
+    if (column < 0 || column >= columns_.size())
+        return {};
+    const QVariant v = rawValue(row, column);
+    const GridColumn& c = columns_.at(column);
+    if (c.hasPickList() && v.isValid()) {
+        const QString text = asText(v);
+        for (const PickItem& item : c.pickList) {
+            if (asText(item.code) == text)
+                return item.caption;
+        }
+    }
+    return asText(v);
+}
+
+int DatasetModel::findText(const QString& text, int column, Qt::CaseSensitivity cs, int startRow) const
+{
+    if (rows_ == 0 || text.isEmpty())
+        return -1;
+    const int start = std::clamp(startRow, 0, rows_ - 1);
+    for (int k = 0; k < rows_; ++k) {
+        const int row = (start + k) % rows_;
+        for (int c = 0; c < columns_.size(); ++c) {
+            if (column >= 0 && c != column)
+                continue;
+            if (displayText(row, c).contains(text, cs))
+                return row;
+        }
+    }
+    return -1;
+}
+
+QVariant DatasetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_ || index.column() >= columns_.size())
+        return {};
+    const GridColumn& c = columns_.at(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(index.row(), index.column());
+    case Qt::EditRole:
+        // Pick-list columns edit the code; others edit the text.
+        return c.hasPickList() ? rawValue(index.row(), index.column())
+                               : QVariant(asText(rawValue(index.row(), index.column())));
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(c.alignment);
+    case Qt::BackgroundRole:
+        if (rowColor_) {
+            const QColor color = rowColor_(index.row());
+            if (color.isValid())
+                return QBrush(color);
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= columns_.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return columns_.at(section).title;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        return {};
+    }
+    if (section < 0 || section >= rows_)
+        return {};
+    if (role == Qt::DisplayRole) {
+        if (section != indicatorRow_ || !dataset_)
+            return QString();
+        switch (dataset_->state()) {
+        case DatasetState::Insert:
+            return u"*"_s;
+        case DatasetState::Edit:
+            return u"\u270E"_s;
+        default:
+            return u"\u25B6"_s;
+        }
+    }
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    return {};
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (!readOnly_ && index.column() < columns_.size() && !columns_.at(index.column()).readOnly)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+// Turns what an editor gives back into the value stored: an empty text is
+// NULL; a whole number written plainly is stored as a number, and so is a
+// decimal number in a column that holds one already; other text as typed.
+QVariant DatasetModel::valueFromEdit(int column, const QVariant& edited, const QVariant& original) const
+{
+    if (columns_.at(column).hasPickList())
+        return edited;
+    if (edited.typeId() != QMetaType::QString)
+        return edited;
+    const QString text = edited.toString();
+    if (text.isEmpty())
+        return {};
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    if (ok && QString::number(n) == text)
+        return n;
+    if (original.typeId() == QMetaType::Double) {
+        const double d = text.toDouble(&ok);
+        if (ok)
+            return d;
+    }
+    return text;
+}
+
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable) || !following())
+        return false;
+    const int column = index.column();
+    const int field = column < fieldIndex_.size() ? fieldIndex_.at(column) : -1;
+    if (field < 0)
+        return false;
+    bool written = false;
+    guarded([&] {
+        Dataset* ds = dataset_;
+        if (ds->currentRow() != index.row())
+            ds->moveTo(index.row());
+        if (ds->currentRow() != index.row())
+            return; // the row went away while moving (a dropped new row)
+        const QVariant original = ds->value(field);
+        const QVariant stored = valueFromEdit(column, value, original);
+        if (stored == original && stored.typeId() == original.typeId())
+            return; // unchanged: the row stays as it is
+        ds->setValue(field, stored);
+        written = true;
+    });
+    return written;
+}
+
+} // namespace rt
