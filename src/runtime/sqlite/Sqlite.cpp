@@ -218,6 +218,10 @@ struct Connection::FunctionSlot {
     TextFunction fn;
 };
 
+Connection::Connection() = default;
+
+Connection::Connection() = default;
+
 Connection::~Connection()
 {
     close();

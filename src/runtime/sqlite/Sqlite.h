@@ -69,7 +69,7 @@ public:
         bool readUncommitted = false;
     };
 
-    Connection() = default;
+    Connection(); // out of line: FunctionSlot is complete only in Sqlite.cpp
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
