@@ -220,8 +220,6 @@ struct Connection::FunctionSlot {
 
 Connection::Connection() = default;
 
-Connection::Connection() = default;
-
 Connection::~Connection()
 {
     close();
