@@ -29,7 +29,7 @@ DBGrid::DBGrid(QWidget* parent)
     setTextElideMode(Qt::ElideRight);
     setFrameShadow(QFrame::Plain); // flat look
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+                    QAbstractItemView::AnyKeyPressed);
 
     QHeaderView* rows = verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
@@ -45,10 +45,14 @@ DBGrid::DBGrid(QWidget* parent)
     connect(header_, &QHeaderView::sectionResized, this, &DBGrid::onSectionResized);
     connect(header_, &GridHeaderView::titleClicked, this,
             [this](int column) { guarded([&] { clickTitle(column); }, this); });
-    connect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
+    focusConnection_ = connect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
 }
 
-DBGrid::~DBGrid() = default;
+// Focus moves while the child widgets are destroyed: stop listening first.
+DBGrid::~DBGrid()
+{
+    disconnect(focusConnection_);
+}
 
 void DBGrid::setDataSource(DataSource* source)
 {

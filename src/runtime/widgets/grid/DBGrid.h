@@ -94,6 +94,7 @@ private:
     DatasetModel* model_;
     GridHeaderView* header_;
     PickListDelegate* delegate_;
+    QMetaObject::Connection focusConnection_;
     QList<int> baseWidths_;
     QString lastFindText_;
     int lastFindColumn_ = -1;

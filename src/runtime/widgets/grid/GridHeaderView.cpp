@@ -23,18 +23,24 @@ GridHeaderView::GridHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, pa
 
 void GridHeaderView::setModel(QAbstractItemModel* model)
 {
-    if (this->model()) {
-        disconnect(this->model(), nullptr, this, nullptr);
-    }
+    if (model == this->model())
+        return;
+    for (const QMetaObject::Connection& c : std::as_const(modelConnections_))
+        disconnect(c);
+    modelConnections_.clear();
     QHeaderView::setModel(model);
     if (model) {
-        connect(model, &QAbstractItemModel::modelReset, this, [this] { rebuild(); });
-        connect(model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int, int) {
-            if (o == Qt::Horizontal)
-                rebuild();
-        });
-        connect(model, &QAbstractItemModel::columnsInserted, this, [this] { rebuild(); });
-        connect(model, &QAbstractItemModel::columnsRemoved, this, [this] { rebuild(); });
+        const auto rebuildLater = [this] { rebuild(); };
+        modelConnections_ = {
+            connect(model, &QAbstractItemModel::modelReset, this, rebuildLater),
+            connect(model, &QAbstractItemModel::columnsInserted, this, rebuildLater),
+            connect(model, &QAbstractItemModel::columnsRemoved, this, rebuildLater),
+            connect(model, &QAbstractItemModel::headerDataChanged, this,
+                    [this](Qt::Orientation o, int, int) {
+                        if (o == Qt::Horizontal)
+                            rebuild();
+                    }),
+        };
     }
     rebuild();
 }

@@ -48,6 +48,7 @@ private:
     int markerSection_ = -1;
     bool markerDescending_ = true;
     QPoint pressPos_;
+    QList<QMetaObject::Connection> modelConnections_;
 };
 
 } // namespace rt
