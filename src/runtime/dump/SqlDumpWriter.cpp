@@ -1,0 +1,251 @@
+#include "runtime/dump/SqlDumpWriter.h"
+
+#include "runtime/dump/DataAccess.h"
+#include "runtime/dump/SqlLiteral.h"
+#include "runtime/sqlite/Sqlite.h"
+#include "runtime/text/Cp1251.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace rt {
+
+namespace {
+
+constexpr qsizetype kBufferSize = 1 << 20;
+
+QString systemMessage(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The script file while it is written: a temporary file beside the target,
+// renamed over it by commit(), removed if anything fails before.
+class ScriptFile {
+public:
+    ScriptFile(const QString& target, SqlDumpWriter::WriteFunction writeFn) : writeFn_(std::move(writeFn))
+    {
+        QFileInfo info(target);
+        if (info.isSymLink())
+            info = QFileInfo(info.symLinkTarget());
+        target_ = info.absoluteFilePath();
+        folder_ = info.absolutePath();
+        for (int attempt = 0;; ++attempt) {
+            temp_ = QDir(folder_).filePath(u".%1.%2.tmp"_s.arg(
+                info.fileName(), QString::number(QRandomGenerator::global()->generate(), 16)));
+            fd_ = ::open(QFile::encodeName(temp_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ >= 0)
+                break;
+            if (errno != EEXIST || attempt > 100)
+                fail(u"Не удается создать файл %1"_s.arg(QDir::toNativeSeparators(target_)), errno);
+        }
+        buffer_.reserve(kBufferSize + kBufferSize / 4);
+    }
+
+    ~ScriptFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!committed_ && !temp_.isEmpty())
+            ::unlink(QFile::encodeName(temp_).constData());
+    }
+
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
+
+    QByteArray& buffer() { return buffer_; }
+
+    void flushIfFull()
+    {
+        if (buffer_.size() >= kBufferSize)
+            flush();
+    }
+
+    void commit()
+    {
+        flush();
+        if (::fsync(fd_) != 0)
+            failWrite(errno);
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            failWrite(errno);
+        if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
+            failWrite(errno);
+        committed_ = true;
+        const int dir = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0 || ::fsync(dir) != 0) {
+            const int error = errno;
+            if (dir >= 0)
+                ::close(dir);
+            fail(u"Файл %1 записан, но папку не удалось сохранить на диск"_s.arg(
+                     QDir::toNativeSeparators(target_)),
+                 error);
+        }
+        ::close(dir);
+    }
+
+private:
+    void flush()
+    {
+        const char* p = buffer_.constData();
+        std::size_t left = std::size_t(buffer_.size());
+        while (left > 0) {
+            const ssize_t n = writeFn_ ? writeFn_(fd_, p, left) : ::write(fd_, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                failWrite(n < 0 ? errno : ENOSPC);
+            p += n;
+            left -= std::size_t(n);
+        }
+        buffer_.resize(0);
+    }
+
+    [[noreturn]] void failWrite(int error)
+    {
+        fail(u"Не удается записать файл %1"_s.arg(QDir::toNativeSeparators(target_)), error);
+    }
+
+    [[noreturn]] static void fail(const QString& what, int error)
+    {
+        throw IoError(u"%1: %2"_s.arg(what, systemMessage(error)));
+    }
+
+    SqlDumpWriter::WriteFunction writeFn_;
+    QString target_;
+    QString folder_;
+    QString temp_;
+    int fd_ = -1;
+    bool committed_ = false;
+    QByteArray buffer_;
+};
+
+[[noreturn]] void failQuery(Connection& db)
+{
+    throw DbError(db.lastError(), sqlite3_errcode(db.handle()));
+}
+
+void writeHeader(QByteArray& out, const QString& databaseName, const QString& date)
+{
+    const QByteArray version = Connection::libraryVersion().toLatin1();
+    out += "-- "_ba + dataAccessName + " version: "_ba + dataAccessVersion + "\r\n"_ba;
+    out += "-- SQLite server version: "_ba + version + "\r\n"_ba;
+    out += "-- SQLite client version: "_ba + version + "\r\n"_ba;
+    out += "-- Script date "_ba + cp1251::encode(date) + "\r\n"_ba;
+    out += "-- "_ba + QByteArray(70, '-') + " \r\n"_ba;
+    out += "-- Server: \r\n"_ba;
+    out += "-- Database: "_ba + cp1251::encode(databaseName) + "\r\n"_ba;
+    out += "\r\n"_ba;
+}
+
+void writeTable(Connection& db, ScriptFile& file, const QByteArray& utf8Name)
+{
+    const QByteArray name = sql::quotedName(utf8Name);
+    // The query names the table exactly as it is stored, quoted for the engine.
+    QByteArray query = "SELECT * FROM \""_ba;
+    for (const char c : utf8Name) {
+        if (c == '"')
+            query += '"';
+        query += c;
+    }
+    query += '"';
+
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), query.constData(), int(query.size()), &raw, nullptr) != SQLITE_OK)
+        failQuery(db);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+
+    QByteArray& out = file.buffer();
+    out += "\r\nDELETE FROM "_ba + name + ";\r\n"_ba;
+    const QByteArray insert = "INSERT INTO "_ba + name + " VALUES ("_ba;
+    const int columns = sqlite3_column_count(raw);
+    for (;;) {
+        const int rc = sqlite3_step(raw);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            failQuery(db);
+        out += insert;
+        for (int c = 0; c < columns; ++c) {
+            if (c)
+                out += ", "_ba;
+            switch (sqlite3_column_type(raw, c)) {
+            case SQLITE_INTEGER:
+                sql::appendInteger(out, sqlite3_column_int64(raw, c));
+                break;
+            case SQLITE_FLOAT:
+                sql::appendReal(out, sqlite3_column_double(raw, c));
+                break;
+            case SQLITE_TEXT: {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(raw, c));
+                sql::appendText(out, p, sqlite3_column_bytes(raw, c));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void* p = sqlite3_column_blob(raw, c);
+                sql::appendBlob(out, p, sqlite3_column_bytes(raw, c));
+                break;
+            }
+            default:
+                out += "NULL"_ba;
+            }
+        }
+        out += ");\r\n"_ba;
+        file.flushIfFull();
+    }
+}
+
+} // namespace
+
+QString SqlDumpWriter::scriptDateText(const QDateTime& when, const QLocale& locale)
+{
+    QString text = locale.toString(when.date(), QLocale::ShortFormat);
+    if (when.time() != QTime(0, 0))
+        text += u' ' + locale.toString(when.time(), QLocale::LongFormat);
+    return text;
+}
+
+void SqlDumpWriter::write(Connection& db, const QString& fileName) const
+{
+    if (!db.isOpen())
+        throw DbError(u"Database is not open"_s);
+
+    // One read transaction gives every table from the same moment; a caller's
+    // own transaction is left alone.
+    std::optional<Transaction> snapshot;
+    if (sqlite3_get_autocommit(db.handle()))
+        snapshot.emplace(db);
+
+    std::vector<QByteArray> tables;
+    {
+        Statement list(db,
+                       u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name COLLATE BINARY"_s);
+        while (list.step()) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(list.handle(), 0));
+            tables.emplace_back(p, sqlite3_column_bytes(list.handle(), 0));
+        }
+    }
+
+    ScriptFile file(fileName, options_.writeFunction);
+    const QDateTime date = options_.scriptDate.isValid() ? options_.scriptDate : QDateTime::currentDateTime();
+    writeHeader(file.buffer(), options_.databaseName.isEmpty() ? db.path() : options_.databaseName,
+                scriptDateText(date, options_.locale));
+    for (const QByteArray& table : tables)
+        writeTable(db, file, table);
+    file.commit();
+}
+
+} // namespace rt

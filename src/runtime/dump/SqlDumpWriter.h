@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+
+namespace rt {
+
+class Connection;
+
+// Writes the data of a whole database as an SQL script: an eight-line header,
+// then for every table of the catalogue (in byte order of name, views left out)
+// an empty line, "DELETE FROM name;" and one "INSERT INTO name VALUES (...);"
+// per row. Windows-1251, CR LF after every line, no byte-order mark.
+//
+// Rows are read forward once and written as they are read. The script goes to
+// a temporary file in the target's folder that replaces the target only when
+// it is complete and synced, so a failed run leaves an existing file as it was.
+class SqlDumpWriter {
+public:
+    // write(2)-like: returns the number of bytes written or -1 with errno set.
+    using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
+
+    struct Options {
+        // Line 7 of the header; empty means the connection's path as opened.
+        QString databaseName;
+        // Line 4 of the header; invalid means the current local time.
+        QDateTime scriptDate;
+        QLocale locale = QLocale::system();
+        // Replaces write(2), for tests that make the disk fail.
+        WriteFunction writeFunction;
+    };
+
+    SqlDumpWriter() = default;
+    explicit SqlDumpWriter(Options options) : options_(std::move(options)) {}
+
+    // Throws rt::DbError when a query fails and rt::IoError when the file
+    // cannot be written; the target is then untouched.
+    void write(Connection& db, const QString& fileName) const;
+
+    // The date of line 4: the short date, a space and the long time, the time
+    // left out at exactly midnight.
+    static QString scriptDateText(const QDateTime& when, const QLocale& locale);
+
+private:
+    Options options_;
+};
+
+} // namespace rt

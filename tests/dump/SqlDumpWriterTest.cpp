@@ -1,0 +1,257 @@
+#include "DumpFixture.h"
+
+#include "runtime/core/Error.h"
+#include "runtime/dump/DataAccess.h"
+#include "runtime/dump/SqlDumpWriter.h"
+#include "runtime/sqlite/Sqlite.h"
+#include "runtime/text/Cp1251.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <clocale>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QDateTime kDate(QDate(2024, 3, 5), QTime(14, 7, 9));
+
+rt::SqlDumpWriter::Options fixedOptions()
+{
+    rt::SqlDumpWriter::Options o;
+    o.databaseName = u"talvendata.sdb"_s;
+    o.scriptDate = kDate;
+    o.locale = QLocale(QLocale::Russian, QLocale::Russia);
+    return o;
+}
+
+QByteArray expectedHeader(const QDateTime& date, const QLocale& locale)
+{
+    const QByteArray version = QByteArray(sqlite3_libversion());
+    return "-- "_ba + rt::dataAccessName + " version: "_ba + rt::dataAccessVersion + "\r\n"_ba +
+           "-- SQLite server version: "_ba + version + "\r\n"_ba + "-- SQLite client version: "_ba + version +
+           "\r\n"_ba + "-- Script date "_ba +
+           rt::cp1251::encode(rt::SqlDumpWriter::scriptDateText(date, locale)) + "\r\n"_ba +
+           "-- ---------------------------------------------------------------------- \r\n"
+           "-- Server: \r\n"
+           "-- Database: talvendata.sdb\r\n"
+           "\r\n"_ba;
+}
+
+// Files in a folder other than those named.
+QStringList strayFiles(const QString& folder, const QStringList& expected)
+{
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : expected)
+        files.removeAll(name);
+    return files;
+}
+
+class SqlDumpWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dumptest::createSample(work.file(u"talvendata.sdb"_s));
+        db.open(work.file(u"talvendata.sdb"_s), rt::Connection::Options{});
+    }
+
+    test::ScopedWorkDir work;
+    rt::Connection db;
+};
+
+TEST_F(SqlDumpWriterTest, WritesTheSampleByteForByte)
+{
+    const QString out = work.file(u"copy.sql"_s);
+    rt::SqlDumpWriter(fixedOptions()).write(db, out);
+    const QByteArray script = dumptest::readFile(out);
+    const QByteArray expected = expectedHeader(kDate, fixedOptions().locale) + dumptest::expectedSampleBody();
+    EXPECT_EQ(script.toStdString(), expected.toStdString());
+    EXPECT_FALSE(script.startsWith("\xEF\xBB\xBF"));
+    // Every line feed is part of a CR LF.
+    EXPECT_EQ(script.count('\n'), script.count("\r\n"));
+    // No view block, no statement other than DELETE and INSERT.
+    EXPECT_FALSE(script.contains("v_items"));
+    for (const char* word : {"CREATE", "DROP", "ALTER", "BEGIN", "COMMIT"})
+        EXPECT_FALSE(script.contains(word)) << word;
+}
+
+TEST(SqlDumpWriterDate, ShortDateAndLongTimeWithoutTimeAtMidnight)
+{
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    EXPECT_EQ(rt::SqlDumpWriter::scriptDateText(QDateTime(QDate(2024, 3, 5), QTime(0, 0)), ru),
+              u"05.03.2024"_s);
+    const QString withTime = rt::SqlDumpWriter::scriptDateText(kDate, ru);
+    EXPECT_TRUE(withTime.startsWith(u"05.03.2024 14:07:09"_s)) << withTime.toStdString();
+    // A second past midnight is not midnight.
+    const QString second =
+        rt::SqlDumpWriter::scriptDateText(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 1)), ru);
+    EXPECT_TRUE(second.startsWith(u"05.03.2024 "_s) && second.contains(u"0:00:01"_s)) << second.toStdString();
+}
+
+TEST_F(SqlDumpWriterTest, HeaderNamesTheConnectionAndTodayByDefault)
+{
+    const QString out = work.file(u"copy.sql"_s);
+    const QDate today = QDate::currentDate();
+    rt::SqlDumpWriter().write(db, out);
+    const QList<QByteArray> lines = dumptest::readFile(out).split('\n');
+    ASSERT_GT(lines.size(), 8);
+    EXPECT_TRUE(lines[3].startsWith("-- Script date "_ba +
+                                    QLocale::system().toString(today, QLocale::ShortFormat).toLatin1()));
+    EXPECT_EQ(lines[6], "-- Database: "_ba + QFile::encodeName(db.path()) + "\r"_ba);
+}
+
+TEST_F(SqlDumpWriterTest, NumbersIgnoreACommaDecimalLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const std::string oldNumeric = std::setlocale(LC_NUMERIC, nullptr);
+    bool commaLocale = false;
+    for (const char* name : {"de_DE.UTF-8", "ru_RU.UTF-8", "de_DE.utf8", "ru_RU.utf8", "de_DE", "ru_RU"}) {
+        if (std::setlocale(LC_NUMERIC, name)) {
+            commaLocale = true;
+            break;
+        }
+    }
+    const QString out = work.file(u"copy.sql"_s);
+    rt::SqlDumpWriter(fixedOptions()).write(db, out);
+    std::setlocale(LC_NUMERIC, oldNumeric.c_str());
+    QLocale::setDefault(previous);
+
+    const QByteArray script = dumptest::readFile(out);
+    EXPECT_TRUE(script.contains("'it''s', 12.5);"));
+    EXPECT_TRUE(script.contains("(3, 12.5, 'x', '17', 0.00001);"));
+    if (!commaLocale)
+        std::printf("note: no comma-decimal C locale installed; only the Qt default locale was changed\n");
+}
+
+TEST(SqlDumpWriterEmpty, EmptyTablesGiveOnlyTheirDeleteLine)
+{
+    test::ScopedWorkDir work;
+    dumptest::createEmpty(work.file(u"talvendata.sdb"_s));
+    rt::Connection db;
+    db.open(work.file(u"talvendata.sdb"_s), rt::Connection::Options{});
+    rt::SqlDumpWriter(fixedOptions()).write(db, work.file(u"copy.sql"_s));
+    // No AUTOINCREMENT row yet, but the sequence table exists and has its block.
+    EXPECT_EQ(dumptest::readFile(work.file(u"copy.sql"_s)), expectedHeader(kDate, fixedOptions().locale) +
+                                                                "\r\nDELETE FROM Zeta;\r\n"
+                                                                "\r\nDELETE FROM empty;\r\n"
+                                                                "\r\nDELETE FROM items;\r\n"
+                                                                "\r\nDELETE FROM \"my table\";\r\n"
+                                                                "\r\nDELETE FROM \"order\";\r\n"
+                                                                "\r\nDELETE FROM sqlite_sequence;\r\n"_ba);
+}
+
+TEST_F(SqlDumpWriterTest, ReplacesAnExistingFileAndLeavesNoTemporaryFile)
+{
+    const QString out = work.file(u"copy.sql"_s);
+    test::writeFile(out, QByteArray(100000, 'o'));
+    rt::SqlDumpWriter(fixedOptions()).write(db, out);
+    EXPECT_TRUE(dumptest::readFile(out).endsWith(dumptest::expectedSampleBody()));
+    EXPECT_EQ(strayFiles(work.path(), {u"talvendata.sdb"_s, u"copy.sql"_s}), QStringList());
+}
+
+// A write function that fails the way a full disk does, after a short write.
+struct FailingDisk {
+    int calls = 0;
+    int failOnCall;
+    ssize_t operator()(int fd, const void* data, std::size_t size)
+    {
+        ++calls;
+        if (calls == failOnCall) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, std::min<std::size_t>(size, 10));
+    }
+};
+
+TEST_F(SqlDumpWriterTest, AFailedWriteKeepsTheExistingFile)
+{
+    const QString out = work.file(u"copy.sql"_s);
+    const QByteArray good = "-- the good copy of yesterday\r\n"_ba;
+    for (const int failOnCall : {1, 3}) {
+        SCOPED_TRACE(failOnCall);
+        test::writeFile(out, good);
+        auto disk = std::make_shared<FailingDisk>();
+        disk->failOnCall = failOnCall;
+        rt::SqlDumpWriter::Options o = fixedOptions();
+        o.writeFunction = [disk](int fd, const void* p, std::size_t n) { return (*disk)(fd, p, n); };
+        try {
+            rt::SqlDumpWriter(o).write(db, out);
+            ADD_FAILURE() << "no error";
+        } catch (const rt::IoError& e) {
+            EXPECT_TRUE(e.message().contains(u"copy.sql"_s)) << e.what();
+            EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << e.what();
+        }
+        EXPECT_EQ(dumptest::readFile(out), good);
+        EXPECT_EQ(strayFiles(work.path(), {u"talvendata.sdb"_s, u"copy.sql"_s}), QStringList());
+    }
+}
+
+TEST_F(SqlDumpWriterTest, ShortWritesAreContinued)
+{
+    const QString out = work.file(u"copy.sql"_s);
+    rt::SqlDumpWriter::Options o = fixedOptions();
+    o.writeFunction = [](int fd, const void* p, std::size_t n) {
+        return ::write(fd, p, std::min<std::size_t>(n, 7));
+    };
+    rt::SqlDumpWriter(o).write(db, out);
+    EXPECT_TRUE(dumptest::readFile(out).endsWith(dumptest::expectedSampleBody()));
+}
+
+TEST_F(SqlDumpWriterTest, AnUnwritableTargetRaisesAnIoError)
+{
+    test::writeFile(work.file(u"plain-file"_s), "x"_ba);
+    QDir(work.path()).mkdir(u"folder"_s);
+    test::writeFile(work.file(u"folder/inside"_s), "keep"_ba);
+    // A folder that is a file; a target that is a folder.
+    for (const QString& target : {work.file(u"plain-file/copy.sql"_s), work.file(u"folder"_s)}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_THROW(rt::SqlDumpWriter(fixedOptions()).write(db, target), rt::IoError);
+    }
+    EXPECT_EQ(dumptest::readFile(work.file(u"plain-file"_s)), "x"_ba);
+    EXPECT_EQ(dumptest::readFile(work.file(u"folder/inside"_s)), "keep"_ba);
+    EXPECT_EQ(strayFiles(work.path(), {u"talvendata.sdb"_s, u"plain-file"_s}), QStringList());
+}
+
+int denyTable(void* table, int action, const char* a, const char*, const char*, const char*)
+{
+    return action == SQLITE_READ && a && qstrcmp(a, static_cast<const char*>(table)) == 0 ? SQLITE_DENY
+                                                                                          : SQLITE_OK;
+}
+
+TEST_F(SqlDumpWriterTest, AFailingQueryKeepsTheExistingFile)
+{
+    const QString out = work.file(u"copy.sql"_s);
+    test::writeFile(out, "good"_ba);
+    // The last table in name order cannot be read: everything before it was written.
+    sqlite3_set_authorizer(db.handle(), denyTable, const_cast<char*>("sqlite_sequence"));
+    try {
+        rt::SqlDumpWriter(fixedOptions()).write(db, out);
+        ADD_FAILURE() << "no error";
+    } catch (const rt::DbError& e) {
+        EXPECT_TRUE(e.message().contains(u"prohibited"_s)) << e.what();
+    }
+    sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
+    EXPECT_EQ(dumptest::readFile(out), "good"_ba);
+    EXPECT_EQ(strayFiles(work.path(), {u"talvendata.sdb"_s, u"copy.sql"_s}), QStringList());
+}
+
+TEST_F(SqlDumpWriterTest, LeavesACallersTransactionOpen)
+{
+    db.exec(u"BEGIN"_s);
+    db.exec(u"INSERT INTO \"order\" VALUES (2)"_s);
+    rt::SqlDumpWriter(fixedOptions()).write(db, work.file(u"copy.sql"_s));
+    EXPECT_FALSE(sqlite3_get_autocommit(db.handle()));
+    EXPECT_TRUE(dumptest::readFile(work.file(u"copy.sql"_s)).contains("INSERT INTO \"order\" VALUES (2);"));
+    db.exec(u"ROLLBACK"_s);
+}
+
+} // namespace
