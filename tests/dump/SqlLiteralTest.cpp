@@ -118,6 +118,10 @@ TEST(SqlLiteral, TableNames)
         SCOPED_TRACE(c.utf8.toStdString());
         EXPECT_EQ(rt::sql::quotedName(c.utf8), c.written);
     }
+    // The register's own tables are written bare.
+    for (const char* name :
+         {"branches", "documents", "events", "losses", "names", "organisations", "seminars", "supervisors"})
+        EXPECT_EQ(rt::sql::quotedName(QByteArray(name)), QByteArray(name));
     EXPECT_THROW(rt::sql::quotedName(u"t\u4E2D"_s.toUtf8()), rt::Error);
 }
 

@@ -22,6 +22,7 @@ TEST_P(Cp1251Cases, EncodesDecodesAndConvertsUtf8)
     EXPECT_TRUE(rt::cp1251::canEncode(c.text));
     EXPECT_EQ(rt::cp1251::encode(c.text), c.bytes);
     EXPECT_EQ(rt::cp1251::decode(c.bytes), c.text);
+    EXPECT_EQ(rt::cp1251::decodeToUtf8(c.bytes), c.text.toUtf8());
 
     QByteArray out = "pre"_ba;
     const QByteArray utf8 = c.text.toUtf8();
@@ -43,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Cp1251, UndefinedByteDecodesToReplacementCharacter)
 {
     EXPECT_EQ(rt::cp1251::decode("a\x98z"_ba), u"a\uFFFDz"_s);
+    EXPECT_EQ(rt::cp1251::decodeToUtf8("a\x98z"_ba), "a\xEF\xBF\xBDz"_ba);
     // The replacement character itself has no form, so it never turns back into 0x98.
     EXPECT_FALSE(rt::cp1251::canEncode(u"\uFFFD"_s));
     EXPECT_EQ(rt::cp1251::encode(u"\uFFFD"_s), "?"_ba);

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -97,7 +98,8 @@ void runScript(rt::Connection& db, const QByteArray& utf8)
             throw ScriptError{startLine, u"сценарий не должен управлять транзакциями"_s};
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db.handle(), start, int(end - start), &stmt, &tail) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db.handle(), start, int(std::min<qsizetype>(end - start, INT_MAX)), &stmt,
+                               &tail) != SQLITE_OK) {
             const int offset = sqlite3_error_offset(db.handle());
             const int line = offset >= 0 ? lines.lineOf(start + offset) : startLine;
             throw ScriptError{line, db.lastError()};
@@ -142,7 +144,7 @@ int restore(const QStringList& args)
         QFile file(script);
         if (!file.open(QIODevice::ReadOnly))
             throw rt::IoError(u"Не удается прочитать файл %1: %2"_s.arg(script, file.errorString()));
-        const QByteArray utf8 = rt::cp1251::decode(file.readAll()).toUtf8();
+        const QByteArray utf8 = rt::cp1251::decodeToUtf8(file.readAll());
         if (file.error() != QFileDevice::NoError)
             throw rt::IoError(u"Не удается прочитать файл %1: %2"_s.arg(script, file.errorString()));
 

@@ -198,4 +198,29 @@ QString decode(QByteArrayView bytes)
     return out;
 }
 
+QByteArray decodeToUtf8(QByteArrayView bytes)
+{
+    qsizetype size = 0;
+    for (const char c : bytes) {
+        const char16_t u = kToUnicode[static_cast<unsigned char>(c)];
+        size += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+    }
+    QByteArray out(size, Qt::Uninitialized);
+    char* d = out.data();
+    for (const char c : bytes) {
+        const char16_t u = kToUnicode[static_cast<unsigned char>(c)];
+        if (u < 0x80) {
+            *d++ = char(u);
+        } else if (u < 0x800) {
+            *d++ = char(0xC0 | (u >> 6));
+            *d++ = char(0x80 | (u & 0x3F));
+        } else {
+            *d++ = char(0xE0 | (u >> 12));
+            *d++ = char(0x80 | ((u >> 6) & 0x3F));
+            *d++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
 } // namespace rt::cp1251

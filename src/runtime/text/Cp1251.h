@@ -19,6 +19,8 @@ QByteArray encode(QStringView text);
 bool appendFromUtf8(QByteArray& out, const char* utf8, qsizetype size);
 // Decodes; every byte has a meaning (0x98 becomes U+FFFD).
 QString decode(QByteArrayView bytes);
+// Decodes straight to UTF-8, without a QString in between (for large scripts).
+QByteArray decodeToUtf8(QByteArrayView bytes);
 
 // Single-character lookups for callers that walk text themselves.
 // The character of one byte (U+FFFD for the undefined 0x98).
