@@ -1,3 +1,10 @@
-set(COMPONENT_SOURCES FieldLink.h FieldLink.cpp ButtonIcons.h ButtonIcons.cpp DBEdit.h DBEdit.cpp DBCheckBox
-        .h DBCheckBox.cpp DBCodeCombo.h DBCodeCombo.cpp DBLookupCombo.h DBLookupCombo.cpp DBNumberEdit
-        .h DBNumberEdit.cpp DBDateEdit.h DBDateEdit.cpp FocusWatch.h FocusWatch.cpp)
+set(COMPONENT_SOURCES
+    FieldLink.h FieldLink.cpp
+    ButtonIcons.h ButtonIcons.cpp
+    DBEdit.h DBEdit.cpp
+    DBCheckBox.h DBCheckBox.cpp
+    DBCodeCombo.h DBCodeCombo.cpp
+    DBLookupCombo.h DBLookupCombo.cpp
+    DBNumberEdit.h DBNumberEdit.cpp
+    DBDateEdit.h DBDateEdit.cpp
+    FocusWatch.h FocusWatch.cpp)
