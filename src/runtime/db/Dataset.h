@@ -70,6 +70,7 @@ public:
 
     // Opening while the connection is closed is an error (DbError).
     void open();
+    // Closing drops a pending row's changes: post first to keep them.
     void close();
     bool isOpen() const { return state_ != DatasetState::Inactive; }
     // Runs the query again (keeping filter and order); the current row stays on
@@ -80,6 +81,8 @@ public:
     int columnCount() const;
     QStringList columnNames() const;
     int columnIndex(const QString& column) const; // -1 when absent
+    // The declared type of a column (empty for expressions).
+    QString columnDeclType(int column) const;
 
     // Navigation. Rows are numbered 0..recordCount()-1 in display order; the
     // current row is -1 only when there are no rows.
