@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES CodeLists.h CodeLists.cpp)
+set(COMPONENT_SOURCES CodeLists.h CodeLists.cpp Schema.h Schema.cpp)

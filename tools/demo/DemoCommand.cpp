@@ -1,13 +1,125 @@
 #include "Commands.h"
+#include "DemoData.h"
+#include "init/NewDatabase.h"
 
+#include "runtime/text/Cp1251.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTextStream>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace admin {
 
-int demo(const QStringList&)
+namespace {
+
+// The largest register the demo makes: well within the 16-bit numbering of
+// every sub-branch.
+constexpr int MaxOrganisations = 1'000'000;
+
+int usage()
 {
-    QTextStream(stderr) << QStringLiteral("not available yet\n");
-    return 1;
+    QTextStream(stderr) << u"usage: talven-admin demo DIR [--organisations N]\n"_s;
+    return 2;
+}
+
+// Lines in Windows-1251, each ended by CR LF, as the program's text files are.
+QByteArray windowsText(const QStringList& lines)
+{
+    QByteArray out;
+    for (const QString& line : lines)
+        out += rt::cp1251::encode(line) + "\r\n";
+    return out;
+}
+
+// Writes a file of the working folder unless one is already there (the
+// settings and lists may be the user's own). Returns false when it was kept.
+bool writeNew(const QString& path, const QByteArray& bytes)
+{
+    if (QFileInfo::exists(path))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw rt::IoError(
+            u"Не удается записать файл %1: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+    return true;
+}
+
+} // namespace
+
+int demo(const QStringList& args)
+{
+    QString dir;
+    demodata::Options options;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        QString count;
+        if (a == u"--organisations") {
+            if (++i >= args.size())
+                return usage();
+            count = args[i];
+        } else if (a.startsWith(u"--organisations="_s)) {
+            count = a.mid(16);
+        } else if (dir.isEmpty() && !a.startsWith(u"--"_s)) {
+            dir = a;
+            continue;
+        } else {
+            return usage();
+        }
+        bool ok = false;
+        options.organisations = count.toInt(&ok);
+        if (!ok || options.organisations < 0 || options.organisations > MaxOrganisations) {
+            QTextStream(stderr)
+                << u"Число организаций должно быть от 0 до %1: %2\n"_s.arg(MaxOrganisations).arg(count);
+            return 2;
+        }
+    }
+    if (dir.isEmpty())
+        return usage();
+
+    QTextStream out(stdout);
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        demodata::Counts counts;
+        const QString path =
+            createDatabase(dir, [&](rt::Connection& db) { counts = demodata::fill(db, options); });
+        out << u"Создана демонстрационная база данных %1 за %2 с: отраслей %3, подотраслей %4, кураторов %5, "
+               u"организаций %6, строк документов %7, утрат %8, проверок %9, "_s
+                   .arg(QDir::toNativeSeparators(path))
+                   .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1)
+                   .arg(counts.branches)
+                   .arg(counts.subBranches)
+                   .arg(counts.supervisors)
+                   .arg(counts.organisations)
+                   .arg(counts.documents)
+                   .arg(counts.losses)
+                   .arg(counts.checks)
+            << u"семинаров %1, переименований %2\n"_s.arg(counts.seminars).arg(counts.renamings);
+
+        const QDir folder(dir);
+        const struct {
+            QString name;
+            QByteArray bytes;
+        } files[] = {
+            {u"talven.ini"_s, windowsText({u"[COMMON]"_s, u"profile=2"_s})},
+            {u"cities.dat"_s, windowsText(demodata::cities())},
+            {u"regions.dat"_s, windowsText(demodata::districts())},
+        };
+        for (const auto& f : files) {
+            const QString p = folder.filePath(f.name);
+            if (!writeNew(p, f.bytes))
+                out << u"Файл %1 уже есть и оставлен без изменений\n"_s.arg(QDir::toNativeSeparators(p));
+        }
+        return 0;
+    } catch (const rt::Error& e) {
+        QTextStream(stderr) << e.message() << u'\n';
+        return 1;
+    }
 }
 
 } // namespace admin

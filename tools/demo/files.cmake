@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES DemoCommand.cpp)
+set(COMPONENT_SOURCES DemoCommand.cpp DemoData.h DemoData.cpp)

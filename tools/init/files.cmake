@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES InitCommand.cpp)
+set(COMPONENT_SOURCES InitCommand.cpp NewDatabase.h NewDatabase.cpp)

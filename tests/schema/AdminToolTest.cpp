@@ -1,0 +1,382 @@
+#include "data/CodeLists.h"
+#include "data/Schema.h"
+#include "runtime/sqlite/Sqlite.h"
+#include "runtime/text/Cp1251.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QProcess>
+#include <QSet>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct AdminRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the administrator's tool named by TALVEN_ADMIN.
+AdminRun admin(const QStringList& args)
+{
+    AdminRun r;
+    const QString program = qEnvironmentVariable("TALVEN_ADMIN");
+    if (program.isEmpty()) {
+        ADD_FAILURE() << "TALVEN_ADMIN is not set";
+        return r;
+    }
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120'000)) {
+        ADD_FAILURE() << "talven-admin did not finish: " << p.errorString().toStdString();
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+void openExisting(rt::Connection& db, const QString& path)
+{
+    db.open(path, rt::Connection::Options{});
+}
+
+qlonglong scalar(rt::Connection& db, const QString& sql)
+{
+    rt::Statement st = db.prepare(sql);
+    if (!st.step()) {
+        ADD_FAILURE() << "no row: " << sql.toStdString();
+        return -1;
+    }
+    return st.int64(0);
+}
+
+QStringList folderEntries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+TEST(AdminInit, MakesTheFolderAndAnEmptyRegister)
+{
+    test::ScopedWorkDir work;
+    const QString dir = work.file(u"new/archive"_s);
+    const AdminRun r = admin({u"init"_s, dir});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    EXPECT_EQ(folderEntries(dir), QStringList{u"talvendata.sdb"_s});
+    rt::Connection db;
+    openExisting(db, dir + u"/talvendata.sdb"_s);
+    for (const QString& table : data::requiredTables()) {
+        EXPECT_TRUE(db.tableExists(table)) << table.toStdString();
+        EXPECT_EQ(scalar(db, u"SELECT count(*) FROM %1"_s.arg(table)), 0) << table.toStdString();
+    }
+}
+
+// Neither command may open, change or replace a file that is already there,
+// whether it is a register, an empty file or something else.
+TEST(AdminInit, InitAndDemoRefuseAnExistingDatabaseFile)
+{
+    struct Case {
+        const char* name;
+        QStringList command;
+        bool registerFile; // a real register with one branch
+        QByteArray bytes;  // else a file with these bytes
+    };
+    const QList<Case> cases{
+        {"init over a register", {u"init"_s}, true, {}},
+        {"init over an empty file", {u"init"_s}, false, {}},
+        {"init over another file", {u"init"_s}, false, "not a database"_ba},
+        {"demo over a register", {u"demo"_s}, true, {}},
+        {"demo over another file", {u"demo"_s, u"--organisations"_s, u"5"_s}, false, "not a database"_ba},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedWorkDir work;
+        const QString path = work.file(u"talvendata.sdb"_s);
+        if (c.registerFile) {
+            rt::Connection db;
+            rt::Connection::Options o;
+            o.create = true;
+            db.open(path, o);
+            data::createSchema(db);
+            db.exec(u"INSERT INTO branches (title, code, parent_id) VALUES ('Своя', 1, 0)"_s);
+        } else {
+            test::writeFile(path, c.bytes);
+        }
+        const QByteArray before = test::readFile(path);
+
+        QStringList args = c.command;
+        args.insert(1, work.path());
+        const AdminRun r = admin(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(u"talvendata.sdb"_s)) << r.err.toStdString();
+        EXPECT_EQ(test::readFile(path), before);
+        EXPECT_EQ(folderEntries(work.path()), QStringList{u"talvendata.sdb"_s}) << "nothing else is written";
+    }
+}
+
+TEST(AdminInit, BadArgumentsCreateNothing)
+{
+    test::ScopedWorkDir work;
+    const QList<QStringList> cases{
+        {u"init"_s},
+        {u"init"_s, work.path(), u"extra"_s},
+        {u"demo"_s},
+        {u"demo"_s, work.path(), u"--organisations"_s},
+        {u"demo"_s, work.path(), u"--organisations"_s, u"many"_s},
+        {u"demo"_s, work.path(), u"--organisations"_s, u"-3"_s},
+        {u"demo"_s, work.path(), u"--colour"_s},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const AdminRun r = admin(args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_FALSE(r.err.isEmpty());
+        EXPECT_TRUE(folderEntries(work.path()).isEmpty());
+    }
+}
+
+// One small demo register, made once for the checks below.
+class AdminDemo : public ::testing::Test {
+protected:
+    static constexpr int Organisations = 250;
+
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        const AdminRun r =
+            admin({u"demo"_s, dir->filePath(u"reg"_s), u"--organisations"_s, QString::number(Organisations)});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir && QFileInfo::exists(file(u"talvendata.sdb"_s)));
+        openExisting(db, file(u"talvendata.sdb"_s));
+    }
+
+    static QString file(const QString& name) { return dir->filePath(u"reg/"_s + name); }
+    qlonglong count(const QString& sql) { return scalar(db, sql); }
+
+    static inline QTemporaryDir* dir = nullptr;
+    rt::Connection db;
+};
+
+TEST_F(AdminDemo, ClassifierAndSupervisorsAreBelievable)
+{
+    const qlonglong branches = count(u"SELECT count(*) FROM branches WHERE parent_id = 0"_s);
+    EXPECT_GE(branches, 8);
+    EXPECT_LE(branches, 15);
+    // Every first-level branch has 2 to 6 sub-branches, coded 1.. among siblings.
+    EXPECT_EQ(count(u"SELECT count(*) FROM branches b WHERE parent_id = 0 AND "
+                    u"(SELECT count(*) FROM branches s WHERE s.parent_id = b.id) NOT BETWEEN 2 AND 6"_s),
+              0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM branches WHERE parent_id <> 0 AND "
+                    u"parent_id NOT IN (SELECT id FROM branches WHERE parent_id = 0)"_s),
+              0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM (SELECT parent_id, max(code) AS m, count(*) AS n FROM branches "
+                    u"GROUP BY parent_id) WHERE m <> n"_s),
+              0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM branches WHERE title = 'Образование' AND parent_id = 0"_s), 1);
+
+    EXPECT_GE(count(u"SELECT count(*) FROM supervisors"_s), 6);
+    EXPECT_EQ(count(u"SELECT count(*) FROM supervisors WHERE position NOT IN "
+                    u"('Главный специалист', 'Ведущий специалист', 'Специалист 1-ой категории') "
+                    u"OR name NOT LIKE '% % %'"_s),
+              0);
+    EXPECT_EQ(
+        count(u"SELECT count(*) FROM organisations WHERE kurator_id NOT IN (SELECT id FROM supervisors)"_s),
+        0);
+}
+
+TEST_F(AdminDemo, OrganisationsAreNumberedAndCodedWithinTheirSubBranch)
+{
+    EXPECT_EQ(count(u"SELECT count(*) FROM organisations"_s), Organisations);
+    // The sub-branch belongs to the branch; nobody is unclassified.
+    EXPECT_EQ(count(u"SELECT count(*) FROM organisations o LEFT JOIN branches s ON s.id = o.subbranch "
+                    u"WHERE s.id IS NULL OR s.parent_id <> o.branch"_s),
+              0);
+    // Numbers run 1..n in every sub-branch without gaps or doubles.
+    EXPECT_EQ(count(u"SELECT count(*) FROM (SELECT subbranch, count(*) AS n, count(DISTINCT num) AS d, "
+                    u"min(num) AS lo, max(num) AS hi FROM organisations GROUP BY subbranch) "
+                    u"WHERE n <> d OR lo <> 1 OR hi <> n"_s),
+              0);
+
+    rt::Statement st =
+        db.prepare(u"SELECT o.code, b.code, s.code, o.num, o.shortname FROM organisations o "
+                   u"JOIN branches s ON s.id = o.subbranch JOIN branches b ON b.id = o.branch"_s);
+    int rows = 0;
+    while (st.step()) {
+        ++rows;
+        const QString expected = u"%1.%2-%3"_s.arg(st.int64(1), 2, 10, QChar(u'0'))
+                                     .arg(st.int64(2), 2, 10, QChar(u'0'))
+                                     .arg(st.int64(3));
+        EXPECT_EQ(st.text(0), expected);
+        EXPECT_FALSE(st.text(4).isEmpty());
+    }
+    EXPECT_EQ(rows, Organisations);
+}
+
+TEST_F(AdminDemo, ValuesComeFromTheCodeLists)
+{
+    auto codesOf = [](const codes::List& list) {
+        QStringList l;
+        for (const codes::Item& i : list)
+            l << QString::number(i.code);
+        return l.join(u", "_s);
+    };
+    const QList<std::pair<QString, QString>> checks{
+        {u"organisations"_s, u"ownership NOT IN (%1)"_s.arg(codesOf(codes::ownership()))},
+        {u"organisations"_s, u"profile NOT IN (%1)"_s.arg(codesOf(codes::profile()))},
+        {u"organisations"_s, u"form_recieve NOT IN (%1)"_s.arg(codesOf(codes::formReceive()))},
+        {u"organisations"_s, u"storage NOT IN (%1)"_s.arg(codesOf(codes::storage()))},
+        {u"organisations"_s, u"heating NOT IN (%1)"_s.arg(codesOf(codes::heating()))},
+        {u"organisations"_s, u"stellage NOT IN (%1)"_s.arg(codesOf(codes::shelving()))},
+        {u"organisations"_s, u"boards NOT IN (%1)"_s.arg(codesOf(codes::cabinets()))},
+        {u"organisations"_s, u"doctypes NOT BETWEEN 0 AND 1023 OR doctypes IS NULL"_s},
+        {u"organisations"_s, u"arch_workload NOT BETWEEN 0 AND 100 OR arch_workload % 10 <> 0"_s},
+        {u"organisations"_s,
+         u"NOT (fire_signals IN (0, 1) AND intr_signals IN (0, 1) AND reading_hall IN (0, 1) AND th_regime IN (0, 1))"_s},
+        // The storage term follows the form of ownership.
+        {u"organisations"_s, u"ownership = 1 AND store_years <> 15 OR ownership = 2 AND store_years <> 10 OR "
+                             u"ownership = 3 AND store_years <> 5 OR "
+                             u"ownership = 4 AND store_years NOT BETWEEN 1 AND 15 AND store_years <> 255"_s},
+        {u"organisations"_s, u"date_of_origin IS NOT NULL AND date(date_of_origin) IS NOT date_of_origin"_s},
+        {u"documents"_s, u"doctype NOT IN (%1)"_s.arg(codesOf(codes::documentType()))},
+        {u"documents"_s, u"epmk_total > total OR date_s > date_e"_s},
+        {u"events"_s, u"type NOT IN (%1)"_s.arg(codesOf(codes::checkType()))},
+        {u"events"_s, u"result NOT IN (%1)"_s.arg(codesOf(codes::checkResult()))},
+        {u"events"_s, u"date IS NULL OR date(date) IS NOT date"_s},
+    };
+    for (const auto& [table, bad] : checks)
+        EXPECT_EQ(count(u"SELECT count(*) FROM %1 WHERE %2"_s.arg(table, bad)), 0) << bad.toStdString();
+
+    // Every detail row belongs to an organisation, and each kind of detail occurs.
+    for (const QString& table : {u"documents"_s, u"losses"_s, u"events"_s, u"seminars"_s, u"names"_s}) {
+        EXPECT_EQ(
+            count(u"SELECT count(*) FROM %1 WHERE org_id NOT IN (SELECT id FROM organisations)"_s.arg(table)),
+            0)
+            << table.toStdString();
+        EXPECT_GT(count(u"SELECT count(*) FROM %1"_s.arg(table)), 0) << table.toStdString();
+    }
+}
+
+TEST_F(AdminDemo, NextCheckIsTheLatestCheckWithAResult)
+{
+    EXPECT_EQ(count(u"SELECT count(*) FROM organisations o WHERE nextcheck IS NOT "
+                    u"(SELECT max(date) FROM events e WHERE e.org_id = o.id AND e.result IS NOT NULL)"_s),
+              0);
+    // Both control views on checks have something to show, and planned
+    // checks (no result yet) exist without moving nextcheck.
+    EXPECT_GT(count(u"SELECT count(*) FROM organisations WHERE nextcheck IS NOT NULL"_s), 0);
+    EXPECT_GT(count(u"SELECT count(*) FROM organisations WHERE nextcheck IS NULL"_s), 0);
+    EXPECT_GT(count(u"SELECT count(*) FROM events WHERE result IS NULL"_s), 0);
+}
+
+TEST_F(AdminDemo, SomeButNotAllOrganisationsAreBehind)
+{
+    const int y = QDate::currentDate().year();
+    // The conditions of the control views, for this year.
+    const QStringList views{
+        u"date_movement < (%1 - store_years)"_s.arg(y - 1),
+        u"date_description < %1"_s.arg(y - 3),
+        u"year_transfer_ls < (%1 - store_years)"_s.arg(y - 1),
+        u"(date_nomenclature < %1 OR date_nomenclature IS NULL)"_s.arg(y - 4),
+        u"date_instruction IS NULL"_s,
+    };
+    for (const QString& view : views) {
+        const qlonglong n = count(u"SELECT count(*) FROM organisations WHERE "_s + view);
+        EXPECT_GT(n, 0) << view.toStdString();
+        EXPECT_LT(n, Organisations / 2) << view.toStdString();
+    }
+    // Kept until liquidation: an old transfer year and still no debtor.
+    EXPECT_GT(count(u"SELECT count(*) FROM organisations WHERE store_years = 255"_s), 0);
+    EXPECT_EQ(
+        count(
+            u"SELECT count(*) FROM organisations WHERE date_movement > %1 OR date_description > %1"_s.arg(y)),
+        0);
+}
+
+TEST_F(AdminDemo, WritesSettingsAndAddressListsInWindows1251WithCrLf)
+{
+    const struct {
+        QString name;
+        QStringList firstLines;
+    } files[] = {
+        {u"talven.ini"_s, {u"[COMMON]"_s, u"profile=2"_s}},
+        {u"cities.dat"_s, {u"Пермь"_s, u"Березники"_s}},
+        {u"regions.dat"_s, {u"Верещагинский район"_s}},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name.toStdString());
+        const QByteArray bytes = test::readFile(file(f.name));
+        ASSERT_TRUE(bytes.endsWith("\r\n"));
+        EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << "every line ends with CR LF";
+        EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
+        EXPECT_FALSE(bytes.contains("\r\n\r\n")) << "no empty entries";
+        const QStringList lines = rt::cp1251::decode(bytes).split(u"\r\n"_s);
+        EXPECT_EQ(lines.mid(0, f.firstLines.size()), f.firstLines);
+    }
+    // Single bytes, not UTF-8: "Пермь" is CF E5 F0 EC FC.
+    EXPECT_TRUE(test::readFile(file(u"cities.dat"_s)).startsWith("\xCF\xE5\xF0\xEC\xFC\r\n"));
+}
+
+TEST_F(AdminDemo, AddressesUseTheListedTowns)
+{
+    const QStringList towns = rt::cp1251::decode(test::readFile(file(u"cities.dat"_s))).split(u"\r\n"_s);
+    rt::Statement st = db.prepare(u"SELECT address FROM organisations"_s);
+    while (st.step()) {
+        // street, house, town, [district,] region, postcode
+        const QStringList parts = st.text(0).split(u", "_s);
+        ASSERT_GE(parts.size(), 5) << st.text(0).toStdString();
+        EXPECT_TRUE(towns.contains(parts[2])) << st.text(0).toStdString();
+    }
+}
+
+TEST(AdminDemoRuns, SameRegisterEveryTimeAndOwnSettingsKept)
+{
+    test::ScopedWorkDir work;
+    // A settings file of the user's own is left as it is.
+    QDir().mkpath(work.file(u"b"_s));
+    test::writeFile(work.file(u"b/talven.ini"_s), "[COMMON]\r\nprofile=5\r\n"_ba);
+    for (const QString& d : {u"a"_s, u"b"_s})
+        ASSERT_EQ(admin({u"demo"_s, work.file(d), u"--organisations=40"_s}).exitCode, 0);
+
+    EXPECT_EQ(test::readFile(work.file(u"b/talven.ini"_s)), "[COMMON]\r\nprofile=5\r\n"_ba);
+    EXPECT_EQ(test::readFile(work.file(u"a/cities.dat"_s)), test::readFile(work.file(u"b/cities.dat"_s)));
+
+    rt::Connection a;
+    rt::Connection b;
+    openExisting(a, work.file(u"a/talvendata.sdb"_s));
+    openExisting(b, work.file(u"b/talvendata.sdb"_s));
+    for (const QString& table : data::requiredTables()) {
+        SCOPED_TRACE(table.toStdString());
+        const QString sql = u"SELECT * FROM %1 ORDER BY id"_s.arg(table);
+        rt::Statement sa = a.prepare(sql);
+        rt::Statement sb = b.prepare(sql);
+        int rows = 0;
+        for (;;) {
+            const bool more = sa.step();
+            ASSERT_EQ(more, sb.step());
+            if (!more)
+                break;
+            ++rows;
+            for (int c = 0; c < sa.columnCount(); ++c)
+                ASSERT_EQ(sa.value(c), sb.value(c)) << "row " << rows << " column " << c;
+        }
+    }
+}
+
+} // namespace
