@@ -1,0 +1,297 @@
+#include "reports/spreadsheet/Spreadsheet.h"
+
+#include "runtime/ui/ErrorDisplay.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <utility>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace reports {
+
+namespace {
+
+// Runs an engine call, turning its errors into the application's errors.
+template <typename F> decltype(auto) automation(F&& body)
+{
+    try {
+        return std::forward<F>(body)();
+    } catch (const AutomationError&) {
+        throw;
+    } catch (const rt::Error& e) {
+        throw AutomationError(e.message());
+    } catch (const std::exception& e) {
+        throw AutomationError(QString::fromUtf8(e.what()));
+    }
+}
+
+void checkPositive(int value, const QString& what)
+{
+    if (value < 1)
+        throw AutomationError(u"Неверный номер %1: %2"_s.arg(what).arg(value));
+}
+
+constexpr int kConvertTimeoutMs = 120000;
+
+} // namespace
+
+std::function<bool(const QUrl&)> Spreadsheet::opener = [](const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+};
+
+// ---------------------------------------------------------------------------
+
+rt::xlsx::Worksheet& SpreadsheetSheet::engine() const
+{
+    return automation([&]() -> rt::xlsx::Worksheet& { return app_->workbook(book_).sheet(index_ - 1); });
+}
+
+void SpreadsheetSheet::setName(const QString& name)
+{
+    automation([&] { engine().setName(name); });
+    app_->touch();
+}
+
+void SpreadsheetSheet::setCell(int row, int column, const QVariant& value)
+{
+    checkPositive(row, u"строки"_s);
+    checkPositive(column, u"столбца"_s);
+    const auto r = static_cast<unsigned>(row);
+    const auto c = static_cast<unsigned>(column);
+    automation([&] {
+        rt::xlsx::Worksheet& sheet = engine();
+        if (!value.isValid() || value.isNull()) {
+            sheet.clear(r, c);
+            return;
+        }
+        switch (value.metaType().id()) {
+        case QMetaType::QString:
+            sheet.setText(r, c, value.toString());
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            sheet.setInteger(r, c, value.toLongLong());
+            break;
+        case QMetaType::ULong:
+        case QMetaType::ULongLong: {
+            const qulonglong u = value.toULongLong();
+            if (u > static_cast<qulonglong>(std::numeric_limits<long long>::max()))
+                sheet.setNumber(r, c, static_cast<double>(u));
+            else
+                sheet.setInteger(r, c, static_cast<long long>(u));
+            break;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sheet.setNumber(r, c, value.toDouble());
+            break;
+        case QMetaType::QDate:
+            sheet.setDate(r, c, value.toDate());
+            break;
+        case QMetaType::QDateTime:
+            sheet.setDate(r, c, value.toDateTime().date());
+            break;
+        default:
+            throw AutomationError(
+                u"Значение типа %1 нельзя записать в ячейку"_s.arg(QString::fromUtf8(value.typeName())));
+        }
+    });
+    app_->touch();
+}
+
+void SpreadsheetSheet::setBold(int row, int column)
+{
+    checkPositive(row, u"строки"_s);
+    checkPositive(column, u"столбца"_s);
+    automation([&] { engine().setBold(static_cast<unsigned>(row), static_cast<unsigned>(column)); });
+    app_->touch();
+}
+
+void SpreadsheetSheet::setRowBold(int row)
+{
+    checkPositive(row, u"строки"_s);
+    automation([&] { engine().setRowBold(static_cast<unsigned>(row)); });
+    app_->touch();
+}
+
+void SpreadsheetSheet::setColumnWidth(int column, int characters)
+{
+    checkPositive(column, u"столбца"_s);
+    automation([&] { engine().setColumnWidth(static_cast<unsigned>(column), characters); });
+    app_->touch();
+}
+
+void SpreadsheetSheet::setWrapText(int column)
+{
+    checkPositive(column, u"столбца"_s);
+    automation([&] { engine().setColumnWrap(static_cast<unsigned>(column)); });
+    app_->touch();
+}
+
+// ---------------------------------------------------------------------------
+
+Spreadsheet::Spreadsheet() = default;
+
+Spreadsheet::~Spreadsheet()
+{
+    if (!released_)
+        rt::guarded([&] { release(); });
+}
+
+void Spreadsheet::setVisible(bool visible)
+{
+    visible_ = visible;
+    if (visible_ && !books_.empty())
+        show();
+}
+
+void Spreadsheet::workbooksAdd(int kind)
+{
+    if (kind != kWorksheetTemplate)
+        throw AutomationError(u"Неподдерживаемый вид новой книги: %1"_s.arg(kind));
+    books_.push_back(automation([] { return rt::xlsx::Workbook::blank(); }));
+    touch();
+}
+
+void Spreadsheet::workbooksAdd(const QString& templatePath)
+{
+    const QFileInfo info(templatePath);
+    if (!info.isFile())
+        throw AutomationError(u"Файл шаблона не найден: %1"_s.arg(QDir::toNativeSeparators(templatePath)));
+    if (info.suffix().compare(u"xls"_s, Qt::CaseInsensitive) == 0) {
+        QTemporaryDir out;
+        if (!out.isValid())
+            throw AutomationError(u"Не удалось создать временную папку: %1"_s.arg(out.errorString()));
+        const QString converted = convertLegacy(templatePath, out.path());
+        books_.push_back(automation([&] { return rt::xlsx::Workbook::open(converted); }));
+    } else {
+        books_.push_back(automation([&] { return rt::xlsx::Workbook::open(templatePath); }));
+    }
+    touch();
+}
+
+rt::xlsx::Workbook& Spreadsheet::workbook(int book)
+{
+    if (book < 1 || book > workbookCount())
+        throw AutomationError(u"Нет книги с номером %1"_s.arg(book));
+    return books_[static_cast<size_t>(book - 1)];
+}
+
+SpreadsheetSheet Spreadsheet::worksheet(int book, int index)
+{
+    rt::xlsx::Workbook& wb = workbook(book);
+    if (index < 1 || index > wb.sheetCount())
+        throw AutomationError(u"В книге нет листа с номером %1"_s.arg(index));
+    return SpreadsheetSheet(this, book, index);
+}
+
+void Spreadsheet::release()
+{
+    released_ = true;
+    if (visible_ && changed_ && !books_.empty())
+        show();
+}
+
+QString Spreadsheet::reportsFolder()
+{
+    return QDir(QDir::tempPath()).filePath(u"talven-reports"_s);
+}
+
+void Spreadsheet::show()
+{
+    const QString folder = reportsFolder();
+    if (!QDir().mkpath(folder))
+        throw AutomationError(u"Не удалось создать папку %1"_s.arg(QDir::toNativeSeparators(folder)));
+    for (const rt::xlsx::Workbook& book : books_) {
+        const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss"_s);
+        const QString base = book.sheet(0).name() + u'-' + stamp;
+        // Reserve a name no other report took; saving then replaces the empty file.
+        QString path;
+        for (int n = 0; path.isEmpty(); ++n) {
+            const QString candidate =
+                QDir(folder).filePath(n == 0 ? base + u".xlsx"_s : u"%1-%2.xlsx"_s.arg(base).arg(n));
+            QFile reserve(candidate);
+            if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                path = candidate;
+            else if (!reserve.exists() || n > 1000)
+                throw AutomationError(
+                    u"Не удалось создать файл %1: %2"_s.arg(candidate, reserve.errorString()));
+        }
+        try {
+            automation([&] { book.save(path); });
+        } catch (...) {
+            QFile::remove(path);
+            throw;
+        }
+        shown_.append(path);
+        if (!opener(QUrl::fromLocalFile(path)))
+            throw AutomationError(u"Не удалось открыть книгу %1 в программе электронных таблиц"_s.arg(
+                QDir::toNativeSeparators(path)));
+    }
+    changed_ = false;
+}
+
+QString Spreadsheet::templatePath(const QString& baseName)
+{
+    const QDir dir = QDir::current();
+    const QString xlsx = dir.filePath(baseName + u".xlsx"_s);
+    if (QFileInfo(xlsx).isFile())
+        return xlsx;
+    const QString xls = dir.filePath(baseName + u".xls"_s);
+    if (QFileInfo(xls).isFile())
+        return xls;
+    return xlsx;
+}
+
+QString Spreadsheet::convertLegacy(const QString& xlsPath, const QString& outDir)
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (soffice.isEmpty())
+        throw AutomationError(
+            u"Шаблон %1 нужно сохранить в формате .xlsx: для чтения файлов .xls нужен LibreOffice"_s.arg(
+                QDir::toNativeSeparators(xlsPath)));
+    QTemporaryDir profile;
+    if (!profile.isValid())
+        throw AutomationError(u"Не удалось создать временную папку: %1"_s.arg(profile.errorString()));
+    QProcess process;
+    process.setProgram(soffice);
+    process.setArguments({u"--headless"_s, u"--norestore"_s,
+                          u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile.path()).toString(),
+                          u"--convert-to"_s, u"xlsx:Calc MS Excel 2007 XML"_s, u"--outdir"_s, outDir,
+                          QFileInfo(xlsPath).absoluteFilePath()});
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start();
+    if (!process.waitForStarted())
+        throw AutomationError(u"Не удалось запустить LibreOffice: %1"_s.arg(process.errorString()));
+    if (!process.waitForFinished(kConvertTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        throw AutomationError(
+            u"LibreOffice не успел преобразовать шаблон %1"_s.arg(QDir::toNativeSeparators(xlsPath)));
+    }
+    const QString result = QDir(outDir).filePath(QFileInfo(xlsPath).completeBaseName() + u".xlsx"_s);
+    // LibreOffice exits with 0 even when it could not read the file: the output decides.
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+        !QFileInfo(result).isFile())
+        throw AutomationError(u"Не удалось преобразовать шаблон %1: %2"_s.arg(
+            QDir::toNativeSeparators(xlsPath), QString::fromLocal8Bit(process.readAll()).trimmed()));
+    return result;
+}
+
+} // namespace reports

@@ -1,0 +1,114 @@
+#pragma once
+
+// The spreadsheet application the reports fill. There is no automation server
+// on this platform, so the "application" is the workbook engine: workbooks are
+// built in memory and, once the instance is visible, written to a file in the
+// user's temporary reports folder and opened with the desktop's default
+// spreadsheet program.
+
+#include "runtime/core/Error.h"
+#include "runtime/xlsx/Workbook.h"
+
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+namespace reports {
+
+// Any failing operation of the spreadsheet application.
+class AutomationError : public rt::Error {
+public:
+    using rt::Error::Error;
+};
+
+class Spreadsheet;
+
+// Workbooks(b).Worksheets(n): a handle that stays valid while its Spreadsheet lives.
+class SpreadsheetSheet {
+public:
+    void setName(const QString& name);
+    // Cells(row, column) = value: invalid/null → the cell is emptied; QString → text;
+    // integer types and bool → integer; double/float → double; QDate (or the
+    // date of a QDateTime) → date. Other types raise AutomationError.
+    void setCell(int row, int column, const QVariant& value);
+    // Cells(row, column).Font.Bold = true
+    void setBold(int row, int column);
+    // Rows(row).Font.Bold = true
+    void setRowBold(int row);
+    // Columns(column).ColumnWidth = characters
+    void setColumnWidth(int column, int characters);
+    // Columns(column).WrapText = true
+    void setWrapText(int column);
+
+    rt::xlsx::Worksheet& engine() const;
+
+private:
+    friend class Spreadsheet;
+    SpreadsheetSheet(Spreadsheet* app, int book, int index) : app_(app), book_(book), index_(index) {}
+    Spreadsheet* app_;
+    int book_;
+    int index_;
+};
+
+class Spreadsheet {
+public:
+    // Workbooks.Add's argument for a new workbook with one worksheet.
+    static constexpr int kWorksheetTemplate = -4167;
+
+    // Creates the application object: hidden, without workbooks.
+    Spreadsheet();
+    // Releases the object: a visible instance shows what it holds (errors go to
+    // the general error display, since a destructor cannot raise them).
+    ~Spreadsheet();
+    Spreadsheet(const Spreadsheet&) = delete;
+    Spreadsheet& operator=(const Spreadsheet&) = delete;
+
+    // Visible = true shows every workbook now (a new file each, opened through
+    // opener); workbooks added or changed later are shown on release().
+    void setVisible(bool visible);
+    bool isVisible() const { return visible_; }
+
+    // Workbooks.Add(-4167): a new workbook holding exactly one worksheet.
+    void workbooksAdd(int kind = kWorksheetTemplate);
+    // Workbooks.Add(path): a new workbook made from the template; the file is
+    // only read. A legacy .xls is converted with LibreOffice first.
+    void workbooksAdd(const QString& templatePath);
+    int workbookCount() const { return static_cast<int>(books_.size()); }
+
+    // Workbooks(book).Worksheets(index), both counted from 1.
+    SpreadsheetSheet worksheet(int index) { return worksheet(1, index); }
+    SpreadsheetSheet worksheet(int book, int index);
+
+    // Shows what is still unshown when visible; the destructor calls it too.
+    void release();
+
+    rt::xlsx::Workbook& workbook(int book);
+    // The files written so far, in order.
+    const QList<QString>& shownFiles() const { return shown_; }
+
+    // The seam that opens a written workbook; tests replace it.
+    static std::function<bool(const QUrl&)> opener;
+
+    // The folder the shown workbooks are written to.
+    static QString reportsFolder();
+    // <current directory>/<baseName>.xlsx, or .xls when only that exists.
+    static QString templatePath(const QString& baseName);
+    // Converts a legacy .xls into outDir with LibreOffice; returns the .xlsx path.
+    static QString convertLegacy(const QString& xlsPath, const QString& outDir);
+
+private:
+    friend class SpreadsheetSheet;
+    void touch() { changed_ = true; }
+    void show();
+
+    std::vector<rt::xlsx::Workbook> books_;
+    QList<QString> shown_;
+    bool visible_ = false;
+    bool changed_ = false;
+    bool released_ = false;
+};
+
+} // namespace reports

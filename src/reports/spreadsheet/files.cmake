@@ -1,0 +1,1 @@
+set(COMPONENT_SOURCES Spreadsheet.h Spreadsheet.cpp)

@@ -1,0 +1,154 @@
+#pragma once
+
+// Internal: the in-memory form of a workbook. Every part except the cells of
+// the worksheets and the shared strings is kept as a DOM or as raw bytes; the
+// cells are held compactly per row and streamed at save time.
+
+#include "runtime/xlsx/Workbook.h"
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace rt::xlsx::detail {
+
+enum class Kind : std::uint8_t { Blank, Shared, Number, Integer, Raw };
+
+struct Cell {
+    std::uint16_t column;
+    Kind kind;
+    std::uint32_t style;
+    union {
+        double number;
+        long long integer;
+        std::uint32_t index; // shared string or raw cell
+    } v;
+};
+
+// A template cell the engine does not model (formula, boolean, error, inline
+// or formula string): its parts kept as they were.
+struct RawCell {
+    std::string type;    // t attribute, may be empty
+    std::string attrs;   // other attributes, serialized (leading blanks)
+    std::string formula; // the <f> element, serialized
+    std::string body;    // the remaining children, serialized
+    int sharedIndex = -1;
+    bool sharedMaster = false;
+};
+
+struct Row {
+    std::uint32_t r;
+    std::uint32_t style = 0;
+    bool customFormat = false;
+    std::uint32_t extra = 0; // 1-based index into SheetModel::rowAttrs, 0: none
+    std::vector<Cell> cells;
+};
+
+class SharedStrings {
+public:
+    void load(const std::string& bytes, const std::string& partName, int maxDepth);
+    std::uint32_t add(std::string&& text);
+    std::uint32_t size() const { return static_cast<std::uint32_t>(items_.size()); }
+    QString text(std::uint32_t index) const;
+    const std::string& item(std::uint32_t index) const { return items_[index]; }
+    bool isRaw(std::uint32_t index) const { return raw_[index] != 0; }
+    const std::string& prefix() const { return prefix_; }
+    const std::string& rootAttrs() const { return rootAttrs_; }
+
+private:
+    std::deque<std::string> items_; // plain text, or the inner XML of a rich item
+    std::vector<std::uint8_t> raw_;
+    std::unordered_map<std::string_view, std::uint32_t> index_;
+    std::string prefix_;
+    std::string rootAttrs_ = " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+};
+
+class Styles {
+public:
+    void load(const std::string& bytes, const std::string& partName, int maxDepth);
+    std::string save() const;
+    std::uint32_t count() const { return static_cast<std::uint32_t>(xfs_.size()); }
+
+    std::uint32_t bold(std::uint32_t xf);
+    std::uint32_t wrap(std::uint32_t xf);
+    std::uint32_t date(std::uint32_t xf);
+
+    bool isBold(std::uint32_t xf) const;
+    bool isWrapped(std::uint32_t xf) const;
+    bool isDate(std::uint32_t xf) const;
+    QString formatCode(std::uint32_t xf) const;
+    // The maximum digit width, in pixels, of the default font.
+    int maxDigitWidth() const;
+
+private:
+    pugi::xml_node ensure(const char* local);
+    std::uint32_t copyXf(std::uint32_t xf);
+    void updateCount(pugi::xml_node list, size_t count);
+
+    pugi::xml_document doc_;
+    std::string p_;
+    pugi::xml_node fontsNode_, xfsNode_, numFmtsNode_;
+    std::vector<pugi::xml_node> xfs_, fonts_;
+    std::map<std::uint64_t, std::uint32_t> cache_;
+    std::map<std::uint32_t, std::uint32_t> boldFonts_;
+    int dateFormatId_ = -1;
+};
+
+struct SheetModel {
+    std::string partName;
+    pugi::xml_node entry; // <sheet> in the workbook part
+    pugi::xml_document doc;
+    std::string prefix;
+    std::vector<Row> rows;
+    std::vector<RawCell> raws;
+    std::vector<std::string> rowAttrs;
+    std::vector<std::uint32_t> columnStyles; // per column from <cols>, index 0 unused
+    bool hasFormulas = false;
+
+    Row& row(unsigned r);
+    const Row* findRow(unsigned r) const;
+    Cell& cell(Row& row, unsigned column, const Styles& styles);
+    const Cell* findCell(unsigned r, unsigned column) const;
+    void refreshColumnStyles();
+    pugi::xml_node isolateColumn(unsigned column, int maxDigitWidth);
+    pugi::xml_node ensureChild(const char* local);
+};
+
+class PartStream;
+struct WorkbookModel;
+
+// Reads a worksheet part: its cells into the compact rows, the rest as a DOM.
+void loadSheet(SheetModel& sheet, const std::string& bytes, WorkbookModel& book);
+// Recomputes <dimension> and returns the stream that writes the sheet part.
+std::unique_ptr<PartStream> sheetStream(SheetModel& sheet);
+std::unique_ptr<PartStream> stringsStream(const SharedStrings& strings);
+
+struct WorkbookModel {
+    LoadLimits limits;
+    pugi::xml_document contentTypes;
+    std::map<std::string, std::string> rawParts; // passed through unchanged
+    std::string workbookPart;
+    pugi::xml_document workbook;
+    std::string workbookRelsPart;
+    pugi::xml_document workbookRels;
+    std::string stylesPart;
+    Styles styles;
+    std::string stringsPart;
+    SharedStrings strings;
+    std::vector<std::unique_ptr<SheetModel>> sheets;
+    std::vector<std::unique_ptr<Worksheet>> handles;
+    bool date1904 = false;
+    bool hasFormulas = false;
+    int truncated = 0;
+
+    Worksheet* makeHandle(SheetModel* sheet) { return new Worksheet(this, sheet); }
+};
+
+} // namespace rt::xlsx::detail

@@ -1,0 +1,430 @@
+#include "runtime/xlsx/Package.h"
+
+#include "runtime/core/Error.h"
+#include "runtime/xlsx/Xml.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <fcntl.h>
+#include <set>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace rt::xlsx::detail {
+
+namespace {
+
+[[noreturn]] void badPackage(const QString& path, const QString& what)
+{
+    throw Error(u"Файл книги повреждён или недопустим (%1): %2"_s.arg(path, what));
+}
+
+unsigned read16(const std::string& s, size_t at)
+{
+    return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
+}
+
+unsigned long read32(const std::string& s, size_t at)
+{
+    return static_cast<unsigned long>(read16(s, at)) | (static_cast<unsigned long>(read16(s, at + 2)) << 16);
+}
+
+std::string foldAscii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + ('a' - 'A'));
+    return s;
+}
+
+QString entryName(const std::string& raw)
+{
+    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+}
+
+} // namespace
+
+PackageReader::PackageReader(const QString& path, const LoadLimits& limits) : limits_(limits), path_(path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw IoError(u"Не удалось открыть файл книги %1: %2"_s.arg(path, f.errorString()));
+    if (static_cast<unsigned long long>(f.size()) > limits_.maxFileBytes)
+        badPackage(path_, u"файл слишком велик"_s);
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() != f.size())
+        throw IoError(u"Не удалось прочитать файл книги %1: %2"_s.arg(path, f.errorString()));
+    file_.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+
+    scanCentralDirectory();
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(file_.data(), file_.size(), 0, &error);
+    if (source)
+        zip_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!zip_) {
+        const QString message = QString::fromUtf8(zip_error_strerror(&error));
+        if (source)
+            zip_source_free(source);
+        zip_error_fini(&error);
+        badPackage(path_, message);
+    }
+    zip_error_fini(&error);
+
+    const zip_int64_t count = zip_get_num_entries(zip_, 0);
+    if (count < 0 || static_cast<size_t>(count) != entryCount_)
+        badPackage(path_, u"оглавление архива не согласовано"_s);
+    std::map<std::string, unsigned long long> byName;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (!name)
+            badPackage(path_, u"нечитаемое имя элемента архива"_s);
+        byName[name] = static_cast<unsigned long long>(i);
+    }
+    for (auto& [name, idx] : index_) {
+        auto it = byName.find(name);
+        if (it == byName.end())
+            badPackage(path_, u"оглавление архива не согласовано"_s);
+        idx = it->second;
+    }
+}
+
+PackageReader::~PackageReader()
+{
+    if (zip_)
+        zip_discard(zip_);
+}
+
+// Checks every entry name of the central directory before libzip sees the
+// archive: libzip would hand out names cut at a NUL byte.
+void PackageReader::scanCentralDirectory()
+{
+    const size_t size = file_.size();
+    if (size < 22)
+        badPackage(path_, u"это не архив ZIP"_s);
+    size_t eocd = std::string::npos;
+    const size_t lowest = size > 22 + 65535 ? size - 22 - 65535 : 0;
+    for (size_t at = size - 22 + 1; at-- > lowest;) {
+        if (read32(file_, at) == 0x06054b50 && at + 22 + read16(file_, at + 20) == size) {
+            eocd = at;
+            break;
+        }
+    }
+    if (eocd == std::string::npos)
+        badPackage(path_, u"это не архив ZIP"_s);
+    const unsigned entries = read16(file_, eocd + 10);
+    const unsigned long cdSize = read32(file_, eocd + 12);
+    const unsigned long cdOffset = read32(file_, eocd + 16);
+    if (entries == 0xFFFF || cdOffset == 0xFFFFFFFFul || cdSize == 0xFFFFFFFFul)
+        badPackage(path_, u"архивы ZIP64 не поддерживаются"_s);
+    if (entries > limits_.maxEntries)
+        badPackage(path_, u"слишком много элементов в архиве (%1)"_s.arg(entries));
+    if (cdOffset > eocd || cdSize > eocd - cdOffset)
+        badPackage(path_, u"оглавление архива за пределами файла"_s);
+
+    entryCount_ = entries;
+    std::set<std::string> folded;
+    size_t at = cdOffset;
+    for (unsigned i = 0; i < entries; ++i) {
+        if (at + 46 > eocd || read32(file_, at) != 0x02014b50)
+            badPackage(path_, u"повреждено оглавление архива"_s);
+        const unsigned nameLen = read16(file_, at + 28);
+        const unsigned extraLen = read16(file_, at + 30);
+        const unsigned commentLen = read16(file_, at + 32);
+        if (at + 46 + nameLen + extraLen + commentLen > eocd)
+            badPackage(path_, u"повреждено оглавление архива"_s);
+        const std::string name = file_.substr(at + 46, nameLen);
+        at += 46 + nameLen + extraLen + commentLen;
+
+        const QString shown = entryName(name);
+        if (name.empty() || name.find('\0') != std::string::npos || name.find('\\') != std::string::npos ||
+            name.front() == '/' || (name.size() > 1 && name[1] == ':') || !isValidUtf8(name))
+            badPackage(path_, u"недопустимое имя элемента «%1»"_s.arg(shown));
+        size_t from = 0;
+        while (from <= name.size()) {
+            size_t slash = name.find('/', from);
+            if (slash == std::string::npos)
+                slash = name.size();
+            const std::string_view segment(name.data() + from, slash - from);
+            if (segment == ".." || segment == ".")
+                badPackage(path_, u"недопустимое имя элемента «%1»"_s.arg(shown));
+            from = slash + 1;
+        }
+        const std::string key = QString::fromStdString(name).toCaseFolded().toStdString();
+        if (!folded.insert(key).second)
+            badPackage(path_, u"имена элементов совпадают без учёта регистра: «%1»"_s.arg(shown));
+        if (name.back() == '/')
+            continue; // a folder entry
+        index_[name] = 0;
+        folded_[foldAscii(name)] = name;
+    }
+}
+
+std::optional<std::string> PackageReader::find(const std::string& name) const
+{
+    if (index_.count(name))
+        return name;
+    auto it = folded_.find(foldAscii(name));
+    if (it != folded_.end())
+        return it->second;
+    return std::nullopt;
+}
+
+std::string PackageReader::read(const std::string& name)
+{
+    auto it = index_.find(name);
+    if (it == index_.end())
+        badPackage(path_, u"нет части %1"_s.arg(entryName(name)));
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_, it->second, 0, &st) != 0)
+        badPackage(path_, QString::fromUtf8(zip_strerror(zip_)));
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > limits_.maxPartBytes)
+        badPackage(path_, u"часть %1 слишком велика"_s.arg(entryName(name)));
+    const unsigned long long declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    const unsigned long long compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+
+    zip_file_t* file = zip_fopen_index(zip_, it->second, 0);
+    if (!file)
+        badPackage(path_, u"часть %1: %2"_s.arg(entryName(name), QString::fromUtf8(zip_strerror(zip_))));
+    std::string out;
+    out.reserve(static_cast<size_t>(std::min<unsigned long long>(declared, 1 << 20)));
+    char chunk[64 * 1024];
+    QString failure;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
+        if (got < 0) {
+            failure = QString::fromUtf8(zip_file_strerror(file));
+            break;
+        }
+        if (got == 0)
+            break;
+        out.append(chunk, static_cast<size_t>(got));
+        totalRead_ += static_cast<unsigned long long>(got);
+        if (out.size() > declared) {
+            failure = u"распаковывается больше объявленного размера"_s;
+            break;
+        }
+        if (out.size() > limits_.maxPartBytes) {
+            failure = u"слишком велика"_s;
+            break;
+        }
+        if (totalRead_ > limits_.maxTotalBytes) {
+            failure = u"превышен общий объём распакованных данных"_s;
+            break;
+        }
+        if (out.size() > (1u << 20) &&
+            out.size() / std::max<unsigned long long>(compressed, 1) > limits_.maxRatio) {
+            failure = u"подозрительно высокая степень сжатия"_s;
+            break;
+        }
+    }
+    zip_fclose(file);
+    if (failure.isEmpty() && out.size() != declared)
+        failure = u"размер не совпадает с объявленным"_s;
+    if (!failure.isEmpty())
+        badPackage(path_, u"часть %1: %2"_s.arg(entryName(name), failure));
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+struct PackageWriter::StreamEntry {
+    std::unique_ptr<PartStream> stream;
+    zip_error_t error;
+    std::exception_ptr exception;
+    StreamEntry() { zip_error_init(&error); }
+    ~StreamEntry() { zip_error_fini(&error); }
+
+    static zip_int64_t callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        auto* self = static_cast<StreamEntry*>(userdata);
+        try {
+            switch (cmd) {
+            case ZIP_SOURCE_OPEN:
+                self->stream->rewind();
+                return 0;
+            case ZIP_SOURCE_READ:
+                return static_cast<zip_int64_t>(
+                    self->stream->read(static_cast<char*>(data), static_cast<size_t>(len)));
+            case ZIP_SOURCE_CLOSE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* st = static_cast<zip_stat_t*>(data);
+                zip_stat_init(st);
+                st->mtime = std::time(nullptr);
+                st->valid |= ZIP_STAT_MTIME;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&self->error, data, len);
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+            }
+        } catch (...) {
+            // No exception may cross libzip's C code: keep it and rethrow after zip_close.
+            self->exception = std::current_exception();
+            zip_error_set(&self->error, ZIP_ER_INTERNAL, 0);
+            return -1;
+        }
+    }
+};
+
+PackageWriter::PackageWriter(int deflateLevel) : level_(deflateLevel)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (buffer_) {
+        zip_source_keep(buffer_);
+        zip_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &error);
+    }
+    const QString message = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    if (!zip_)
+        throw Error(u"Не удалось создать архив книги: %1"_s.arg(message));
+}
+
+PackageWriter::~PackageWriter()
+{
+    if (zip_)
+        zip_discard(zip_);
+    if (buffer_)
+        zip_source_free(buffer_);
+}
+
+void PackageWriter::fail(const QString& what)
+{
+    throw Error(u"Не удалось записать книгу: %1"_s.arg(what));
+}
+
+void PackageWriter::addSource(const std::string& name, zip_source_t* source)
+{
+    if (!source)
+        fail(QString::fromUtf8(zip_strerror(zip_)));
+    const zip_int64_t idx = zip_file_add(zip_, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (idx < 0) {
+        zip_source_free(source);
+        fail(QString::fromUtf8(zip_strerror(zip_)));
+    }
+    if (zip_set_file_compression(zip_, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE,
+                                 static_cast<zip_uint32_t>(level_)) != 0)
+        fail(QString::fromUtf8(zip_strerror(zip_)));
+}
+
+void PackageWriter::add(const std::string& name, std::string bytes)
+{
+    blobs_.push_back(std::move(bytes));
+    const std::string& b = blobs_.back();
+    addSource(name, zip_source_buffer(zip_, b.data(), b.size(), 0));
+}
+
+void PackageWriter::addStream(const std::string& name, std::unique_ptr<PartStream> stream)
+{
+    auto entry = std::make_unique<StreamEntry>();
+    entry->stream = std::move(stream);
+    StreamEntry* raw = entry.get();
+    streams_.push_back(std::move(entry));
+    addSource(name, zip_source_function(zip_, &StreamEntry::callback, raw));
+}
+
+void PackageWriter::save(const QString& path)
+{
+    if (zip_close(zip_) != 0) {
+        const QString message = QString::fromUtf8(zip_strerror(zip_));
+        for (const auto& s : streams_)
+            if (s->exception)
+                std::rethrow_exception(s->exception);
+        fail(message);
+    }
+    zip_ = nullptr;
+    if (zip_source_open(buffer_) != 0)
+        fail(QString::fromUtf8(zip_error_strerror(zip_source_error(buffer_))));
+    QString readError;
+    writeFileAtomically(path, [&](char* buf, size_t len) -> size_t {
+        const zip_int64_t got = zip_source_read(buffer_, buf, len);
+        if (got < 0) {
+            readError = QString::fromUtf8(zip_error_strerror(zip_source_error(buffer_)));
+            throw Error(u"Не удалось записать книгу: %1"_s.arg(readError));
+        }
+        return static_cast<size_t>(got);
+    });
+    zip_source_close(buffer_);
+}
+
+// ---------------------------------------------------------------------------
+
+void writeFileAtomically(const QString& path, const std::function<size_t(char*, size_t)>& next)
+{
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    QByteArray pattern = folder + '/' + '.' + QFile::encodeName(info.fileName()) + ".XXXXXX";
+    auto sysError = [&](const QString& what) {
+        return IoError(u"Не удалось записать файл %1: %2: %3"_s.arg(
+            path, what, QString::fromLocal8Bit(std::strerror(errno))));
+    };
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        throw sysError(u"создание временного файла"_s);
+    const QByteArray tempName = pattern;
+    bool open = true;
+    try {
+        std::vector<char> buffer(1 << 20);
+        for (;;) {
+            const size_t got = next(buffer.data(), buffer.size());
+            if (got == 0)
+                break;
+            size_t done = 0;
+            while (done < got) {
+                const ssize_t written = ::write(fd, buffer.data() + done, got - done);
+                if (written < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    throw sysError(u"запись"_s);
+                }
+                if (written == 0) {
+                    errno = ENOSPC;
+                    throw sysError(u"запись"_s);
+                }
+                done += static_cast<size_t>(written);
+            }
+        }
+        if (::fsync(fd) != 0)
+            throw sysError(u"сброс на диск"_s);
+        open = false;
+        if (::close(fd) != 0)
+            throw sysError(u"закрытие"_s);
+    } catch (...) {
+        if (open)
+            ::close(fd);
+        ::unlink(tempName.constData());
+        throw;
+    }
+    if (::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
+        const IoError error = sysError(u"переименование"_s);
+        ::unlink(tempName.constData());
+        throw error;
+    }
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+} // namespace rt::xlsx::detail

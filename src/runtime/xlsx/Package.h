@@ -1,0 +1,89 @@
+#pragma once
+
+// Internal: the zip container of a workbook. Reading is hardened against
+// hostile files (caps on entries, sizes and inflate ratio, checked names);
+// writing streams parts through deflate into memory and stores the result
+// with checked writes.
+
+#include "runtime/xlsx/Workbook.h"
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct zip;
+struct zip_source;
+
+namespace rt::xlsx::detail {
+
+class PackageReader {
+public:
+    PackageReader(const QString& path, const LoadLimits& limits);
+    ~PackageReader();
+    PackageReader(const PackageReader&) = delete;
+    PackageReader& operator=(const PackageReader&) = delete;
+
+    // The stored name of a part, matched exactly or else ignoring ASCII case.
+    std::optional<std::string> find(const std::string& name) const;
+    // Reads a whole part into memory, checking the running caps as it inflates.
+    std::string read(const std::string& name);
+
+private:
+    void scanCentralDirectory();
+
+    LoadLimits limits_;
+    QString path_;
+    std::string file_;
+    zip* zip_ = nullptr;
+    std::map<std::string, unsigned long long> index_;
+    std::map<std::string, std::string> folded_;
+    unsigned long long totalRead_ = 0;
+    size_t entryCount_ = 0;
+};
+
+// A part whose bytes are produced while the archive is written.
+class PartStream {
+public:
+    virtual ~PartStream() = default;
+    virtual void rewind() = 0;
+    // Fills up to len bytes; returns how many, 0 at the end.
+    virtual size_t read(char* buffer, size_t len) = 0;
+};
+
+class PackageWriter {
+public:
+    explicit PackageWriter(int deflateLevel);
+    ~PackageWriter();
+    PackageWriter(const PackageWriter&) = delete;
+    PackageWriter& operator=(const PackageWriter&) = delete;
+
+    void add(const std::string& name, std::string bytes);
+    void addStream(const std::string& name, std::unique_ptr<PartStream> stream);
+    // Finishes the archive and stores it at path: a temporary file in the same
+    // folder, every write checked, flushed to disk, then renamed over path.
+    void save(const QString& path);
+
+private:
+    struct StreamEntry;
+    void addSource(const std::string& name, zip_source* source);
+    [[noreturn]] void fail(const QString& what);
+
+    int level_;
+    zip_source* buffer_ = nullptr;
+    zip* zip_ = nullptr;
+    std::deque<std::string> blobs_;
+    std::vector<std::unique_ptr<StreamEntry>> streams_;
+};
+
+// Writes bytes produced by next() to path through a temporary file in the same
+// folder: short writes are continued, failures raise rt::IoError, the data is
+// flushed with fsync before the rename and the folder after it.
+void writeFileAtomically(const QString& path, const std::function<size_t(char*, size_t)>& next);
+
+} // namespace rt::xlsx::detail

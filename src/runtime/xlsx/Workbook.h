@@ -1,0 +1,125 @@
+#pragma once
+
+// A workbook engine for the OOXML spreadsheet format: a blank workbook or a
+// copy of a template, typed cells, bold, widths, wrapping, sheet names, and
+// saving with checked writes. Templates are treated as untrusted input.
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <optional>
+
+namespace rt::xlsx {
+
+namespace detail {
+struct WorkbookModel;
+struct SheetModel;
+} // namespace detail
+
+// Caps applied while a template is read; a file past any of them is refused.
+struct LoadLimits {
+    unsigned long long maxFileBytes = 64ull << 20;   // the .xlsx file itself
+    size_t maxEntries = 4096;                        // zip entries
+    unsigned long long maxPartBytes = 128ull << 20;  // one part, inflated
+    unsigned long long maxTotalBytes = 256ull << 20; // all parts read, inflated
+    unsigned long long maxRatio = 200;               // inflated / compressed, checked past 1 MiB
+    int maxDepth = 64;                               // element nesting
+};
+
+enum class CellType { Empty, Text, Number, Boolean, Error, Other };
+
+// A cell as stored. Dates are numbers with a date format (see numberFormat()).
+struct CellValue {
+    CellType type = CellType::Empty;
+    QString text;      // Text, Error, or the cached text of Other
+    double number = 0; // Number, Boolean (0/1)
+    bool formula = false;
+};
+
+// Excel's limits.
+constexpr unsigned kMaxRows = 1048576;
+constexpr unsigned kMaxColumns = 16384;
+// Text longer than this is cut (the format's readers cut it anyway).
+constexpr qsizetype kMaxTextLength = 32767;
+
+// One worksheet of a Workbook; rows and columns are numbered from 1. Raises
+// rt::Error for arguments outside the format's limits.
+class Worksheet {
+public:
+    Worksheet(const Worksheet&) = delete;
+    Worksheet& operator=(const Worksheet&) = delete;
+
+    QString name() const;
+    // Renames the sheet: 1 to 31 characters, none of : \ / ? * [ ], not
+    // starting or ending with an apostrophe, unique in the workbook ignoring
+    // case. Defined names and formulas that mention the old name follow.
+    void setName(const QString& name);
+
+    // Writing a value keeps the cell's style and drops what it held before.
+    void setText(unsigned row, unsigned column, QStringView text);
+    void setNumber(unsigned row, unsigned column, double value); // NaN/Inf: cleared
+    void setInteger(unsigned row, unsigned column, long long value);
+    // A serial day number with the format dd.mm.yyyy unless the cell already
+    // has a date format; dates before 1900-03-01 are written as text.
+    void setDate(unsigned row, unsigned column, QDate date);
+    // Empties a cell; its formatting stays.
+    void clear(unsigned row, unsigned column);
+
+    void setBold(unsigned row, unsigned column);
+    // Bold for every cell of the row, and for cells written into it later.
+    void setRowBold(unsigned row);
+    // Width in characters of the default font's digits (0 to 255).
+    void setColumnWidth(unsigned column, double characters);
+    // Text in the column wraps: existing cells and cells written later.
+    void setColumnWrap(unsigned column);
+    void setCellWrap(unsigned row, unsigned column);
+
+    CellValue cell(unsigned row, unsigned column) const;
+    bool isBold(unsigned row, unsigned column) const;
+    bool isWrapped(unsigned row, unsigned column) const;
+    // The cell's number format code ("General" for none).
+    QString numberFormat(unsigned row, unsigned column) const;
+    // The stored column width (in the file's units), if the column has one.
+    std::optional<double> columnWidth(unsigned column) const;
+    // The highest row holding a cell, 0 for none.
+    unsigned lastRow() const;
+
+private:
+    friend struct detail::WorkbookModel;
+    Worksheet(detail::WorkbookModel* book, detail::SheetModel* sheet) : book_(book), sheet_(sheet) {}
+    detail::WorkbookModel* book_;
+    detail::SheetModel* sheet_;
+};
+
+class Workbook {
+public:
+    // A new workbook holding exactly one empty worksheet, "Лист1".
+    static Workbook blank();
+    // A copy of a template (.xlsx or .xltx) in memory; the file is only read.
+    // Everything not written later is kept. Raises rt::Error for a broken,
+    // hostile or macro-enabled file, rt::IoError when it cannot be read.
+    static Workbook open(const QString& path, const LoadLimits& limits = {});
+
+    Workbook(Workbook&&) noexcept;
+    Workbook& operator=(Workbook&&) noexcept;
+    ~Workbook();
+
+    int sheetCount() const;
+    Worksheet& sheet(int index); // 0-based; raises rt::Error when out of range
+    const Worksheet& sheet(int index) const;
+
+    // Writes the workbook to path (replacing it) through a temporary file in
+    // the same folder. Raises rt::IoError / rt::Error.
+    void save(const QString& path) const;
+
+    // How many texts were cut to kMaxTextLength so far.
+    int truncatedTexts() const;
+
+private:
+    explicit Workbook(std::unique_ptr<detail::WorkbookModel> model);
+    std::unique_ptr<detail::WorkbookModel> d_;
+};
+
+} // namespace rt::xlsx
