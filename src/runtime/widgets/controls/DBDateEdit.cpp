@@ -216,6 +216,10 @@ void DBDateEdit::focusInEvent(QFocusEvent* event)
 void DBDateEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
+    // Leaving always settles the text (the line edit reports finishing only
+    // for changed text); settling twice is harmless.
+    if (!isCalendarVisible())
+        finishEditing();
     Q_EMIT exited();
 }
 

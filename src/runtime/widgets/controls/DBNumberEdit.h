@@ -54,6 +54,7 @@ public:
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
     QString textFromNumber(const QVariant& v) const;
+    StepEnabled stepEnabled() const override;
 
 Q_SIGNALS:
     void valueEdited();
@@ -63,7 +64,6 @@ Q_SIGNALS:
     void exited();
 
 protected:
-    StepEnabled stepEnabled() const override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
