@@ -453,9 +453,22 @@ QString address(Rng& rng, const Place& place)
     return s + u"Пермский край, "_s + QString::number(place.postcode + rng.below(10));
 }
 
-QString organisationName(Rng& rng, const SubBranch& sub, const Place& place)
+// Towns of regional rank: the only places a name "... г. <town>" may name.
+const std::vector<Place>& towns()
 {
-    QString s = rng.pick(sub.names);
+    static const std::vector<Place> v = [] {
+        std::vector<Place> t;
+        for (const Place& p : places()) {
+            if (p.district.isEmpty())
+                t.push_back(p);
+        }
+        return t;
+    }();
+    return v;
+}
+
+QString organisationName(Rng& rng, QString s, const Place& place)
+{
     s.replace(u"{n}"_s, QString::number(rng.between(1, 150)));
     s.replace(u"{q}"_s, rng.pick(properNames()));
     s.replace(u"{t}"_s, place.town);
@@ -762,8 +775,9 @@ Counts fill(rt::Connection& db, const Options& options)
                                  .arg(sub.subCode, 2, 10, QChar(u'0'))
                                  .arg(num);
 
-        const Place& place = rng.pick(places());
-        const QString shortname = organisationName(rng, *sub.def, place);
+        const QString& pattern = rng.pick(sub.def->names);
+        const Place& place = rng.pick(pattern.contains(u"г. {t}"_s) ? towns() : places());
+        const QString shortname = organisationName(rng, pattern, place);
         int ownership = sub.def->ownership;
         if (rng.chance(8))
             ownership = rng.between(1, 4);
