@@ -37,8 +37,9 @@ TEST_F(ErrorDisplayTest, FullStopAddedOnce)
     } cases[] = {
         {u"Нет связи"_s, u"Нет связи."_s},
         {u"Нет связи."_s, u"Нет связи."_s},
-        {u"Ошибка!"_s, u"Ошибка!."_s},
-        {QString(), u"."_s},
+        {u"Ошибка!"_s, u"Ошибка!"_s},
+        {u"Что случилось?"_s, u"Что случилось?"_s},
+        {QString(), QString()},
     };
     for (const auto& c : cases) {
         DialogScript script;

@@ -12,12 +12,13 @@ namespace rt {
 
 namespace {
 
-// The error's own text with a full stop added when it does not already end
-// with one. Only '.' counts: a text ending in '!' or '?' still gets the stop,
-// as the display has always done.
+// The error's own text with a full stop added when it lacks one. A text that
+// already ends a sentence ('.', '!', '?', '…') is shown as it is, and so is an
+// empty one: "Ошибка!." or a lone "." would read as a fault of the display.
 QString withFullStop(const QString& text)
 {
-    if (text.endsWith(u'.'))
+    if (text.isEmpty() || text.endsWith(u'.') || text.endsWith(u'!') || text.endsWith(u'?') ||
+        text.endsWith(u'…'))
         return text;
     return text + u'.';
 }
