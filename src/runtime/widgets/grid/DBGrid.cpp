@@ -256,7 +256,10 @@ void DBGrid::followDataset(int row)
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (syncing_ || !current.isValid() || !dataset() || !dataSource()->isEnabled())
+    // Moves the view makes itself while rows come and go are not the user's;
+    // the dataset reports where its current row ends up.
+    if (syncing_ || model_->isChangingRows() || !current.isValid() || !dataset() ||
+        !dataSource()->isEnabled())
         return;
     Dataset* ds = dataset();
     if (ds->currentRow() == current.row())

@@ -10,6 +10,17 @@ namespace rt {
 
 DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+// A reset the model makes itself (new columns, new source, source enabled).
+template <typename F> void DatasetModel::ownReset(F&& body)
+{
+    inReset_ = true;
+    beginResetModel();
+    body();
+    endResetModel();
+    inReset_ = false;
+    Q_EMIT currentRowChanged(indicatorRow_);
+}
+
 DatasetModel::~DatasetModel()
 {
     detach();
@@ -19,21 +30,19 @@ void DatasetModel::setDataSource(DataSource* source)
 {
     if (source == source_)
         return;
-    beginResetModel();
-    detach();
-    source_ = source;
-    attach();
-    endResetModel();
-    Q_EMIT currentRowChanged(indicatorRow_);
+    ownReset([&] {
+        detach();
+        source_ = source;
+        attach();
+    });
 }
 
 void DatasetModel::setColumns(const QList<GridColumn>& columns)
 {
-    beginResetModel();
-    columns_ = columns;
-    resetAll();
-    endResetModel();
-    Q_EMIT currentRowChanged(indicatorRow_);
+    ownReset([&] {
+        columns_ = columns;
+        resetAll();
+    });
 }
 
 int DatasetModel::columnOf(const QString& field) const
@@ -70,25 +79,21 @@ void DatasetModel::attach()
         return;
     }
     connections_.append(connect(source_, &DataSource::datasetChanged, this, [this] {
-        beginResetModel();
-        detach();
-        attach();
-        endResetModel();
-        Q_EMIT currentRowChanged(indicatorRow_);
+        ownReset([this] {
+            detach();
+            attach();
+        });
     }));
     connections_.append(connect(source_, &DataSource::enabledChanged, this, [this](bool enabled) {
         if (!enabled)
             return; // frozen: the rows shown stay until the source is enabled again
-        beginResetModel();
-        resetAll();
-        endResetModel();
-        Q_EMIT currentRowChanged(indicatorRow_);
+        ownReset([this] { resetAll(); });
     }));
     connections_.append(connect(source_, &QObject::destroyed, this, [this] {
-        beginResetModel();
-        detach();
-        resetAll();
-        endResetModel();
+        ownReset([this] {
+            detach();
+            resetAll();
+        });
     }));
     dataset_ = source_->dataset();
     resetAll();
@@ -106,9 +111,10 @@ void DatasetModel::attach()
             return;
         if (!inReset_)
             beginResetModel();
+        inReset_ = true;
         resetAll();
-        inReset_ = false;
         endResetModel();
+        inReset_ = false;
         Q_EMIT currentRowChanged(indicatorRow_);
     }));
     connections_.append(connect(ds, &Dataset::rowAboutToBeInserted, this, [this](int row) {
@@ -120,9 +126,9 @@ void DatasetModel::attach()
     connections_.append(connect(ds, &Dataset::rowInserted, this, [this](int) {
         if (!inInsert_)
             return;
-        inInsert_ = false;
         ++rows_;
         endInsertRows();
+        inInsert_ = false;
     }));
     connections_.append(connect(ds, &Dataset::rowAboutToBeRemoved, this, [this](int row) {
         if (!following() || inReset_ || row < 0 || row >= rows_)
@@ -133,11 +139,11 @@ void DatasetModel::attach()
     connections_.append(connect(ds, &Dataset::rowRemoved, this, [this](int) {
         if (!inRemove_)
             return;
-        inRemove_ = false;
         --rows_;
         if (indicatorRow_ >= rows_)
             indicatorRow_ = -1;
         endRemoveRows();
+        inRemove_ = false;
     }));
     connections_.append(connect(ds, &Dataset::rowChanged, this, [this](int row) {
         if (!following() || inReset_ || row < 0 || row >= rows_ || columns_.isEmpty())
@@ -157,10 +163,10 @@ void DatasetModel::attach()
         updateIndicator(indicatorRow_, indicatorRow_);
     }));
     connections_.append(connect(ds, &QObject::destroyed, this, [this] {
-        beginResetModel();
-        detach();
-        resetAll();
-        endResetModel();
+        ownReset([this] {
+            detach();
+            resetAll();
+        });
     }));
 }
 
@@ -170,7 +176,7 @@ void DatasetModel::detach()
         disconnect(c);
     connections_.clear();
     dataset_ = nullptr;
-    inReset_ = inInsert_ = inRemove_ = false;
+    inInsert_ = inRemove_ = false;
 }
 
 // Takes the row count, the field positions and the current row from the

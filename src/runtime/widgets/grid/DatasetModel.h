@@ -52,6 +52,10 @@ public:
     // in the column (all columns when column is -1) contains text; -1 when none.
     int findText(const QString& text, int column, Qt::CaseSensitivity cs, int startRow) const;
 
+    // True while rows are being inserted or removed or the model is reset:
+    // current-index moves the view makes then are not the user's.
+    bool isChangingRows() const { return inReset_ || inInsert_ || inRemove_; }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -68,6 +72,7 @@ private:
     void attach();
     void detach();
     void resetAll();
+    template <typename F> void ownReset(F&& body);
     void updateIndicator(int oldRow, int newRow);
     QVariant rawValue(int row, int column) const;
     QVariant valueFromEdit(int column, const QVariant& edited, const QVariant& original) const;
