@@ -112,15 +112,23 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
         opt.sortIndicator = QStyleOptionHeader::None;
         opt.position = QStyleOptionHeader::Middle;
         // The style draws the frame; the text is drawn here so that it can
-        // wrap and be elided within the cell.
+        // wrap or be elided within the cell.
         style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
         QRect textRect = opt.rect.adjusted(3, 1, -3, -1);
         const bool marked = cell.leaf && logicalIndex == markerSection_;
         if (marked)
             textRect.setRight(textRect.right() - 10);
-        const QString text = painter->fontMetrics().elidedText(cell.text, Qt::ElideRight, textRect.width());
         painter->setPen(opt.palette.color(QPalette::ButtonText));
-        painter->drawText(textRect, Qt::AlignCenter, text);
+        const QFontMetrics fm = painter->fontMetrics();
+        const int wrapFlags = Qt::AlignCenter | Qt::TextWordWrap;
+        if (fm.horizontalAdvance(cell.text) > textRect.width() &&
+            fm.boundingRect(textRect, wrapFlags, cell.text).height() <= textRect.height()) {
+            // A title that fits in the cell's height wraps onto several lines.
+            painter->drawText(textRect, wrapFlags, cell.text);
+        } else {
+            painter->drawText(textRect, Qt::AlignCenter,
+                              fm.elidedText(cell.text, Qt::ElideRight, textRect.width()));
+        }
         if (marked)
             paintMarker(painter, opt.rect);
     }
