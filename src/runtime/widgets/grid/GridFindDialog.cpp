@@ -14,25 +14,26 @@ namespace rt {
 
 GridFindDialog::GridFindDialog(const QStringList& columnTitles, QWidget* parent)
     : QDialog(parent), text_(new QLineEdit(this)), column_(new QComboBox(this)),
-      case_(new QCheckBox(u"Match case"_s, this))
+      case_(new QCheckBox(u"С учётом регистра"_s, this))
 {
-    setWindowTitle(u"Find"_s);
+    setWindowTitle(u"Поиск"_s);
     setObjectName(u"gridFindDialog"_s);
     text_->setObjectName(u"edFindText"_s);
     column_->setObjectName(u"cbFindColumn"_s);
     case_->setObjectName(u"chbMatchCase"_s);
-    column_->addItem(u"All columns"_s);
+    column_->addItem(u"Все столбцы"_s);
     for (const QString& title : columnTitles) {
         QString shown = title;
         column_->addItem(shown.replace(u'|', u' '));
     }
 
     auto* form = new QFormLayout;
-    form->addRow(u"Text to find:"_s, text_);
-    form->addRow(u"Column:"_s, column_);
+    form->addRow(u"Что искать:"_s, text_);
+    form->addRow(u"Столбец:"_s, column_);
     form->addRow(case_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(u"Find next"_s);
+    buttons->button(QDialogButtonBox::Ok)->setText(u"Найти далее"_s);
+    buttons->button(QDialogButtonBox::Cancel)->setText(u"Отмена"_s);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
