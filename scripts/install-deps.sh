@@ -13,10 +13,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests and checks with real clients
   sqlite3 xvfb xauth x11-apps imagemagick
-  libreoffice-calc-nogui
+  libreoffice-calc-nogui locales-all
   libxlsxwriter-dev
   # run
-  xchm fonts-dejavu-core fonts-liberation fonts-crosextra-carlito
+  xchm fonts-dejavu-core fonts-liberation fonts-crosextra-carlito qt6-translations-l10n
 )
 
 missing=()
