@@ -21,19 +21,21 @@ struct AdminRun {
     QString err;
 };
 
-// Runs the administrator's tool named by TALVEN_ADMIN.
+// Runs the administrator's tool named by TALVEN_ADMIN. A tool that cannot be
+// run gives exit code -1 and the reason in err (no test failure of its own, so
+// that it also works in a suite set-up).
 AdminRun admin(const QStringList& args)
 {
     AdminRun r;
     const QString program = qEnvironmentVariable("TALVEN_ADMIN");
     if (program.isEmpty()) {
-        ADD_FAILURE() << "TALVEN_ADMIN is not set";
+        r.err = u"TALVEN_ADMIN is not set"_s;
         return r;
     }
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(120'000)) {
-        ADD_FAILURE() << "talven-admin did not finish: " << p.errorString().toStdString();
+        r.err = u"talven-admin did not finish: "_s + p.errorString();
         p.kill();
         p.waitForFinished();
         return r;
@@ -116,7 +118,7 @@ TEST(AdminInit, InitAndDemoRefuseAnExistingDatabaseFile)
         QStringList args = c.command;
         args.insert(1, work.path());
         const AdminRun r = admin(args);
-        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(u"talvendata.sdb"_s)) << r.err.toStdString();
         EXPECT_EQ(test::readFile(path), before);
         EXPECT_EQ(folderEntries(work.path()), QStringList{u"talvendata.sdb"_s}) << "nothing else is written";
@@ -138,7 +140,7 @@ TEST(AdminInit, BadArgumentsCreateNothing)
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(u' ').toStdString());
         const AdminRun r = admin(args);
-        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString(); // usage error
         EXPECT_FALSE(r.err.isEmpty());
         EXPECT_TRUE(folderEntries(work.path()).isEmpty());
     }
@@ -154,7 +156,9 @@ protected:
         dir = new QTemporaryDir;
         const AdminRun r =
             admin({u"demo"_s, dir->filePath(u"reg"_s), u"--organisations"_s, QString::number(Organisations)});
-        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        // Reported by every test's SetUp: a failure here alone would show the
+        // tests as skipped, not failed.
+        failure = r.exitCode == 0 ? QString() : u"demo exited with %1: %2"_s.arg(r.exitCode).arg(r.err);
     }
     static void TearDownTestSuite()
     {
@@ -163,6 +167,7 @@ protected:
     }
     void SetUp() override
     {
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         ASSERT_TRUE(dir && QFileInfo::exists(file(u"talvendata.sdb"_s)));
         openExisting(db, file(u"talvendata.sdb"_s));
     }
@@ -171,6 +176,7 @@ protected:
     qlonglong count(const QString& sql) { return scalar(db, sql); }
 
     static inline QTemporaryDir* dir = nullptr;
+    static inline QString failure;
     rt::Connection db;
 };
 
@@ -351,8 +357,10 @@ TEST(AdminDemoRuns, SameRegisterEveryTimeAndOwnSettingsKept)
     // A settings file of the user's own is left as it is.
     QDir().mkpath(work.file(u"b"_s));
     test::writeFile(work.file(u"b/talven.ini"_s), "[COMMON]\r\nprofile=5\r\n"_ba);
-    for (const QString& d : {u"a"_s, u"b"_s})
-        ASSERT_EQ(admin({u"demo"_s, work.file(d), u"--organisations=40"_s}).exitCode, 0);
+    for (const QString& d : {u"a"_s, u"b"_s}) {
+        const AdminRun r = admin({u"demo"_s, work.file(d), u"--organisations=40"_s});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
 
     EXPECT_EQ(test::readFile(work.file(u"b/talven.ini"_s)), "[COMMON]\r\nprofile=5\r\n"_ba);
     EXPECT_EQ(test::readFile(work.file(u"a/cities.dat"_s)), test::readFile(work.file(u"b/cities.dat"_s)));
