@@ -88,18 +88,20 @@ int demo(const QStringList& args)
         demodata::Counts counts;
         const QString path =
             createDatabase(dir, [&](rt::Connection& db) { counts = demodata::fill(db, options); });
-        out << u"Создана демонстрационная база данных %1 за %2 с: отраслей %3, подотраслей %4, кураторов %5, "
-               u"организаций %6, строк документов %7, утрат %8, проверок %9, "_s
-                   .arg(QDir::toNativeSeparators(path))
-                   .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1)
-                   .arg(counts.branches)
+        // The path goes in last: a "%" in it must not be taken for a placeholder.
+        out << u"Создана демонстрационная база данных (%1 с): "_s.arg(double(timer.elapsed()) / 1000.0, 0,
+                                                                      'f', 1)
+            << QDir::toNativeSeparators(path) << u'\n'
+            << u"отраслей %1, подотраслей %2, кураторов %3, организаций %4, строк документов %5, утрат %6, "
+               u"проверок %7, семинаров %8, переименований %9\n"_s.arg(counts.branches)
                    .arg(counts.subBranches)
                    .arg(counts.supervisors)
                    .arg(counts.organisations)
                    .arg(counts.documents)
                    .arg(counts.losses)
                    .arg(counts.checks)
-            << u"семинаров %1, переименований %2\n"_s.arg(counts.seminars).arg(counts.renamings);
+                   .arg(counts.seminars)
+                   .arg(counts.renamings);
 
         const QDir folder(dir);
         const struct {
