@@ -1,0 +1,231 @@
+// The dataset against a bare sqlite3_step loop over an organisations-like
+// table: 100,000 rows of 40 columns (25 integer, 13 text, 1 real, the key).
+// Memory: the counters give the resident size added by the rows held and the
+// process's peak; run one benchmark alone (--benchmark_filter) for a clean peak.
+
+#include "runtime/db/Dataset.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kInts = 25;
+constexpr int kTexts = 12; // besides shortname
+
+const QString kSql = u"SELECT * FROM organisations"_s;
+const QString kFilterA = u"n1 < 5"_s;
+const QString kFilterB = u"n1 >= 5"_s;
+
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    std::fclose(f);
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double peakMiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+// Builds the table once per process in a temporary folder.
+struct Database {
+    QTemporaryDir dir;
+    rt::Connection db;
+
+    Database()
+    {
+        rt::Connection::Options o;
+        o.create = true;
+        db.open(dir.filePath(u"bench.sdb"_s), o);
+        QString ddl = u"CREATE TABLE organisations (id INTEGER PRIMARY KEY AUTOINCREMENT, shortname TEXT"_s;
+        for (int i = 1; i <= kInts; ++i)
+            ddl += u", n%1 INTEGER"_s.arg(i);
+        for (int i = 1; i <= kTexts; ++i)
+            ddl += u", t%1 TEXT"_s.arg(i);
+        ddl += u", rate REAL)"_s;
+        db.exec(ddl);
+        QString ins = u"INSERT INTO organisations VALUES (NULL"_s;
+        for (int i = 0; i < 1 + kInts + kTexts + 1; ++i)
+            ins += u", ?"_s;
+        ins += u')';
+        const QStringList words = {u"Государственное"_s, u"учреждение"_s, u"архив"_s, u"района"_s,
+                                   u"Комитет"_s,         u"по"_s,         u"делам"_s, u"ООО"_s,
+                                   u"Завод"_s,           u"Школа"_s,      u"№"_s,     u"Управление"_s};
+        QRandomGenerator rng(42);
+        auto phrase = [&](int minWords, int maxWords) {
+            QStringList p;
+            const int n = minWords + int(rng.bounded(maxWords - minWords + 1));
+            for (int i = 0; i < n; ++i)
+                p << words[int(rng.bounded(int(words.size())))];
+            return p.join(u' ');
+        };
+        rt::Transaction tx(db);
+        rt::Statement st(db, ins);
+        for (int r = 0; r < kRows; ++r) {
+            int p = 1;
+            st.bind(p++, phrase(2, 5) + u' ' + QString::number(r));
+            for (int i = 1; i <= kInts; ++i) {
+                const quint32 x = rng.bounded(100);
+                st.bind(p++, x < 10 ? QVariant()
+                                    : QVariant(qlonglong(i == 1 ? r % 10 : x * (i % 4 == 0 ? 100 : 1))));
+            }
+            for (int i = 1; i <= kTexts; ++i)
+                st.bind(p++, rng.bounded(4) == 0 ? QVariant() : QVariant(phrase(1, 4)));
+            st.bind(p++, rng.generateDouble() * 1000);
+            st.exec();
+            st.reset();
+        }
+        tx.commit();
+    }
+};
+
+Database& database()
+{
+    static Database d;
+    return d;
+}
+
+// What a consumer of a plain cursor pays at least: every column's class and
+// raw value, no conversion and no copy.
+qint64 bareLoop(const QString& sql)
+{
+    rt::Statement st(database().db, sql);
+    sqlite3_stmt* h = st.handle();
+    const int n = sqlite3_column_count(h);
+    qint64 sum = 0;
+    while (sqlite3_step(h) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(h, c)) {
+            case SQLITE_INTEGER:
+                sum += sqlite3_column_int64(h, c);
+                break;
+            case SQLITE_FLOAT:
+                sum += qint64(sqlite3_column_double(h, c));
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const unsigned char* p = sqlite3_column_text(h, c);
+                sum += sqlite3_column_bytes(h, c) + (p ? p[0] : 0);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    return sum;
+}
+
+void BM_BareLoop(benchmark::State& state)
+{
+    database();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareLoop(kSql));
+}
+BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond);
+
+void BM_DatasetOpen(benchmark::State& state)
+{
+    database();
+    rt::Dataset ds(database().db, kSql);
+    double held = 0;
+    for (auto _ : state) {
+        const double before = residentMiB();
+        ds.open();
+        benchmark::DoNotOptimize(ds.recordCount());
+        state.PauseTiming();
+        held = residentMiB() - before;
+        ds.close();
+        state.ResumeTiming();
+    }
+    state.counters["held_MiB"] = held;
+    state.counters["peak_MiB"] = peakMiB();
+}
+BENCHMARK(BM_DatasetOpen)->Unit(benchmark::kMillisecond);
+
+void BM_BareLoopWhere(benchmark::State& state)
+{
+    database();
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareLoop(kSql + u" WHERE "_s + (i++ % 2 ? kFilterA : kFilterB)));
+}
+BENCHMARK(BM_BareLoopWhere)->Unit(benchmark::kMillisecond);
+
+void BM_DatasetFilter(benchmark::State& state)
+{
+    database();
+    rt::Dataset ds(database().db, kSql);
+    ds.open();
+    int i = 0;
+    for (auto _ : state) {
+        ds.setFilter(i++ % 2 ? kFilterA : kFilterB);
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+}
+BENCHMARK(BM_DatasetFilter)->Unit(benchmark::kMillisecond);
+
+void BM_OrderByText(benchmark::State& state)
+{
+    database();
+    rt::Dataset ds(database().db, kSql);
+    ds.open();
+    int i = 0;
+    for (auto _ : state) {
+        ds.setOrder(i++ % 2 ? u"shortname"_s : u"shortname DESC"_s);
+        benchmark::DoNotOptimize(ds.currentRow());
+    }
+}
+BENCHMARK(BM_OrderByText)->Unit(benchmark::kMillisecond);
+
+void BM_OrderByInteger(benchmark::State& state)
+{
+    database();
+    rt::Dataset ds(database().db, kSql);
+    ds.open();
+    int i = 0;
+    for (auto _ : state) {
+        ds.setOrder(i++ % 2 ? u"n2, n3"_s : u"n2 DESC, n3"_s);
+        benchmark::DoNotOptimize(ds.currentRow());
+    }
+}
+BENCHMARK(BM_OrderByInteger)->Unit(benchmark::kMillisecond);
+
+// Case-insensitive partial locate that scans every row (no match).
+void BM_LocatePartialNoMatch(benchmark::State& state)
+{
+    database();
+    rt::Dataset ds(database().db, kSql);
+    ds.open();
+    ds.setOrder(u"shortname"_s);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ds.locate(u"shortname"_s, u"нет такого"_s,
+                                           rt::Dataset::CaseInsensitive | rt::Dataset::PartialKey));
+}
+BENCHMARK(BM_LocatePartialNoMatch)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
