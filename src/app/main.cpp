@@ -1,7 +1,10 @@
+#include "app/startup/Program.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    Program program;
+    return program.run();
 }

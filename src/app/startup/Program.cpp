@@ -1,0 +1,49 @@
+#include "app/startup/Program.h"
+
+#include "data/DBModUnit.h"
+#include "ui/main/BranchFrmUnit.h"
+#include "ui/main/Main.h"
+
+#include <QApplication>
+
+using namespace Qt::Literals::StringLiterals;
+
+Program::Program()
+{
+    // [help adapter] Loads before any window exists.
+    TakeCurrentYear();
+    QGuiApplication::setApplicationDisplayName(u"Тальвен"_s);
+
+    // The first window created is the application's main window.
+    MainFrm = new TMainFrm;
+    // [TOrgFrm] The card window: OrgFrm = new TOrgFrm;
+    DBMod = new TDBMod;
+    // [TAddressForm] The address dialog: AddressForm = new TAddressForm;
+    BranchFrm = new TBranchFrm(MainFrm);
+    // [TVisorFrm] The supervisors dialog: VisorFrm = new TVisorFrm;
+    // [TSetupFrm] The parameters dialog: SetupFrm = new TSetupFrm;
+}
+
+Program::~Program()
+{
+    // [TSetupFrm], [TVisorFrm] go first once they exist.
+    delete BranchFrm;
+    BranchFrm = nullptr;
+    // [TAddressForm]
+    // The main window's controls are bound to the data module's sources: the
+    // window goes before the module whose datasets it shows.
+    delete MainFrm;
+    MainFrm = nullptr;
+    delete DBMod;
+    DBMod = nullptr;
+    // [TOrgFrm]
+    // [help adapter] Closes its windows and unloads here.
+}
+
+int Program::run()
+{
+    // Closing the main window (Выход, its close box, a failed start) ends the loop.
+    QApplication::setQuitOnLastWindowClosed(true);
+    MainFrm->show();
+    return QApplication::exec();
+}

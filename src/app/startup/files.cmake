@@ -1,0 +1,1 @@
+set(COMPONENT_SOURCES Program.h Program.cpp)
