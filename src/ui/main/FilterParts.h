@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The main window's filter parts: an ordered list of named SQL conditions,
+// one per source (the tree, the drop-downs, the search box, the storage panel,
+// the control views). Each entry is name + "#" + condition; the conditions
+// joined with " AND " in list order form the list's condition.
+class FilterPartList {
+public:
+    // An empty suffix removes the part (nothing happens when it is not set).
+    // Otherwise the part's condition becomes name + suffix: an existing part
+    // is replaced in place, a new one is appended at the end.
+    void set(const QString& name, const QString& suffix);
+    void remove(const QString& name);
+    void clear() { entries_.clear(); }
+
+    // The conditions in list order joined with " AND "; empty when no part is set.
+    QString compose() const;
+
+    bool isEmpty() const { return entries_.isEmpty(); }
+    qsizetype size() const { return entries_.size(); }
+    bool contains(const QString& name) const { return indexOf(name) >= 0; }
+    // The condition of a part; empty when it is not set.
+    QString condition(const QString& name) const;
+    // The entries as name#condition texts.
+    const QStringList& entries() const { return entries_; }
+
+private:
+    qsizetype indexOf(const QString& name) const;
+
+    QStringList entries_;
+};
+
+// The name search's condition suffix for a typed text: " LIKE '%text%'" with
+// the text in lower case. The text always stays inside the literal: single
+// quotes are doubled, and a "%" or "_" the user typed matches itself (the
+// pattern then escapes them with "\" and ends in " ESCAPE '\'").
+QString nameSearchSuffix(const QString& text);

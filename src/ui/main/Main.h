@@ -1,0 +1,178 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class FilterPartList;
+
+namespace rt {
+class DBGrid;
+class DBCodeCombo;
+class DBEdit;
+class DBLookupCombo;
+} // namespace rt
+
+// The main window: the branch tree on the left, the organisations list with
+// its details panel in the middle, the storage-conditions panel on the right,
+// the search and drop-down filters above and the count in the status bar.
+//
+// The window keeps no data of its own: the list is the data module's myOrgs.
+// Its handlers are split by responsibility: MainLayout.cpp (controls, menus),
+// MainList.cpp (start-up and list commands), MainTree.cpp (tree commands),
+// MainFilters.cpp (filter parts, search, ordering).
+class TMainFrm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainFrm(QWidget* parent = nullptr);
+    ~TMainFrm() override;
+
+    // ---- controls (named as in the window's design) ----
+    QFrame* pnlTop = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QLineEdit* edSearch = nullptr;
+    QComboBox* cbOwnership = nullptr;
+    QComboBox* cbVisors = nullptr;
+    QWidget* Panel2 = nullptr;
+    QTreeWidget* tvNavTree = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* Panel3 = nullptr;
+    rt::DBGrid* MainGrid = nullptr;
+    QGroupBox* gbDetails = nullptr;
+    rt::DBCodeCombo* dcbOwnership = nullptr;
+    rt::DBCodeCombo* cbFormRecieve = nullptr;
+    rt::DBEdit* edDirector = nullptr;
+    rt::DBCodeCombo* dcbProfile = nullptr;
+    rt::DBLookupCombo* lcbKurator = nullptr;
+    rt::DBEdit* edResponsPerson = nullptr;
+    QGroupBox* gbSelect = nullptr;
+    QComboBox* cbStorage = nullptr;
+    QComboBox* cbHeating = nullptr;
+    QComboBox* cbFire = nullptr;
+    QComboBox* cbIntruders = nullptr;
+    QComboBox* cbRegime = nullptr;
+    QComboBox* cbReading = nullptr;
+    QComboBox* cbStellage = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnClose = nullptr;
+    QStatusBar* stbStatus = nullptr;
+
+    // ---- menus ----
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* pmTree = nullptr;
+    QMenu* pmGrid = nullptr;
+    // Main menu items.
+    QAction *N1 = nullptr, *N6 = nullptr, *N38 = nullptr, *N22 = nullptr, *N7 = nullptr, *N16 = nullptr,
+            *N13 = nullptr, *N17 = nullptr, *miBackup = nullptr, *N8 = nullptr;
+    QAction *N2 = nullptr, *N19 = nullptr, *N37 = nullptr, *N9 = nullptr, *N24 = nullptr, *N44 = nullptr,
+            *N45 = nullptr, *N42 = nullptr, *N43 = nullptr, *N35 = nullptr, *N36 = nullptr, *N41 = nullptr,
+            *N30 = nullptr, *N31 = nullptr;
+    QAction *N14 = nullptr, *N15 = nullptr, *N18 = nullptr, *N23 = nullptr, *N40 = nullptr;
+    QAction *N21 = nullptr, *N25 = nullptr, *N27 = nullptr;
+    QAction *N3 = nullptr, *N4 = nullptr, *N5 = nullptr;
+    // Tree popup items.
+    QAction *N10 = nullptr, *N11 = nullptr, *N12 = nullptr, *N26 = nullptr, *N32 = nullptr, *N33 = nullptr,
+            *N34 = nullptr;
+    // Grid popup items.
+    QAction *N20 = nullptr, *N28 = nullptr, *N29 = nullptr, *N39 = nullptr;
+
+    // The storage part names, indexed by the tag of the storage combos.
+    static const std::array<QString, 7>& StorageFilterColumns();
+
+    // The first status-bar panel's text, and the others (kept empty).
+    QString statusText(int panel = 0) const;
+    // The filter parts (null until the window was first shown).
+    FilterPartList* filterParts() const { return FilterParts.get(); }
+
+    // ---- window handlers ----
+    void FormCreate();
+    void FormShow();
+    void ShowOrgCount();
+
+    // ---- list commands ----
+    void MainGridDblClick();
+    void N20Click();
+    void N6Click();
+    void SpeedButton1Click();
+    void N29Click();
+    void N31Click();
+    void N19Click();
+    void N8Click();
+
+    // ---- tree commands ----
+    void pmTreePopup();
+    void tvNavTreeContextPopup(const QPoint& pos);
+    void tvNavTreeExpanding(QTreeWidgetItem* node);
+    void N10Click();
+    void N11Click();
+    void N12Click();
+    void N26Click();
+    void N33Click();
+    void N34Click();
+
+    // ---- filters, search and ordering ----
+    QString ComposeFilter() const;
+    void SetFilterPart(const QString& name, const QString& suffix);
+    void ApplyFilter();
+    void tvNavTreeChange();
+    void cbVisorsChange();
+    void cbOwnershipChange();
+    void edSearchEnter();
+    void edSearchChange();
+    // Returns true when the key was taken (Enter, Esc); other keys go to the box.
+    bool edSearchKeyPress(int key);
+    void N38Click();
+    void SelectChange(QComboBox* combo);
+    void btnOkClick();
+    void btnCloseClick();
+    void N39Click();
+    void pmGridPopup();
+    void MainGridSortMarkingChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createTopPanel();
+    void createDetails();
+    void createSelectPanel();
+    void createMenus();
+    void createPopupMenus();
+    void connectHandlers();
+    void bindControls();
+    QComboBox* addStorageCombo(QWidget* box, const QString& label, int tag, const QStringList& items,
+                               const QList<int>& values);
+
+    // Runs a command body: a LimitError is shown as a warning, any other
+    // error through the general error display; nothing leaves the handler.
+    template <typename F> void command(F&& body);
+
+    // The selected node of tvNavTree and its level (-1: none).
+    QTreeWidgetItem* selectedNode() const;
+
+    std::unique_ptr<FilterPartList> FilterParts;
+    std::array<QLabel*, 3> statusPanels_{};
+    QList<QComboBox*> storageCombos_;
+    bool shown_ = false;
+    bool treeChangeMuted_ = false;
+};
+
+// The main window's instance, created first at start-up and living until the end.
+extern TMainFrm* MainFrm;

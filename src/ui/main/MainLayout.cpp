@@ -1,0 +1,660 @@
+// The main window's controls, menus and the wiring of their handlers.
+#include "ui/main/Main.h"
+
+#include "data/CodeLists.h"
+#include "data/DBModUnit.h"
+#include "runtime/ui/Dialogs.h"
+#include "runtime/ui/ErrorDisplay.h"
+#include "runtime/widgets/controls/DBCodeCombo.h"
+#include "runtime/widgets/controls/DBEdit.h"
+#include "runtime/widgets/controls/DBLookupCombo.h"
+#include "runtime/widgets/grid/DBGrid.h"
+#include "ui/main/FilterParts.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+TMainFrm* MainFrm = nullptr;
+
+namespace {
+
+// Help context numbers travel as a widget (or action) property; the help
+// adapter reads the nearest one up the parent chain.
+constexpr const char* HelpContext = "helpContext";
+
+// Tahoma where it is installed, else the desktop's own sans font.
+QFont windowFont(int pointSize)
+{
+    QFont font;
+    if (QFontDatabase::families().contains(u"Tahoma"_s))
+        font = QFont(u"Tahoma"_s);
+    else
+        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(pointSize);
+    return font;
+}
+
+// The 24 x 24 picture of "Ввести новую организацию": a card with a green plus.
+QIcon newOrganisationIcon()
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The card.
+    p.setPen(QPen(QColor(70, 90, 130), 1));
+    p.setBrush(QColor(250, 250, 240));
+    p.drawRoundedRect(QRectF(2.5, 3.5, 15, 18), 1.5, 1.5);
+    p.setPen(QPen(QColor(120, 135, 165), 1));
+    for (int y = 8; y <= 17; y += 3)
+        p.drawLine(QPointF(5, y + 0.5), QPointF(15, y + 0.5));
+    // The plus.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(30, 150, 50));
+    p.drawEllipse(QRectF(11, 11, 12, 12));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(16, 13, 2, 8));
+    p.drawRect(QRectF(13, 16, 8, 2));
+    p.end();
+    return QIcon(pixmap);
+}
+
+QList<rt::CodeItem> codeItems(const codes::List& list)
+{
+    QList<rt::CodeItem> items;
+    for (const codes::Item& item : list)
+        items.append({item.code, item.text});
+    return items;
+}
+
+QAction* addItem(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QAction* addSeparator(QMenu* menu, const char* name)
+{
+    QAction* action = menu->addSeparator();
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QMenu* addSubmenu(QWidget* owner, QMenu* parentMenu, QMenuBar* bar, const char* name, const QString& caption)
+{
+    auto* menu = new QMenu(caption, owner);
+    menu->setObjectName(QString::fromLatin1(name));
+    menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    if (parentMenu)
+        parentMenu->addMenu(menu);
+    else
+        bar->addMenu(menu);
+    return menu;
+}
+
+QAction* checkItem(QAction* action, bool checked)
+{
+    action->setCheckable(true);
+    action->setChecked(checked);
+    return action;
+}
+
+QLabel* label(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    return l;
+}
+
+} // namespace
+
+template <typename F> void TMainFrm::command(F&& body)
+{
+    rt::guarded(
+        [&] {
+            try {
+                body();
+            } catch (const LimitError& e) {
+                rt::Dialogs::message(this, u"Внимание"_s, e.message(), rt::MsgIcon::Warning,
+                                     rt::MsgButton::Ok);
+            }
+        },
+        this);
+}
+
+const std::array<QString, 7>& TMainFrm::StorageFilterColumns()
+{
+    static const std::array<QString, 7> columns{u"storage"_s,      u"heating"_s,   u"fire_signals"_s,
+                                                u"intr_signals"_s, u"th_regime"_s, u"reading_hall"_s,
+                                                u"stellage"_s};
+    return columns;
+}
+
+TMainFrm::TMainFrm(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(u"MainFrm"_s);
+    setWindowTitle(u"Тальвен"_s);
+    setProperty(HelpContext, 1030);
+    setFont(windowFont(8));
+
+    createControls();
+    createMenus();
+    createPopupMenus();
+    connectHandlers();
+
+    resize(776, 546);
+    setMinimumSize(745, 250);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    // The list, not the search box, has the focus when the window first shows
+    // (the search box clears its prompt when it gets the focus).
+    MainGrid->setFocus();
+
+    FormCreate();
+}
+
+TMainFrm::~TMainFrm() = default;
+
+void TMainFrm::createControls()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(u"central"_s);
+    setCentralWidget(central);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+
+    createTopPanel();
+    centralLayout->addWidget(pnlTop);
+
+    Panel2 = new QWidget(central);
+    Panel2->setObjectName(u"Panel2"_s);
+    auto* panel2Layout = new QHBoxLayout(Panel2);
+    panel2Layout->setContentsMargins(0, 0, 0, 0);
+    panel2Layout->setSpacing(0);
+    centralLayout->addWidget(Panel2, 1);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, Panel2);
+    Splitter1->setObjectName(u"Splitter1"_s);
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->setHandleWidth(4);
+    Splitter1->setFrameShape(QFrame::NoFrame);
+
+    tvNavTree = new QTreeWidget(Splitter1);
+    tvNavTree->setObjectName(u"tvNavTree"_s);
+    tvNavTree->setHeaderHidden(true);
+    tvNavTree->setColumnCount(1);
+    tvNavTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvNavTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tvNavTree->setMinimumWidth(50);
+    tvNavTree->setMaximumWidth(400);
+    tvNavTree->setProperty(HelpContext, 1050);
+    // The selection stays visible when the tree loses the focus.
+    {
+        QPalette pal = tvNavTree->palette();
+        pal.setColor(QPalette::Inactive, QPalette::Highlight,
+                     pal.color(QPalette::Active, QPalette::Highlight));
+        pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     pal.color(QPalette::Active, QPalette::HighlightedText));
+        tvNavTree->setPalette(pal);
+    }
+
+    Panel3 = new QWidget(Splitter1);
+    Panel3->setObjectName(u"Panel3"_s);
+    Panel3->setMinimumWidth(50);
+    auto* panel3Layout = new QVBoxLayout(Panel3);
+    panel3Layout->setContentsMargins(0, 0, 0, 0);
+    panel3Layout->setSpacing(2);
+
+    MainGrid = new rt::DBGrid(Panel3);
+    MainGrid->setObjectName(u"MainGrid"_s);
+    MainGrid->setReadOnly(true);
+    MainGrid->setRowIndicator(true);
+    MainGrid->setGridLines(true);
+    MainGrid->setFitColumnsToWidth(true);
+    MainGrid->setFrameShape(QFrame::StyledPanel);
+    MainGrid->setGridFont(windowFont(10));
+    MainGrid->setTitleFont(windowFont(9));
+    MainGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    MainGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    {
+        using rt::GridColumn;
+        const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+        QList<GridColumn> columns;
+        auto column = [&](const QString& field, const QString& title, int width, int min, int max,
+                          bool clickable, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+            GridColumn c;
+            c.field = field;
+            c.title = title;
+            c.width = width;
+            c.minWidth = min;
+            c.maxWidth = max;
+            c.titleClickable = clickable;
+            c.alignment = align;
+            c.readOnly = true;
+            columns.append(c);
+        };
+        column(u"code"_s, u"Код"_s, 65, 65, 85, true);
+        column(u"shortname"_s, u"Название"_s, 268, 0, 0, true);
+        column(u"date_description"_s, u"Год описания|Упр."_s, 55, 50, 55, true);
+        column(u"year_description_ls"_s, u"Год описания|ЛС"_s, 55, 50, 55, false);
+        column(u"date_movement"_s, u"Год передачи|Упр."_s, 55, 50, 55, true);
+        column(u"year_transfer_ls"_s, u"Год передачи|ЛС"_s, 55, 50, 55, false);
+        column(u"nextcheck"_s, u"Последняя проверка"_s, 90, 75, 90, true, right);
+        MainGrid->setColumns(columns);
+    }
+    MainGrid->setTextElideMode(Qt::ElideRight);
+    panel3Layout->addWidget(MainGrid, 1);
+
+    createDetails();
+    panel3Layout->addWidget(gbDetails);
+
+    Splitter1->addWidget(tvNavTree);
+    Splitter1->addWidget(Panel3);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({180, 596});
+    panel2Layout->addWidget(Splitter1, 1);
+
+    createSelectPanel();
+    panel2Layout->addWidget(gbSelect);
+
+    stbStatus = new QStatusBar(this);
+    stbStatus->setObjectName(u"stbStatus"_s);
+    stbStatus->setSizeGripEnabled(true);
+    const int widths[3] = {250, 250, 50};
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(stbStatus);
+        panel->setObjectName(u"stbStatusPanel%1"_s.arg(i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setFixedWidth(widths[i]);
+        stbStatus->addWidget(panel);
+        statusPanels_[size_t(i)] = panel;
+    }
+    setStatusBar(stbStatus);
+}
+
+void TMainFrm::createTopPanel()
+{
+    pnlTop = new QFrame(centralWidget());
+    pnlTop->setObjectName(u"pnlTop"_s);
+    pnlTop->setFixedHeight(41);
+    pnlTop->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlTop->setLineWidth(1);
+    auto* layout = new QHBoxLayout(pnlTop);
+    layout->setContentsMargins(4, 3, 6, 3);
+    layout->setSpacing(6);
+
+    SpeedButton1 = new QToolButton(pnlTop);
+    SpeedButton1->setObjectName(u"SpeedButton1"_s);
+    SpeedButton1->setFixedSize(32, 32);
+    SpeedButton1->setIcon(newOrganisationIcon());
+    SpeedButton1->setIconSize(QSize(24, 24));
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setToolTip(u"Ввести новую организацию"_s);
+    layout->addWidget(SpeedButton1);
+
+    auto* separator = new QFrame(pnlTop);
+    separator->setObjectName(u"Bevel1"_s);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(separator);
+
+    layout->addWidget(label(u"Поиск"_s, pnlTop));
+    edSearch = new QLineEdit(pnlTop);
+    edSearch->setObjectName(u"edSearch"_s);
+    edSearch->setText(u"Введите название …"_s);
+    edSearch->setProperty(HelpContext, 1040);
+    layout->addWidget(edSearch, 1);
+
+    layout->addSpacing(6);
+    layout->addWidget(label(u"Форма собств-ти"_s, pnlTop));
+    cbOwnership = new QComboBox(pnlTop);
+    cbOwnership->setObjectName(u"cbOwnership"_s);
+    cbOwnership->setFixedWidth(113);
+    cbOwnership->addItems({u"любая"_s, u"Гос. федеральная"_s, u"Гос. субъекта федерации"_s,
+                           u"Муниципальная"_s, u"Негосударственная"_s});
+    cbOwnership->setCurrentIndex(0);
+    layout->addWidget(cbOwnership);
+
+    layout->addSpacing(6);
+    layout->addWidget(label(u"Куратор"_s, pnlTop));
+    cbVisors = new QComboBox(pnlTop);
+    cbVisors->setObjectName(u"cbVisors"_s);
+    cbVisors->setFixedWidth(145);
+    layout->addWidget(cbVisors);
+}
+
+void TMainFrm::createDetails()
+{
+    gbDetails = new QGroupBox(u"Подробнее"_s, Panel3);
+    gbDetails->setObjectName(u"gbDetails"_s);
+    gbDetails->setFixedHeight(108);
+    // Disabled: its controls only display the current organisation.
+    gbDetails->setEnabled(false);
+
+    dcbOwnership = new rt::DBCodeCombo(gbDetails);
+    dcbOwnership->setObjectName(u"dcbOwnership"_s);
+    dcbOwnership->setItems(codeItems(codes::ownership()));
+    cbFormRecieve = new rt::DBCodeCombo(gbDetails);
+    cbFormRecieve->setObjectName(u"cbFormRecieve"_s);
+    cbFormRecieve->setItems(codeItems(codes::formReceive()));
+    edDirector = new rt::DBEdit(gbDetails);
+    edDirector->setObjectName(u"edDirector"_s);
+    dcbProfile = new rt::DBCodeCombo(gbDetails);
+    dcbProfile->setObjectName(u"dcbProfile"_s);
+    dcbProfile->setItems(codeItems(codes::profile()));
+    lcbKurator = new rt::DBLookupCombo(gbDetails);
+    lcbKurator->setObjectName(u"lcbKurator"_s);
+    edResponsPerson = new rt::DBEdit(gbDetails);
+    edResponsPerson->setObjectName(u"edResponsPerson"_s);
+    edResponsPerson->setReadOnly(true);
+
+    // Label over control in three columns starting at 8, 192 and 352 pixels;
+    // the text fields of the third column stretch to the right edge.
+    auto* grid = new QGridLayout(gbDetails);
+    grid->setContentsMargins(8, 2, 8, 4);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(0);
+    grid->setColumnMinimumWidth(0, 176);
+    grid->setColumnMinimumWidth(1, 152);
+    grid->setColumnStretch(2, 1);
+    auto place = [&](int row, int col, const QString& text, QWidget* control) {
+        grid->addWidget(label(text, gbDetails), row * 2, col);
+        grid->addWidget(control, row * 2 + 1, col);
+    };
+    place(0, 0, u"Форма собственности"_s, dcbOwnership);
+    place(0, 1, u"Форма приёма док-тов"_s, cbFormRecieve);
+    place(0, 2, u"Директор"_s, edDirector);
+    place(1, 0, u"Профиль комплектования"_s, dcbProfile);
+    place(1, 1, u"Куратор"_s, lcbKurator);
+    place(1, 2, u"Ответственный за архив"_s, edResponsPerson);
+    dcbOwnership->setFixedWidth(176);
+    dcbProfile->setFixedWidth(176);
+    cbFormRecieve->setFixedWidth(152);
+    lcbKurator->setFixedWidth(152);
+}
+
+QComboBox* TMainFrm::addStorageCombo(QWidget* box, const QString& text, int tag, const QStringList& items,
+                                     const QList<int>& values)
+{
+    auto* layout = static_cast<QVBoxLayout*>(box->layout());
+    layout->addWidget(label(text, box));
+    auto* combo = new QComboBox(box);
+    combo->setProperty("tag", tag);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        combo->addItem(items.at(i), i < values.size() ? QVariant(values.at(i)) : QVariant());
+    combo->addItem(u"не учитывать"_s);
+    combo->setCurrentIndex(combo->count() - 1);
+    layout->addWidget(combo);
+    storageCombos_.append(combo);
+    return combo;
+}
+
+void TMainFrm::createSelectPanel()
+{
+    gbSelect = new QGroupBox(u"Отбор по условиям хранения"_s, Panel2);
+    gbSelect->setObjectName(u"gbSelect"_s);
+    gbSelect->setFixedWidth(166);
+    gbSelect->setProperty(HelpContext, 1060);
+    auto* layout = new QVBoxLayout(gbSelect);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(2);
+
+    // Each item carries the value its condition compares: the code the card
+    // stores for it. The storage room's codes skip 7; metal shelving is 2.
+    cbStorage =
+        addStorageCombo(gbSelect, u"Хранилище"_s, 0,
+                        {u"Нет"_s, u"Есть"_s, u"Сухое"_s, u"Темное"_s, u"Сырое"_s, u"Светлое"_s,
+                         u"Сухое-темное"_s, u"Сырое-темное"_s, u"Сухое-светлое"_s, u"Сырое-светлое"_s},
+                        {0, 1, 2, 3, 4, 5, 6, 8, 9, 10});
+    cbHeating = addStorageCombo(gbSelect, u"Отопление"_s, 1,
+                                {u"отсутствует"_s, u"центральное"_s, u"печное"_s}, {0, 1, 2});
+    cbFire = addStorageCombo(gbSelect, u"Пожарная сигнализация"_s, 2, {u"нет"_s, u"есть"_s}, {0, 1});
+    cbIntruders = addStorageCombo(gbSelect, u"Охранная сигнализация"_s, 3, {u"нет"_s, u"есть"_s}, {0, 1});
+    cbRegime = addStorageCombo(gbSelect, u"Темп.-влажн. режим"_s, 4, {u"не соблюдается"_s, u"соблюдается"_s},
+                               {0, 1});
+    cbReading = addStorageCombo(gbSelect, u"Читальный зал"_s, 5, {u"Нет"_s, u"Есть"_s}, {0, 1});
+    cbStellage = addStorageCombo(gbSelect, u"Стеллажи"_s, 6, {u"металлические"_s}, {2});
+    const char* names[] = {"cbStorage", "cbHeating", "cbFire",    "cbIntruders",
+                           "cbRegime",  "cbReading", "cbStellage"};
+    for (int i = 0; i < storageCombos_.size(); ++i)
+        storageCombos_.at(i)->setObjectName(QString::fromLatin1(names[i]));
+
+    layout->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    btnOk = new QPushButton(u"ОК"_s, gbSelect);
+    btnOk->setObjectName(u"btnOk"_s);
+    btnClose = new QPushButton(u"Сброс"_s, gbSelect);
+    btnClose->setObjectName(u"btnClose"_s);
+    buttons->addWidget(btnOk);
+    buttons->addStretch(1);
+    buttons->addWidget(btnClose);
+    layout->addLayout(buttons);
+
+    gbSelect->setVisible(false);
+}
+
+void TMainFrm::createMenus()
+{
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(u"MainMenu1"_s);
+    setMenuBar(MainMenu1);
+
+    QMenu* list = addSubmenu(this, nullptr, MainMenu1, "N1", u"Список"_s);
+    N1 = list->menuAction();
+    N6 = addItem(list, "N6", u"Новая организация ..."_s);
+    N6->setShortcut(QKeySequence(Qt::Key_Insert));
+    N38 = checkItem(addItem(list, "N38", u"Отбор ..."_s), false);
+    N22 = addItem(list, "N22", u"Экспортировать"_s);
+    N7 = addSeparator(list, "N7");
+    N16 = addItem(list, "N16", u"Получить данные..."_s);
+    N16->setEnabled(false);
+    N13 = addItem(list, "N13", u"Отправить данные..."_s);
+    N13->setEnabled(false);
+    N17 = addSeparator(list, "N17");
+    miBackup = addItem(list, "miBackup", u"Резервная копия ..."_s);
+    N8 = addItem(list, "N8", u"Выход"_s);
+
+    QMenu* view = addSubmenu(this, nullptr, MainMenu1, "N2", u"Вид"_s);
+    N2 = view->menuAction();
+    view->setProperty(HelpContext, 1040);
+    N2->setProperty(HelpContext, 1040);
+    N19 = checkItem(addItem(view, "N19", u"Отраслевой рубрикатор"_s), true);
+    N37 = addSeparator(view, "N37");
+    N9 = checkItem(addItem(view, "N9", u"Задолженники по передаче (Упр.)"_s), false);
+    N24 = checkItem(addItem(view, "N24", u"Задолженники по описанию (Упр.)"_s), false);
+    N44 = checkItem(addItem(view, "N44", u"Задолженники по передаче (ЛС)"_s), false);
+    N45 = checkItem(addItem(view, "N45", u"Задолженники по описанию (ЛС)"_s), false);
+    N42 = checkItem(addItem(view, "N42", u"Задолженники по номенклатуре"_s), false);
+    N43 = checkItem(addItem(view, "N43", u"Задолженники по инстр. по делопр-ву"_s), false);
+    QMenu* checks = addSubmenu(this, view, MainMenu1, "N35", u"Проверки"_s);
+    N35 = checks->menuAction();
+    N36 = checkItem(addItem(checks, "N36", u"Запланированы"_s), false);
+    N41 = checkItem(addItem(checks, "N41", u"Не запланированы"_s), false);
+    N30 = addSeparator(view, "N30");
+    N31 = checkItem(addItem(view, "N31", u"Подробнее"_s), true);
+
+    QMenu* reports = addSubmenu(this, nullptr, MainMenu1, "N14", u"Отчеты"_s);
+    N14 = reports->menuAction();
+    N15 = addItem(reports, "N15", u"Сводный паспорт"_s);
+    N18 = addItem(reports, "N18", u"Список по отраслям"_s);
+    N23 = addItem(reports, "N23", u"Список утрат"_s);
+    N40 = addItem(reports, "N40", u"Диаграммы"_s);
+
+    QMenu* settings = addSubmenu(this, nullptr, MainMenu1, "N21", u"Настройка"_s);
+    N21 = settings->menuAction();
+    N25 = addItem(settings, "N25", u"Кураторы"_s);
+    N27 = addItem(settings, "N27", u"Параметры"_s);
+
+    QMenu* help = addSubmenu(this, nullptr, MainMenu1, "N3", u"Справка"_s);
+    N3 = help->menuAction();
+    N4 = addItem(help, "N4", u"Помощь"_s);
+    N4->setShortcut(QKeySequence(Qt::Key_F1));
+    N4->setProperty(HelpContext, 1040);
+    N5 = addItem(help, "N5", u"О программе"_s);
+
+    // The shortcuts work wherever the focus is in the window.
+    for (QAction* a : {N6, N4})
+        a->setShortcutContext(Qt::WindowShortcut);
+}
+
+void TMainFrm::createPopupMenus()
+{
+    pmTree = new QMenu(this);
+    pmTree->setObjectName(u"pmTree"_s);
+    N10 = addItem(pmTree, "N10", u"Новая отрасль..."_s);
+    N11 = addItem(pmTree, "N11", u"Новая подотрасль..."_s);
+    N12 = addItem(pmTree, "N12", u"Удалить отрасль"_s);
+    N26 = addItem(pmTree, "N26", u"Переименовать..."_s);
+    N32 = addSeparator(pmTree, "N32");
+    N33 = addItem(pmTree, "N33", u"Развернуть все"_s);
+    N34 = addItem(pmTree, "N34", u"Свернуть все"_s);
+
+    pmGrid = new QMenu(this);
+    pmGrid->setObjectName(u"pmGrid"_s);
+    N20 = addItem(pmGrid, "N20", u"Карточка"_s);
+    {
+        QFont bold = N20->font();
+        bold.setBold(true);
+        N20->setFont(bold);
+    }
+    pmGrid->setDefaultAction(N20);
+    N28 = addItem(pmGrid, "N28", u"Запланировать проверку..."_s);
+    N29 = addItem(pmGrid, "N29", u"Удалить"_s);
+    N29->setShortcut(QKeySequence(Qt::Key_Delete));
+    N39 = addItem(pmGrid, "N39", u"Показать полный список"_s);
+    // Del deletes while the list has the focus (the search box keeps its own Del).
+    MainGrid->addAction(N29);
+    N29->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+}
+
+void TMainFrm::connectHandlers()
+{
+    auto on = [this](QAction* action, void (TMainFrm::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { command([&] { (this->*handler)(); }); });
+    };
+    // List and window.
+    on(N6, &TMainFrm::N6Click);
+    on(N8, &TMainFrm::N8Click);
+    on(N19, &TMainFrm::N19Click);
+    on(N31, &TMainFrm::N31Click);
+    on(N20, &TMainFrm::N20Click);
+    on(N29, &TMainFrm::N29Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { command([&] { SpeedButton1Click(); }); });
+    connect(MainGrid, &QAbstractItemView::doubleClicked, this,
+            [this] { command([&] { MainGridDblClick(); }); });
+    // Items whose commands come with their own windows (export, reports, the
+    // supervisors and parameters dialogs, help, backup and the control views)
+    // exist now and do nothing yet.
+
+    // Tree.
+    on(N10, &TMainFrm::N10Click);
+    on(N11, &TMainFrm::N11Click);
+    on(N12, &TMainFrm::N12Click);
+    on(N26, &TMainFrm::N26Click);
+    on(N33, &TMainFrm::N33Click);
+    on(N34, &TMainFrm::N34Click);
+    connect(pmTree, &QMenu::aboutToShow, this, [this] { command([&] { pmTreePopup(); }); });
+    connect(tvNavTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { command([&] { tvNavTreeContextPopup(pos); }); });
+    connect(tvNavTree, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* node) { command([&] { tvNavTreeExpanding(node); }); });
+    connect(tvNavTree, &QTreeWidget::currentItemChanged, this, [this] {
+        if (!treeChangeMuted_)
+            command([&] { tvNavTreeChange(); });
+    });
+
+    // Filters.
+    connect(cbVisors, &QComboBox::activated, this, [this] { command([&] { cbVisorsChange(); }); });
+    connect(cbOwnership, &QComboBox::activated, this, [this] { command([&] { cbOwnershipChange(); }); });
+    connect(edSearch, &QLineEdit::textChanged, this, [this] { command([&] { edSearchChange(); }); });
+    edSearch->installEventFilter(this);
+    on(N38, &TMainFrm::N38Click);
+    for (QComboBox* combo : storageCombos_)
+        connect(combo, &QComboBox::activated, this, [this, combo] { command([&] { SelectChange(combo); }); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { command([&] { btnOkClick(); }); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { command([&] { btnCloseClick(); }); });
+    on(N39, &TMainFrm::N39Click);
+    connect(pmGrid, &QMenu::aboutToShow, this, [this] { command([&] { pmGridPopup(); }); });
+    connect(MainGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        command([&] { pmGrid->popup(MainGrid->viewport()->mapToGlobal(pos)); });
+    });
+    connect(MainGrid, &rt::DBGrid::sortMarkingChanged, this,
+            [this] { command([&] { MainGridSortMarkingChanged(); }); });
+}
+
+void TMainFrm::bindControls()
+{
+    MainGrid->setDataSource(DBMod->srcOrgs);
+    dcbOwnership->bind(DBMod->srcOrgs, u"ownership"_s);
+    cbFormRecieve->bind(DBMod->srcOrgs, u"form_recieve"_s);
+    edDirector->bind(DBMod->srcOrgs, u"director"_s);
+    dcbProfile->bind(DBMod->srcOrgs, u"profile"_s);
+    lcbKurator->bind(DBMod->srcOrgs, u"kurator_id"_s);
+    lcbKurator->setList(DBMod->srcVisors, u"id"_s, u"name"_s);
+    edResponsPerson->bind(DBMod->srcOrgs, u"arch_responsible"_s);
+}
+
+bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edSearch) {
+        if (event->type() == QEvent::FocusIn) {
+            command([&] { edSearchEnter(); });
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            bool taken = false;
+            command([&] { taken = edSearchKeyPress(key->key()); });
+            if (taken)
+                return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainFrm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    // The window's content starts once it is on the screen, so that a failed
+    // start can close it (which ends the program) from the event loop.
+    QMetaObject::invokeMethod(
+        this, [this] { command([&] { FormShow(); }); }, Qt::QueuedConnection);
+}
+
+void TMainFrm::FormCreate()
+{
+    // [help] The application's help file (the program file with ".chm") is set
+    // here once the help adapter exists.
+}
+
+QString TMainFrm::statusText(int panel) const
+{
+    return statusPanels_.at(size_t(panel))->text();
+}

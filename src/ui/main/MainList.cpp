@@ -1,0 +1,107 @@
+// The main window's start-up and its list commands: card, new organisation,
+// delete, details panel, tree visibility, exit.
+#include "ui/main/Main.h"
+
+#include "data/DBModUnit.h"
+#include "runtime/ui/Dialogs.h"
+#include "runtime/widgets/grid/DBGrid.h"
+#include "ui/main/BranchFrmUnit.h"
+#include "ui/main/FilterParts.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTreeWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+void TMainFrm::FormShow()
+{
+    bindControls();
+    if (DBMod->ConnectFailed) {
+        rt::Dialogs::message(this, u"Внимание"_s,
+                             u"Не удается подключиться к базе данных, дальнейшая работа невозможна!"_s,
+                             rt::MsgIcon::Error, rt::MsgButton::Ok);
+        close();
+        return;
+    }
+    FillBranchTree(tvNavTree);
+
+    cbVisors->clear();
+    cbVisors->addItems(DBMod->GetVisorNames());
+    cbVisors->insertItem(0, u"Все"_s);
+    cbVisors->setCurrentIndex(0);
+
+    DBMod->myOrgs->open();
+    ShowOrgCount();
+    FilterParts = std::make_unique<FilterPartList>();
+}
+
+void TMainFrm::ShowOrgCount()
+{
+    const rt::Dataset* orgs = DBMod->myOrgs;
+    const int count = orgs->isOpen() ? orgs->recordCount() : 0;
+    statusPanels_[0]->setText(u"Организаций: "_s + QString::number(count));
+}
+
+void TMainFrm::MainGridDblClick()
+{
+    N20Click();
+}
+
+void TMainFrm::N20Click()
+{
+    // [TOrgFrm] The card opens here on the current organisation: its caption
+    // becomes the organisation's shortname, its first page "Общая информация"
+    // is made active and it is shown modally through rt::Dialogs::execModal.
+}
+
+void TMainFrm::N6Click()
+{
+    const QTreeWidgetItem* node = selectedNode();
+    if (NodeLevel(node) == 2) {
+        // The code prefix is the sub-branch's code text read from the table;
+        // for codes below 100 it is the first five characters of the label.
+        const quint16 subbranch = NodeNumber(node);
+        DBMod->NewOrganisation(NodeNumber(node->parent()), subbranch, DBMod->GetBranchCode(subbranch));
+    } else {
+        DBMod->NewOrganisation(0, 0, QString());
+    }
+    // [TOrgFrm] The card opens here on the new row with the caption
+    // "Новая организация..."; when it closes with OK, ShowOrgCount().
+    // Until the card exists the new row is dropped, so nothing stays pending.
+    DBMod->myOrgs->cancel();
+}
+
+void TMainFrm::SpeedButton1Click()
+{
+    N6Click();
+}
+
+void TMainFrm::N29Click()
+{
+    rt::Dataset* orgs = DBMod->myOrgs;
+    if (!orgs->isOpen() || orgs->isEmpty())
+        return;
+    if (rt::Dialogs::message(this, u"Удаление"_s, u"Действительно хотите удалить запись?"_s,
+                             rt::MsgIcon::Warning,
+                             rt::MsgButton::Yes | rt::MsgButton::No) != rt::MsgButton::Yes)
+        return;
+    orgs->deleteRecord();
+    ShowOrgCount();
+}
+
+void TMainFrm::N31Click()
+{
+    gbDetails->setVisible(N31->isChecked());
+}
+
+void TMainFrm::N19Click()
+{
+    tvNavTree->setVisible(N19->isChecked());
+}
+
+void TMainFrm::N8Click()
+{
+    close();
+}

@@ -1,0 +1,133 @@
+// The branch tree's commands in the main window: its popup menu, expansion,
+// and adding, deleting and renaming branches.
+#include "ui/main/Main.h"
+
+#include "data/DBModUnit.h"
+#include "runtime/ui/Dialogs.h"
+#include "ui/main/BranchFrmUnit.h"
+
+#include <QMenu>
+#include <QTreeWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString NewBranchCaption = u"Название отрасли"_s;
+const QString BranchPrompt = u"Введите название отрасли"_s;
+const QString NewBranchText = u"Новая отрасль"_s;
+
+// Expands a node and, as they load, every node below it.
+void expandAll(QTreeWidgetItem* node)
+{
+    node->setExpanded(true);
+    for (int i = 0; i < node->childCount(); ++i)
+        expandAll(node->child(i));
+}
+
+} // namespace
+
+QTreeWidgetItem* TMainFrm::selectedNode() const
+{
+    return tvNavTree->currentItem();
+}
+
+void TMainFrm::pmTreePopup()
+{
+    const int level = NodeLevel(selectedNode());
+    // With no node selected only a new first-level branch can be made.
+    N10->setEnabled(true);
+    N11->setEnabled(level == 1);
+    N12->setEnabled(level == 1 || level == 2);
+    N26->setEnabled(level == 1 || level == 2);
+    N33->setEnabled(true);
+    N34->setEnabled(true);
+}
+
+void TMainFrm::tvNavTreeContextPopup(const QPoint& pos)
+{
+    // The commands act on the node that was clicked: it is selected first
+    // (which also filters the list).
+    if (QTreeWidgetItem* node = tvNavTree->itemAt(pos))
+        tvNavTree->setCurrentItem(node);
+    pmTree->popup(tvNavTree->viewport()->mapToGlobal(pos));
+}
+
+void TMainFrm::tvNavTreeExpanding(QTreeWidgetItem* node)
+{
+    ExpandBranchNode(tvNavTree, node);
+}
+
+void TMainFrm::N10Click()
+{
+    const QString answer = rt::Dialogs::input(this, NewBranchCaption, BranchPrompt, NewBranchText);
+    if (answer == NewBranchText)
+        return;
+    QTreeWidgetItem* root = tvNavTree->topLevelItem(0);
+    if (!root)
+        return;
+    const quint16 id = DBMod->AddBranch(answer, 0);
+    // A new branch has no sub-branches yet: it starts loaded, without a placeholder.
+    AddBranchNode(root, DBMod->GetBranchCode(id) + u'.' + answer, id);
+}
+
+void TMainFrm::N11Click()
+{
+    QTreeWidgetItem* node = selectedNode();
+    if (NodeLevel(node) != 1)
+        return;
+    const QString answer = rt::Dialogs::input(this, NewBranchCaption, BranchPrompt, NewBranchText);
+    if (answer == NewBranchText)
+        return;
+    const quint16 id = DBMod->AddBranch(answer, NodeNumber(node));
+    AddBranchNode(node, DBMod->GetBranchCode(id) + u'.' + answer, id);
+    // A never-expanded branch loads all its sub-branches now, the new one among them.
+    if (!node->isExpanded())
+        node->setExpanded(true);
+}
+
+void TMainFrm::N12Click()
+{
+    QTreeWidgetItem* node = selectedNode();
+    const int level = NodeLevel(node);
+    if (level != 1 && level != 2)
+        return;
+    if (rt::Dialogs::message(
+            this, u"Удаление"_s, u"Действительно хотите удалить отрасль: «"_s + node->text(0) + u"»?"_s,
+            rt::MsgIcon::Warning, rt::MsgButton::Yes | rt::MsgButton::No) != rt::MsgButton::Yes)
+        return;
+    DBMod->DeleteBranch(NodeNumber(node));
+    // The command does not refilter the list: the selection is cleared
+    // quietly with the node gone.
+    treeChangeMuted_ = true;
+    tvNavTree->setCurrentItem(nullptr);
+    delete node;
+    tvNavTree->setCurrentItem(nullptr);
+    treeChangeMuted_ = false;
+}
+
+void TMainFrm::N26Click()
+{
+    QTreeWidgetItem* node = selectedNode();
+    const int level = NodeLevel(node);
+    if (level != 1 && level != 2)
+        return;
+    const quint16 number = NodeNumber(node);
+    const QString old = DBMod->GetBranchTitle(number);
+    const QString answer = rt::Dialogs::input(this, u"Новое название отрасли"_s, BranchPrompt, old);
+    if (answer == old)
+        return;
+    if (DBMod->RenameBranch(number, answer))
+        node->setText(0, DBMod->GetBranchCode(number) + u". "_s + answer);
+}
+
+void TMainFrm::N33Click()
+{
+    if (QTreeWidgetItem* root = tvNavTree->topLevelItem(0))
+        expandAll(root);
+}
+
+void TMainFrm::N34Click()
+{
+    tvNavTree->collapseAll();
+}
