@@ -1,0 +1,104 @@
+#include "MainWindowFixture.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTest>
+
+TEST_F(MainWindowTest, DeleteAnsweredNoKeepsTheRowAndYesRemovesIt)
+{
+    start();
+    orgs().locate(u"shortname"_s, u"Почтамт"_s);
+
+    script.answerMessage(rt::MsgButton::No);
+    w().N29->trigger();
+    ASSERT_EQ(script.messages().size(), 1);
+    const rt::ShownMessage& m = script.messages().first();
+    EXPECT_EQ(m.caption, u"Удаление"_s);
+    EXPECT_EQ(m.text, u"Действительно хотите удалить запись?"_s);
+    EXPECT_EQ(m.icon, rt::MsgIcon::Warning);
+    EXPECT_EQ(m.buttons, rt::MsgButton::Yes | rt::MsgButton::No);
+    EXPECT_EQ(count(), SampleCount);
+    EXPECT_EQ(status(), u"Организаций: 10"_s);
+
+    script.answerMessage(rt::MsgButton::Yes);
+    w().N29->trigger();
+    EXPECT_EQ(count(), SampleCount - 1);
+    EXPECT_EQ(status(), u"Организаций: 9"_s);
+    EXPECT_FALSE(names().contains(u"Почтамт"_s));
+    // Stored at once: a fresh start does not see it either.
+    restart();
+    EXPECT_EQ(count(), SampleCount - 1);
+}
+
+TEST_F(MainWindowTest, DelKeyInTheListAsksBeforeDeleting)
+{
+    start();
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    w().MainGrid->setFocus();
+    script.answerMessage(rt::MsgButton::No);
+    QTest::keyClick(w().MainGrid, Qt::Key_Delete);
+    EXPECT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(count(), SampleCount);
+}
+
+TEST_F(MainWindowTest, DetailsAndTreeItemsShowAndHideTheirPanels)
+{
+    start();
+    // Tree visibility keeps the list as it is, branch filter included.
+    expand(1);
+    select(node(3));
+    ASSERT_EQ(filter(), u"subbranch = 3"_s);
+    w().N19->trigger();
+    EXPECT_FALSE(w().tvNavTree->isVisible());
+    EXPECT_EQ(filter(), u"subbranch = 3"_s);
+    EXPECT_EQ(count(), 3);
+    w().N19->trigger();
+    EXPECT_TRUE(w().tvNavTree->isVisible());
+    EXPECT_EQ(filter(), u"subbranch = 3"_s);
+
+    w().N31->trigger();
+    EXPECT_FALSE(w().gbDetails->isVisible());
+    w().N31->trigger();
+    EXPECT_TRUE(w().gbDetails->isVisible());
+}
+
+TEST_F(MainWindowTest, NewOrganisationLeavesNothingPendingWhileThereIsNoCard)
+{
+    start();
+    const int before = count();
+    for (QTreeWidgetItem* n : {static_cast<QTreeWidgetItem*>(nullptr), root(), node(1)}) {
+        select(n);
+        w().N6->trigger();
+        EXPECT_EQ(orgs().state(), rt::DatasetState::Browse);
+        EXPECT_EQ(count(), before);
+    }
+    expand(1);
+    select(node(4));
+    w().SpeedButton1->click();
+    EXPECT_EQ(orgs().state(), rt::DatasetState::Browse);
+    EXPECT_EQ(count(), 2); // the sub-branch's list, unchanged
+    EXPECT_TRUE(script.messages().isEmpty());
+}
+
+class FullSubBranchTest : public MainWindowTest {
+    void seed(rt::Connection& db) override
+    {
+        db.exec(u"INSERT INTO branches (id, title, code, parent_id) VALUES (1, 'А', 1, 0), (2, 'Б', 1, 1)"_s);
+        db.exec(u"INSERT INTO organisations (branch, subbranch, num, shortname) VALUES (1, 2, 65535, 'X')"_s);
+    }
+};
+
+TEST_F(FullSubBranchTest, NumberPastTheLimitIsAWarningAndAddsNoRow)
+{
+    start();
+    expand(1);
+    select(node(2));
+    script.answerMessage(rt::MsgButton::Ok);
+    w().N6->trigger();
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().first().caption, u"Внимание"_s);
+    EXPECT_EQ(script.messages().first().icon, rt::MsgIcon::Warning);
+    EXPECT_EQ(orgs().state(), rt::DatasetState::Browse);
+    EXPECT_EQ(count(), 1);
+}
