@@ -38,6 +38,7 @@ struct RawCell {
     std::string type;    // t attribute, may be empty
     std::string attrs;   // other attributes, serialized (leading blanks)
     std::string formula; // the <f> element, serialized
+    std::string value;   // the <v> element, serialized
     std::string body;    // the remaining children, serialized
     int sharedIndex = -1;
     bool sharedMaster = false;

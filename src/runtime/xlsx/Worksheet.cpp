@@ -336,6 +336,12 @@ void loadSheet(SheetModel& sheet, const std::string& bytes, WorkbookModel& book)
                     sheet.hasFormulas = true;
                     c.remove_child(f);
                 }
+                if (v) {
+                    pugi::xml_document one;
+                    one.append_copy(v);
+                    raw.value = serializeChildren(one);
+                    c.remove_child(v);
+                }
                 raw.body = serializeChildren(c);
                 cell.kind = Kind::Raw;
                 cell.v.index = static_cast<std::uint32_t>(sheet.raws.size());
@@ -487,15 +493,20 @@ private:
                 appendNumber(buf_, c.v.integer);
                 break;
             case Kind::Raw: {
+                // A formula is written without its last result, so that every
+                // reader computes it anew from the cells written since.
                 const RawCell& raw = sheet_.raws[c.v.index];
-                if (!raw.type.empty())
+                const bool formula = !raw.formula.empty();
+                if (!raw.type.empty() && !formula)
                     appendAttr(buf_, "t", raw.type.c_str());
                 buf_ += raw.attrs;
-                if (raw.formula.empty() && raw.body.empty()) {
+                if (!formula && raw.value.empty() && raw.body.empty()) {
                     buf_ += "/>";
                 } else {
                     buf_ += '>';
                     buf_ += raw.formula;
+                    if (!formula)
+                        buf_ += raw.value;
                     buf_ += raw.body;
                     buf_ += cellClose_;
                 }
@@ -915,7 +926,7 @@ CellValue Worksheet::cell(unsigned row, unsigned column) const
         const detail::RawCell& raw = sheet_->raws[c->v.index];
         out.formula = !raw.formula.empty();
         pugi::xml_document body;
-        const std::string wrapped = "<c>" + raw.body + "</c>";
+        const std::string wrapped = "<c>" + raw.value + raw.body + "</c>";
         body.load_buffer(wrapped.data(), wrapped.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
         const pugi::xml_node root = body.first_child();
         const std::string value = detail::child(root, "v").child_value();

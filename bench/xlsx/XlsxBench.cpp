@@ -1,0 +1,175 @@
+// 100,000 rows x 7 columns (text, integers, dates) written by the workbook
+// engine and by libxlsxwriter (default mode), each timed, and each run once
+// more in a child process to measure its peak resident memory growth.
+
+#include "runtime/xlsx/Workbook.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kRows = 100000;
+
+struct Data {
+    std::vector<QString> names, codes, kinds;
+    std::vector<std::string> names8, codes8, kinds8;
+    std::vector<long long> counts, years;
+    std::vector<QDate> dates, checks;
+};
+
+const Data& data()
+{
+    static const Data d = [] {
+        Data d;
+        const QStringList kinds = {u"упр."_s, u"л/с"_s, u"кино"_s, u"фото"_s, u"НТД"_s};
+        for (int i = 0; i < kRows; ++i) {
+            d.names.push_back(u"Организация №%1 «Северный архив»"_s.arg(i));
+            d.codes.push_back(
+                u"%1.%2-%3"_s.arg(i % 20 + 1, 2, 10, QChar(u'0')).arg(i % 7 + 1, 2, 10, QChar(u'0')).arg(i));
+            d.kinds.push_back(kinds[i % kinds.size()]);
+            d.names8.push_back(d.names.back().toStdString());
+            d.codes8.push_back(d.codes.back().toStdString());
+            d.kinds8.push_back(d.kinds.back().toStdString());
+            d.counts.push_back(i * 37 % 10000);
+            d.years.push_back(1950 + i % 70);
+            d.dates.push_back(QDate(2000, 1, 1).addDays(i % 9000));
+            d.checks.push_back(QDate(2024, 1, 1).addDays(i % 700));
+        }
+        return d;
+    }();
+    return d;
+}
+
+void writeOurs(const QString& path)
+{
+    const Data& d = data();
+    rt::xlsx::Workbook book = rt::xlsx::Workbook::blank();
+    auto& s = book.sheet(0);
+    for (int i = 0; i < kRows; ++i) {
+        const auto r = static_cast<unsigned>(i + 1);
+        s.setText(r, 1, d.codes[i]);
+        s.setText(r, 2, d.names[i]);
+        s.setInteger(r, 3, d.counts[i]);
+        s.setDate(r, 4, d.dates[i]);
+        s.setInteger(r, 5, d.years[i]);
+        s.setText(r, 6, d.kinds[i]);
+        s.setDate(r, 7, d.checks[i]);
+    }
+    book.save(path);
+}
+
+lxw_datetime lxwDate(QDate q)
+{
+    return lxw_datetime{q.year(), q.month(), q.day(), 0, 0, 0};
+}
+
+void writeLibxlsxwriter(const QString& path)
+{
+    const Data& d = data();
+    lxw_workbook* wb = workbook_new(path.toUtf8().constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format* date = workbook_add_format(wb);
+    format_set_num_format(date, "dd\\.mm\\.yyyy");
+    for (int i = 0; i < kRows; ++i) {
+        const auto r = static_cast<lxw_row_t>(i);
+        worksheet_write_string(ws, r, 0, d.codes8[i].c_str(), nullptr);
+        worksheet_write_string(ws, r, 1, d.names8[i].c_str(), nullptr);
+        worksheet_write_number(ws, r, 2, static_cast<double>(d.counts[i]), nullptr);
+        lxw_datetime dt = lxwDate(d.dates[i]);
+        worksheet_write_datetime(ws, r, 3, &dt, date);
+        worksheet_write_number(ws, r, 4, static_cast<double>(d.years[i]), nullptr);
+        worksheet_write_string(ws, r, 5, d.kinds8[i].c_str(), nullptr);
+        lxw_datetime ct = lxwDate(d.checks[i]);
+        worksheet_write_datetime(ws, r, 6, &ct, date);
+    }
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        std::fprintf(stderr, "libxlsxwriter failed\n");
+}
+
+long residentKb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Runs the writer once in a child process; returns its peak RSS growth in MiB.
+double peakGrowthMb(const std::function<void(const QString&)>& write, const QString& path)
+{
+    data(); // the input is built before the fork, so it counts for neither side
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const long before = residentKb();
+        write(path);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const double growth = static_cast<double>(usage.ru_maxrss - before) / 1024.0;
+        if (::write(fds[1], &growth, sizeof growth) != sizeof growth)
+            _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    double growth = -1;
+    if (read(fds[0], &growth, sizeof growth) != sizeof growth)
+        growth = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return growth;
+}
+
+void run(benchmark::State& state, const std::function<void(const QString&)>& write)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"bench.xlsx"_s);
+    data();
+    for (auto _ : state)
+        write(path);
+    state.counters["peak_rss_growth_MB"] = peakGrowthMb(write, path);
+    state.counters["file_KB"] = static_cast<double>(QFileInfo(path).size()) / 1024.0;
+    state.counters["cells"] = kRows * 7.0;
+}
+
+void BM_WorkbookEngine(benchmark::State& state)
+{
+    run(state, writeOurs);
+}
+
+void BM_Libxlsxwriter(benchmark::State& state)
+{
+    run(state, writeLibxlsxwriter);
+}
+
+BENCHMARK(BM_WorkbookEngine)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Libxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();

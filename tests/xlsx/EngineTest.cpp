@@ -1,0 +1,340 @@
+// The workbook engine on a blank workbook: what is written is read back, both
+// through the engine's own reader and as the stored XML.
+
+#include "ZipTestUtil.h"
+
+#include "runtime/core/Error.h"
+#include "runtime/xlsx/Workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+using namespace Qt::Literals::StringLiterals;
+using rt::xlsx::CellType;
+using rt::xlsx::Workbook;
+
+namespace {
+
+class EngineTest : public ::testing::Test {
+protected:
+    QString path(const QString& name = u"book.xlsx"_s) const { return dir_.filePath(name); }
+    Workbook saveAndOpen(const Workbook& book)
+    {
+        book.save(path());
+        return Workbook::open(path());
+    }
+    QTemporaryDir dir_;
+};
+
+std::string cellXml(const std::map<std::string, std::string>& parts, const char* ref)
+{
+    pugi::xml_document doc;
+    xlsxtest::parsePart(doc, parts, "xl/worksheets/sheet1.xml");
+    const pugi::xpath_node n =
+        doc.select_node((u"//c[@r='"_s + QString::fromLatin1(ref) + u"']"_s).toUtf8().constData());
+    std::ostringstream os;
+    n.node().print(os, "", pugi::format_raw);
+    return os.str();
+}
+
+TEST_F(EngineTest, BlankWorkbookHasExactlyOneSheet)
+{
+    Workbook book = Workbook::blank();
+    ASSERT_EQ(book.sheetCount(), 1);
+    EXPECT_EQ(book.sheet(0).name(), u"Лист1"_s);
+    EXPECT_THROW(book.sheet(1), rt::Error);
+    Workbook back = saveAndOpen(book);
+    EXPECT_EQ(back.sheetCount(), 1);
+    EXPECT_EQ(back.sheet(0).lastRow(), 0u);
+}
+
+struct TextCase {
+    const char* label;
+    QString text;
+    const char* stored; // the <t> element as written
+};
+
+TEST_F(EngineTest, TextsRoundTripThroughSharedStrings)
+{
+    const TextCase cases[] = {
+        {"cyrillic", u"Организация «Ромашка»"_s, "<t>Организация «Ромашка»</t>"},
+        {"markup", u"a<b & c>d"_s, "<t>a&lt;b &amp; c&gt;d</t>"},
+        {"blanks kept", u"  отступ "_s, "<t xml:space=\"preserve\">  отступ </t>"},
+        {"control chars", u"a\u0001b\u001Fc\rd"_s, "<t>a_x0001_b_x001F_c_x000D_d</t>"},
+        {"tab and newline stay", u"a\tb\nc"_s, "<t>a\tb\nc</t>"},
+        {"literal escape protected", u"_x0041_"_s, "<t>_x005F_x0041_</t>"},
+        {"non-characters", u"x\uFFFEy\uFFFF"_s, "<t>x_xFFFE_y_xFFFF_</t>"},
+        {"empty text is a text", QString(), "<t></t>"},
+    };
+    Workbook book = Workbook::blank();
+    unsigned row = 1;
+    for (const TextCase& c : cases)
+        book.sheet(0).setText(row++, 1, c.text);
+    book.sheet(0).setText(row, 1, cases[0].text); // shared, not stored twice
+    Workbook back = saveAndOpen(book);
+
+    const auto parts = xlsxtest::readZip(path());
+    pugi::xml_document sst;
+    xlsxtest::parsePart(sst, parts, "xl/sharedStrings.xml");
+    EXPECT_EQ(std::distance(sst.child("sst").children("si").begin(), sst.child("sst").children("si").end()),
+              static_cast<long>(std::size(cases)));
+    row = 1;
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto v = back.sheet(0).cell(row, 1);
+        EXPECT_EQ(v.type, CellType::Text);
+        EXPECT_EQ(v.text, c.text);
+        EXPECT_NE(parts.at("xl/sharedStrings.xml").find(c.stored), std::string::npos) << c.stored;
+        EXPECT_NE(cellXml(parts, ("A" + std::to_string(row)).c_str()).find("t=\"s\""), std::string::npos);
+        ++row;
+    }
+    EXPECT_EQ(back.sheet(0).cell(row, 1).text, cases[0].text);
+}
+
+TEST_F(EngineTest, NumbersAndDatesAreStoredExactly)
+{
+    struct NumberCase {
+        const char* ref;
+        unsigned column;
+        std::function<void(rt::xlsx::Worksheet&)> write;
+        const char* value; // the stored <v>, "" for no cell
+        double number;
+    };
+    const NumberCase cases[] = {
+        {"A1", 1, [](auto& s) { s.setInteger(1, 1, 42); }, "42", 42},
+        {"B1", 2, [](auto& s) { s.setInteger(1, 2, -2147483648LL); }, "-2147483648", -2147483648.0},
+        {"C1", 3, [](auto& s) { s.setNumber(1, 3, 0.5); }, "0.5", 0.5},
+        {"D1", 4, [](auto& s) { s.setNumber(1, 4, 0.1 + 0.2); }, "0.30000000000000004", 0.1 + 0.2},
+        {"E1", 5, [](auto& s) { s.setNumber(1, 5, 1e21); }, "1e+21", 1e21},
+        {"F1", 6, [](auto& s) { s.setNumber(1, 6, std::nan("")); }, "", 0},
+        {"G1", 7, [](auto& s) { s.setDate(1, 7, QDate(2023, 3, 15)); }, "45000", 45000},
+        {"H1", 8, [](auto& s) { s.setDate(1, 8, QDate(1900, 3, 1)); }, "61", 61},
+        {"I1", 9, [](auto& s) { s.setDate(1, 9, QDate()); }, "", 0},
+    };
+    Workbook book = Workbook::blank();
+    for (const NumberCase& c : cases)
+        c.write(book.sheet(0));
+    Workbook back = saveAndOpen(book);
+    const auto parts = xlsxtest::readZip(path());
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(c.ref);
+        const auto v = back.sheet(0).cell(1, c.column);
+        if (*c.value == 0) {
+            EXPECT_EQ(v.type, CellType::Empty);
+            EXPECT_EQ(cellXml(parts, c.ref), "");
+            continue;
+        }
+        EXPECT_EQ(v.type, CellType::Number);
+        EXPECT_EQ(v.number, c.number);
+        EXPECT_NE(cellXml(parts, c.ref).find(std::string("<v>") + c.value + "</v>"), std::string::npos)
+            << cellXml(parts, c.ref);
+    }
+    EXPECT_EQ(back.sheet(0).numberFormat(1, 7), u"dd\\.mm\\.yyyy"_s);
+    EXPECT_EQ(back.sheet(0).numberFormat(1, 1), u"General"_s);
+}
+
+TEST_F(EngineTest, DatesBeforeMarch1900BecomeText)
+{
+    Workbook book = Workbook::blank();
+    book.sheet(0).setDate(1, 1, QDate(1900, 2, 28));
+    book.sheet(0).setDate(1, 2, QDate(1812, 9, 7));
+    Workbook back = saveAndOpen(book);
+    EXPECT_EQ(back.sheet(0).cell(1, 1).text, u"28.02.1900"_s);
+    EXPECT_EQ(back.sheet(0).cell(1, 2).text, u"07.09.1812"_s);
+}
+
+TEST_F(EngineTest, OverwritingAndClearingACell)
+{
+    Workbook book = Workbook::blank();
+    auto& s = book.sheet(0);
+    s.setText(1, 1, u"старое"_s);
+    s.setInteger(1, 1, 5);
+    s.setBold(2, 1);
+    s.setText(2, 1, u"жирный"_s);
+    s.clear(2, 1);
+    s.setNumber(3, 1, 1.5);
+    s.clear(3, 1);
+    s.clear(4, 1); // nothing there
+    Workbook back = saveAndOpen(book);
+    EXPECT_EQ(back.sheet(0).cell(1, 1).type, CellType::Number);
+    EXPECT_EQ(back.sheet(0).cell(2, 1).type, CellType::Empty);
+    EXPECT_TRUE(back.sheet(0).isBold(2, 1)) << "clearing keeps the formatting";
+    const auto parts = xlsxtest::readZip(path());
+    EXPECT_EQ(cellXml(parts, "A3"), "");
+    EXPECT_EQ(cellXml(parts, "A4"), "");
+}
+
+TEST_F(EngineTest, FormattingRoundTrips)
+{
+    Workbook book = Workbook::blank();
+    auto& s = book.sheet(0);
+    s.setName(u"Список организаций"_s);
+    s.setColumnWidth(1, 10);
+    s.setColumnWidth(2, 65);
+    s.setColumnWidth(3, 18);
+    s.setColumnWrap(2);
+    s.setRowBold(1);
+    s.setText(1, 1, u"Код"_s); // written after the row was made bold
+    s.setText(1, 2, u"Наименование"_s);
+    s.setDate(2, 1, QDate(2020, 1, 2));
+    s.setBold(2, 1); // bold keeps the date format
+    s.setText(2, 2, u"длинный текст"_s);
+    s.setText(2, 3, u"обычный"_s);
+    s.setText(5, 1, u"ниже"_s);
+    s.setCellWrap(5, 1);
+
+    Workbook back = saveAndOpen(book);
+    const auto& b = back.sheet(0);
+    EXPECT_EQ(b.name(), u"Список организаций"_s);
+    EXPECT_EQ(b.columnWidth(1), 10.7109375);
+    EXPECT_EQ(b.columnWidth(2), 65.7109375);
+    EXPECT_EQ(b.columnWidth(3), 18.7109375);
+    EXPECT_EQ(b.columnWidth(4), std::nullopt);
+    EXPECT_TRUE(b.isBold(1, 1));
+    EXPECT_TRUE(b.isBold(1, 2));
+    EXPECT_TRUE(b.isBold(1, 9)) << "the row's own style is bold";
+    EXPECT_TRUE(b.isBold(2, 1));
+    EXPECT_EQ(b.numberFormat(2, 1), u"dd\\.mm\\.yyyy"_s);
+    EXPECT_FALSE(b.isBold(2, 2));
+    EXPECT_TRUE(b.isWrapped(2, 2));
+    EXPECT_TRUE(b.isWrapped(7, 2)) << "the column's style wraps";
+    EXPECT_FALSE(b.isWrapped(2, 3));
+    EXPECT_TRUE(b.isWrapped(5, 1));
+    EXPECT_FALSE(b.isBold(5, 1));
+
+    const auto parts = xlsxtest::readZip(path());
+    pugi::xml_document sheet;
+    xlsxtest::parsePart(sheet, parts, "xl/worksheets/sheet1.xml");
+    const pugi::xml_node root = sheet.child("worksheet");
+    EXPECT_STREQ(root.child("dimension").attribute("ref").value(), "A1:C5");
+    EXPECT_STREQ(root.child("cols").first_child().attribute("customWidth").value(), "1");
+    EXPECT_STREQ(root.child("sheetData").child("row").attribute("customFormat").value(), "1");
+    // Element order: cols before sheetData.
+    EXPECT_EQ(root.child("cols").next_sibling(), root.child("sheetData"));
+}
+
+TEST_F(EngineTest, ExistingCellsOfAWrappedColumnWrapAndRangesSplit)
+{
+    Workbook book = Workbook::blank();
+    auto& s = book.sheet(0);
+    s.setText(3, 2, u"до"_s);
+    s.setBold(3, 2);
+    s.setColumnWidth(2, 30);
+    s.setColumnWrap(2);
+    s.setColumnWidth(1, 5);
+    s.setColumnWidth(3, 7);
+    Workbook back = saveAndOpen(book);
+    EXPECT_TRUE(back.sheet(0).isWrapped(3, 2));
+    EXPECT_TRUE(back.sheet(0).isBold(3, 2));
+    EXPECT_EQ(back.sheet(0).columnWidth(2), 30.7109375);
+    EXPECT_EQ(back.sheet(0).columnWidth(1), 5.7109375);
+    EXPECT_EQ(back.sheet(0).columnWidth(3), 7.7109375);
+}
+
+TEST_F(EngineTest, StylesAreReusedNotMultiplied)
+{
+    Workbook book = Workbook::blank();
+    for (unsigned r = 1; r <= 500; ++r) {
+        book.sheet(0).setDate(r, 1, QDate(2000, 1, 1).addDays(r));
+        book.sheet(0).setBold(r, 1);
+        book.sheet(0).setBold(r, 2);
+    }
+    book.save(path());
+    pugi::xml_document styles;
+    xlsxtest::parsePart(styles, xlsxtest::readZip(path()), "xl/styles.xml");
+    const pugi::xml_node xfs = styles.child("styleSheet").child("cellXfs");
+    EXPECT_LE(std::distance(xfs.children("xf").begin(), xfs.children("xf").end()), 4);
+    EXPECT_EQ(xfs.attribute("count").as_int(),
+              std::distance(xfs.children("xf").begin(), xfs.children("xf").end()));
+}
+
+TEST_F(EngineTest, LongTextIsCutAndCounted)
+{
+    Workbook book = Workbook::blank();
+    QString text(40000, u'я');
+    text[32766] = QChar(0xD83D); // a surrogate pair across the limit is not split
+    text[32767] = QChar(0xDE00);
+    book.sheet(0).setText(1, 1, text);
+    book.sheet(0).setText(2, 1, QString(32767, u'a'));
+    EXPECT_EQ(book.truncatedTexts(), 1);
+    Workbook back = saveAndOpen(book);
+    EXPECT_EQ(back.sheet(0).cell(1, 1).text.size(), 32766);
+    EXPECT_EQ(back.sheet(0).cell(2, 1).text.size(), 32767);
+}
+
+TEST_F(EngineTest, ArgumentsOutsideTheLimitsAreRefused)
+{
+    Workbook book = Workbook::blank();
+    auto& s = book.sheet(0);
+    EXPECT_THROW(s.setInteger(0, 1, 1), rt::Error);
+    EXPECT_THROW(s.setInteger(1, 0, 1), rt::Error);
+    EXPECT_THROW(s.setInteger(1048577, 1, 1), rt::Error);
+    EXPECT_THROW(s.setInteger(1, 16385, 1), rt::Error);
+    EXPECT_THROW(s.setColumnWidth(1, 256), rt::Error);
+    EXPECT_THROW(s.setColumnWidth(1, -1), rt::Error);
+    EXPECT_NO_THROW(s.setInteger(1048576, 16384, 1));
+    Workbook back = saveAndOpen(book);
+    EXPECT_EQ(back.sheet(0).cell(1048576, 16384).number, 1);
+}
+
+TEST_F(EngineTest, SheetNamesAreValidated)
+{
+    const std::pair<QString, bool> cases[] = {
+        {u"Утраты"_s, true},        {QString(31, u'x'), true}, {u"it's"_s, true},  {QString(), false},
+        {QString(32, u'x'), false}, {u"a:b"_s, false},         {u"a\\b"_s, false}, {u"a/b"_s, false},
+        {u"a?b"_s, false},          {u"a*b"_s, false},         {u"[a]"_s, false},  {u"'a"_s, false},
+        {u"a'"_s, false},           {u"a\u0001"_s, false},
+    };
+    for (const auto& [name, valid] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        Workbook book = Workbook::blank();
+        if (valid) {
+            EXPECT_NO_THROW(book.sheet(0).setName(name));
+            EXPECT_EQ(book.sheet(0).name(), name);
+        } else {
+            EXPECT_THROW(book.sheet(0).setName(name), rt::Error);
+            EXPECT_EQ(book.sheet(0).name(), u"Лист1"_s);
+        }
+    }
+}
+
+TEST_F(EngineTest, SavingFailsCleanlyAndLeavesNoTemporaryFile)
+{
+    Workbook book = Workbook::blank();
+    EXPECT_THROW(book.save(dir_.filePath(u"missing/book.xlsx"_s)), rt::IoError);
+    const QString target = path();
+    book.save(target);
+    book.sheet(0).setText(1, 1, u"второй раз"_s);
+    book.save(target); // replaces
+    EXPECT_EQ(Workbook::open(target).sheet(0).cell(1, 1).text, u"второй раз"_s);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(EngineTest, NumbersIgnoreTheCommaDecimalLocale)
+{
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no comma-decimal locale installed (locales-all)";
+    ASSERT_EQ(*std::localeconv()->decimal_point, ',');
+    Workbook book = Workbook::blank();
+    book.sheet(0).setNumber(1, 1, 0.5);
+    book.sheet(0).setColumnWidth(1, 10);
+    book.save(path());
+    Workbook back = Workbook::open(path());
+    std::setlocale(LC_NUMERIC, saved.c_str());
+
+    const auto parts = xlsxtest::readZip(path());
+    EXPECT_NE(cellXml(parts, "A1").find("<v>0.5</v>"), std::string::npos) << cellXml(parts, "A1");
+    EXPECT_NE(parts.at("xl/worksheets/sheet1.xml").find("width=\"10.7109375\""), std::string::npos);
+    EXPECT_EQ(back.sheet(0).cell(1, 1).number, 0.5);
+    EXPECT_EQ(back.sheet(0).columnWidth(1), 10.7109375);
+}
+
+} // namespace

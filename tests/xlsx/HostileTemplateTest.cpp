@@ -1,0 +1,264 @@
+// Broken and hostile templates are refused with a clear error, never a crash or a hang.
+
+#include "ZipTestUtil.h"
+
+#include "runtime/core/Error.h"
+#include "runtime/xlsx/Workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cctype>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+using rt::xlsx::LoadLimits;
+using rt::xlsx::Workbook;
+using xlsxtest::Parts;
+
+namespace {
+
+const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+std::string replaced(std::string s, const std::string& from, const std::string& to)
+{
+    const size_t at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+std::string part(const Parts& parts, const std::string& name)
+{
+    for (const auto& [n, b] : parts)
+        if (n == name)
+            return b;
+    ADD_FAILURE() << name;
+    return {};
+}
+
+// Rewrites bytes of a written archive (every occurrence, local and central headers alike).
+void patchFile(const QString& path, const std::function<void(QByteArray&)>& patch)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    patch(bytes);
+    f.seek(0);
+    f.write(bytes);
+}
+
+// Lowers the declared uncompressed size of one entry to `size`, in both headers.
+void lieAboutSize(QByteArray& zip, const QByteArray& name, quint32 size)
+{
+    for (qsizetype at = 0; (at = zip.indexOf("PK\x03\x04", at)) >= 0; at += 4)
+        if (zip.mid(at + 30, qFromLittleEndian<quint16>(zip.constData() + at + 26)) == name)
+            qToLittleEndian(size, zip.data() + at + 22);
+    for (qsizetype at = 0; (at = zip.indexOf("PK\x01\x02", at)) >= 0; at += 4)
+        if (zip.mid(at + 46, qFromLittleEndian<quint16>(zip.constData() + at + 28)) == name)
+            qToLittleEndian(size, zip.data() + at + 24);
+}
+
+struct HostileCase {
+    const char* label;
+    std::function<Parts()> parts;
+    const char* message; // a fragment of the error's text
+    std::function<void(QByteArray&)> patch = nullptr;
+    LoadLimits limits = {};
+};
+
+class HostileTemplateTest : public ::testing::TestWithParam<HostileCase> {
+protected:
+    QTemporaryDir dir_;
+};
+
+std::vector<HostileCase> cases()
+{
+    using xlsxtest::templateParts;
+    using xlsxtest::withPart;
+    const std::string sheet1 = part(templateParts(), "xl/worksheets/sheet1.xml");
+    const std::string rels = part(templateParts(), "xl/_rels/workbook.xml.rels");
+    std::vector<HostileCase> out;
+    out.push_back({"parent folder in a name", [] { return withPart(templateParts(), "../evil.xml", "<a/>"); },
+                   "недопустимое имя"});
+    out.push_back({"backslash in a name", [] { return withPart(templateParts(), "xl\\evil.xml", "<a/>"); },
+                   "недопустимое имя"});
+    out.push_back({"absolute name", [] { return withPart(templateParts(), "/etc/evil.xml", "<a/>"); },
+                   "недопустимое имя"});
+    out.push_back({"NUL in a name", [] { return withPart(templateParts(), "xl/evilZname.xml", "<a/>"); },
+                   "недопустимое имя",
+                   [](QByteArray& z) { z.replace("evilZname", QByteArray("evil\0name", 9)); }});
+    out.push_back({"names colliding ignoring case",
+                   [] { return withPart(templateParts(), "XL/Workbook.xml", "<a/>"); },
+                   "без учёта регистра"});
+    out.push_back(
+        {"entity expansion through a DOCTYPE",
+         [] {
+             return withPart(
+                 templateParts(), "xl/sharedStrings.xml",
+                 R"(<?xml version="1.0"?><!DOCTYPE sst [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;">]>)"
+                 R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>&b;</t></si></sst>)");
+         },
+         "DOCTYPE"});
+    out.push_back({"deep nesting",
+                   [] {
+                       std::string deep = "<worksheet><sheetData/><extLst>";
+                       for (int i = 0; i < 100000; ++i)
+                           deep += "<a>";
+                       for (int i = 0; i < 100000; ++i)
+                           deep += "</a>";
+                       deep += "</extLst></worksheet>";
+                       return withPart(templateParts(), "xl/worksheets/sheet2.xml", deep);
+                   },
+                   "вложенность"});
+    out.push_back({"text that is not UTF-8",
+                   [] {
+                       return withPart(templateParts(), "xl/sharedStrings.xml",
+                                       "<sst "
+                                       "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                                       "main\"><si><t>\xcf\xf0\xe8</t></si></sst>");
+                   },
+                   "UTF-8"});
+    out.push_back({"overlong UTF-8 form",
+                   [] {
+                       return withPart(templateParts(), "xl/worksheets/sheet2.xml",
+                                       "<worksheet>\xc0\xbc</worksheet>");
+                   },
+                   "UTF-8"});
+    out.push_back({"malformed XML",
+                   [] { return withPart(templateParts(), "xl/styles.xml", "<styleSheet><fonts>"); },
+                   "ошибка XML"});
+    out.push_back({"missing worksheet part",
+                   [] { return xlsxtest::withoutPart(templateParts(), "xl/worksheets/sheet2.xml"); },
+                   "нет части"});
+    out.push_back({"missing content types",
+                   [] { return xlsxtest::withoutPart(templateParts(), "[Content_Types].xml"); },
+                   "нет части"});
+    out.push_back({"missing package relationships",
+                   [] { return xlsxtest::withoutPart(templateParts(), "_rels/.rels"); }, "_rels/.rels"});
+    out.push_back(
+        {"external target",
+         [rels] {
+             return withPart(
+                 templateParts(), "xl/_rels/workbook.xml.rels",
+                 replaced(
+                     rels, "</Relationships>",
+                     R"(<Relationship Id="rId9" Type=")" + kRel +
+                         R"(externalLink" Target="file:///etc/passwd" TargetMode="External"/></Relationships>)"));
+         },
+         "внешняя ссылка"});
+    out.push_back({"target outside the package",
+                   [rels] {
+                       return withPart(
+                           templateParts(), "xl/_rels/workbook.xml.rels",
+                           replaced(rels, "Target=\"styles.xml\"", "Target=\"../../styles.xml\""));
+                   },
+                   "за пределы"});
+    out.push_back({"macro-enabled workbook",
+                   [] {
+                       const std::string types = part(templateParts(), "[Content_Types].xml");
+                       return withPart(templateParts(), "[Content_Types].xml",
+                                       replaced(types, "spreadsheetml.template.main+xml",
+                                                "ms-excel.sheet.macroEnabled.main+xml"));
+                   },
+                   "макрос"});
+    out.push_back({"string index past the table",
+                   [sheet1] {
+                       return withPart(templateParts(), "xl/worksheets/sheet1.xml",
+                                       replaced(sheet1, "t=\"s\"><v>0</v>", "t=\"s\"><v>7</v>"));
+                   },
+                   "несуществующую строку"});
+    out.push_back({"style index past the table",
+                   [sheet1] {
+                       return withPart(templateParts(), "xl/worksheets/sheet1.xml",
+                                       replaced(sheet1, "s=\"2\"", "s=\"40\""));
+                   },
+                   "несуществующий стиль"});
+    out.push_back(
+        {"zip bomb",
+         [] { return withPart(templateParts(), "xl/worksheets/sheet2.xml", std::string(24 << 20, ' ')); },
+         "степень сжатия"});
+    {
+        LoadLimits small;
+        small.maxPartBytes = 64 << 10;
+        out.push_back({"part over the cap",
+                       [] {
+                           return withPart(templateParts(), "xl/worksheets/sheet2.xml",
+                                           "<worksheet><sheetData/>" + std::string(100 << 10, ' ') +
+                                               "</worksheet>");
+                       },
+                       "слишком велика", nullptr, small});
+    }
+    {
+        LoadLimits small;
+        small.maxTotalBytes = 4 << 10;
+        out.push_back({"total over the cap", [] { return templateParts(); }, "общий объём", nullptr, small});
+    }
+    {
+        LoadLimits small;
+        small.maxEntries = 5;
+        out.push_back(
+            {"too many entries", [] { return templateParts(); }, "слишком много элементов", nullptr, small});
+    }
+    out.push_back({"entry inflating past its declared size",
+                   [] {
+                       return withPart(templateParts(), "xl/worksheets/sheet2.xml",
+                                       "<worksheet><sheetData/>" + std::string(200 << 10, ' ') +
+                                           "</worksheet>");
+                   },
+                   "sheet2.xml", [](QByteArray& z) { lieAboutSize(z, "xl/worksheets/sheet2.xml", 1000); }});
+    out.push_back({"not a zip at all", [] { return Parts{}; }, "не архив ZIP",
+                   [](QByteArray& z) { z = "PK\x03\x04 this is not really a workbook"; }});
+    return out;
+}
+
+TEST_P(HostileTemplateTest, IsRefusedWithAClearError)
+{
+    const HostileCase& c = GetParam();
+    const QString path = dir_.filePath(u"hostile.xlsx"_s);
+    xlsxtest::writeZip(path, c.parts());
+    if (c.patch)
+        patchFile(path, c.patch);
+    try {
+        Workbook::open(path, c.limits);
+        FAIL() << "opened";
+    } catch (const rt::Error& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileTemplateTest, ::testing::ValuesIn(cases()), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.label; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
+
+TEST(HostileTemplate, PartsNotReachableThroughRelationshipsAreNeitherReadNorKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"t.xlsx"_s);
+    xlsxtest::writeZip(
+        path, xlsxtest::withPart(xlsxtest::templateParts(), "junk/evil.xml",
+                                 "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><x>&e;</x>"));
+    Workbook book = Workbook::open(path);
+    const QString out = dir.filePath(u"out.xlsx"_s);
+    book.save(out);
+    EXPECT_EQ(xlsxtest::readZip(out).count("junk/evil.xml"), 0u);
+}
+
+TEST(HostileTemplate, MacroEnabledFileNamesAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"t.xlsm"_s);
+    xlsxtest::writeZip(path, xlsxtest::templateParts());
+    EXPECT_THROW(Workbook::open(path), rt::Error);
+    EXPECT_THROW(Workbook::open(dir.filePath(u"absent.xlsx"_s)), rt::IoError);
+}
+
+} // namespace
