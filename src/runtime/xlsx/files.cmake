@@ -1,2 +1,7 @@
-set(COMPONENT_SOURCES Workbook.h Workbook.cpp Worksheet.cpp Model.h Styles.cpp Package.h Package.cpp Xml.h Xml
-        .cpp)
+set(COMPONENT_SOURCES
+    Workbook.h Workbook.cpp
+    Worksheet.cpp
+    Model.h
+    Styles.cpp
+    Package.h Package.cpp
+    Xml.h Xml.cpp)
