@@ -4,6 +4,30 @@
 
 #include <QFile>
 
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '{';
+    for (qsizetype i = 0; i < l.size(); ++i) {
+        if (i)
+            *os << ", ";
+        PrintTo(l[i], os);
+    }
+    *os << '}';
+}
+
+void PrintTo(const QVariant& v, std::ostream* os)
+{
+    if (!v.isValid() || v.isNull())
+        *os << "NULL";
+    else
+        *os << v.typeName() << '(' << v.toString().toStdString() << ')';
+}
+
 namespace test {
 
 ScopedWorkDir::ScopedWorkDir() : previous_(QDir::currentPath())

@@ -4,6 +4,16 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <QStringList>
+#include <QVariant>
+
+#include <ostream>
+
+// Readable values in test failure messages.
+void PrintTo(const QString& s, std::ostream* os);
+void PrintTo(const QStringList& l, std::ostream* os);
+void PrintTo(const QVariant& v, std::ostream* os);
+
 namespace test {
 
 // A fresh temporary folder that is also the process's current directory for

@@ -1,0 +1,248 @@
+// The organisations list on a large register: opening it, re-running it with
+// a filter, ordering it by name and locating a name, each beside a bare
+// sqlite3_step loop over the same query that reads every column.
+#include "data/DBModUnit.h"
+#include "data/Schema.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int Organisations = 100000;
+
+class Register {
+public:
+    Register()
+    {
+        QDir::setCurrent(dir_.path());
+        rt::Connection db;
+        rt::Connection::Options o;
+        o.create = true;
+        db.open(dir_.filePath(u"talvendata.sdb"_s), o);
+        data::createSchema(db);
+        rt::Transaction tx(db);
+        rt::Statement ins(
+            db, u"INSERT INTO organisations (branch, subbranch, num, code, shortname, address, "
+                u"date_of_origin, ownership, profile, form_recieve, director, vicedirector, "
+                u"arch_responsible, notes, doctypes, kurator_id, nextcheck, arch_address, arch_area, "
+                u"arch_fondcount, arch_workload, arch_staff, date_regulation, date_komission, "
+                u"date_instruction, date_nomenclature, date_description, year_description_ls, "
+                u"date_movement, year_transfer_ls, store_years, storage, heating, stellage, boards, "
+                u"fire_signals, intr_signals, reading_hall, th_regime, hist_refer) VALUES "
+                u"(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,"
+                u"?23,?24,?25,?26,?27,?28,?29,?30,?31,?32,?33,?34,?35,?36,?37,?38,?39,?40)"_s);
+        QRandomGenerator rnd(7);
+        const QStringList kinds{u"МБОУ «Средняя общеобразовательная школа № "_s,
+                                u"ГБУЗ «Городская больница № "_s, u"ООО «Завод металлоконструкций № "_s,
+                                u"Администрация сельского поселения № "_s};
+        for (int i = 1; i <= Organisations; ++i) {
+            const int sub = 1 + int(rnd.bounded(60));
+            const QVariant year = qlonglong(1990 + rnd.bounded(35));
+            const QVariantList v{qlonglong(1 + sub / 6),
+                                 qlonglong(sub),
+                                 qlonglong(i),
+                                 u"01.02-"_s + QString::number(i),
+                                 kinds[int(rnd.bounded(4))] + QString::number(i) + u"»"_s,
+                                 u"г. Тальск, ул. Ленина, д. "_s + QString::number(i),
+                                 u"1975-04-12"_s,
+                                 qlonglong(1 + rnd.bounded(4)),
+                                 qlonglong(2),
+                                 qlonglong(1),
+                                 u"Иванов Иван Иванович"_s,
+                                 u"Петров Пётр Петрович"_s,
+                                 u"Сидорова Анна Сергеевна"_s,
+                                 u"ИНН 7701234567"_s,
+                                 qlonglong(3),
+                                 qlonglong(1 + rnd.bounded(8)),
+                                 (i % 3) ? QVariant(u"2021-06-15"_s) : QVariant(),
+                                 u"г. Тальск, ул. Мира, д. 1"_s,
+                                 12.5,
+                                 qlonglong(3),
+                                 qlonglong(40),
+                                 qlonglong(2),
+                                 year,
+                                 year,
+                                 year,
+                                 year,
+                                 year,
+                                 year,
+                                 year,
+                                 year,
+                                 qlonglong(5),
+                                 qlonglong(2),
+                                 qlonglong(1),
+                                 qlonglong(2),
+                                 qlonglong(1),
+                                 qlonglong(1),
+                                 qlonglong(0),
+                                 qlonglong(1),
+                                 qlonglong(1),
+                                 u"Образована в 1975 году."_s};
+            for (int c = 0; c < v.size(); ++c)
+                ins.bind(c + 1, v[c]);
+            ins.exec();
+            ins.reset();
+        }
+        tx.commit();
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+Register& reg()
+{
+    static Register r;
+    return r;
+}
+
+TDBMod& module()
+{
+    reg();
+    static TDBMod* mod = [] {
+        TDBMod::ConnectFailedDelayMs = 0;
+        return new TDBMod;
+    }();
+    return *mod;
+}
+
+void bareLoop(benchmark::State& state, const QString& sql)
+{
+    TDBMod& m = module();
+    const QByteArray utf8 = sql.toUtf8();
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(m.myServer.handle(), utf8.constData(), -1, &st, nullptr);
+        const int n = sqlite3_column_count(st);
+        qint64 sink = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < n; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER:
+                    sink += sqlite3_column_int64(st, c);
+                    break;
+                case SQLITE_FLOAT:
+                    sink += qint64(sqlite3_column_double(st, c));
+                    break;
+                case SQLITE_TEXT:
+                    sink += reinterpret_cast<const char*>(sqlite3_column_text(st, c))[0];
+                    sink += sqlite3_column_bytes(st, c);
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(sink);
+    }
+}
+
+void maxRss(benchmark::State& state)
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["max_rss_MB"] = double(u.ru_maxrss) / 1024.0;
+}
+
+void BM_Bare_Open(benchmark::State& state)
+{
+    bareLoop(state, u"SELECT * FROM organisations"_s);
+}
+
+void BM_Orgs_Open(benchmark::State& state)
+{
+    TDBMod& m = module();
+    for (auto _ : state) {
+        m.myOrgs->close();
+        m.myOrgs->setFilter(QString());
+        m.myOrgs->setOrder(QString());
+        m.myOrgs->open();
+        benchmark::DoNotOptimize(m.myOrgs->recordCount());
+    }
+    maxRss(state);
+}
+
+void BM_Bare_Filter(benchmark::State& state)
+{
+    bareLoop(state, u"SELECT * FROM organisations WHERE ownership=3"_s);
+}
+
+void BM_Orgs_Filter(benchmark::State& state)
+{
+    TDBMod& m = module();
+    if (!m.myOrgs->isOpen())
+        m.myOrgs->open();
+    int i = 0;
+    for (auto _ : state) {
+        // Two conditions alternate so that every iteration runs the query.
+        m.myOrgs->setFilter((i++ % 2) ? u"ownership=3"_s : u"ownership = 3"_s);
+        benchmark::DoNotOptimize(m.myOrgs->recordCount());
+    }
+    maxRss(state);
+}
+
+void BM_Bare_OrderByName(benchmark::State& state)
+{
+    bareLoop(state, u"SELECT * FROM organisations ORDER BY shortname"_s);
+}
+
+void BM_Orgs_OrderByName(benchmark::State& state)
+{
+    TDBMod& m = module();
+    if (!m.myOrgs->isOpen())
+        m.myOrgs->open();
+    m.myOrgs->setFilter(QString());
+    int i = 0;
+    for (auto _ : state) {
+        m.myOrgs->setOrder((i++ % 2) ? u"shortname ASC"_s : u"shortname DESC"_s);
+        benchmark::DoNotOptimize(m.myOrgs->currentRow());
+    }
+}
+
+void BM_Bare_LocateByName(benchmark::State& state)
+{
+    bareLoop(state, u"SELECT * FROM organisations WHERE my_lower(shortname) LIKE '%больница № 9999%'"_s);
+}
+
+void BM_Orgs_LocateByName(benchmark::State& state)
+{
+    TDBMod& m = module();
+    if (!m.myOrgs->isOpen())
+        m.myOrgs->open();
+    for (auto _ : state) {
+        m.myOrgs->first();
+        benchmark::DoNotOptimize(m.LocateOrgByName(u"БОЛЬНИЦА № 9999"_s));
+    }
+}
+
+BENCHMARK(BM_Bare_Open)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Orgs_Open)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bare_Filter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Orgs_Filter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bare_OrderByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Orgs_OrderByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bare_LocateByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Orgs_LocateByName)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,123 @@
+// Branch classifier and numbering of organisations: operations of the data
+// module on the branches table and on the numbers within a sub-branch.
+#include "data/DBModUnit.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+QString TDBMod::codeText(qlonglong code)
+{
+    // "%.2u": at least two digits (5 -> 05, 12 -> 12, 123 -> 123).
+    return QString::number(code).rightJustified(2, u'0');
+}
+
+QString TDBMod::GetBranchTitle(quint16 id)
+{
+    rt::Statement st(myServer, u"SELECT title FROM branches WHERE id = ?1"_s);
+    st.bind(1, qlonglong(id));
+    if (!st.step())
+        return u"Отрасль не найдена"_s;
+    return rt::asText(st.value(0));
+}
+
+QString TDBMod::GetBranchCode(quint16 id)
+{
+    rt::Statement st(myServer, u"SELECT code, parent_id FROM branches WHERE id = ?1"_s);
+    st.bind(1, qlonglong(id));
+    if (!st.step())
+        return QString();
+    QString result = codeText(rt::asInt(st.value(0)));
+    const qlonglong parent = rt::asInt(st.value(1));
+    if (parent > 0) {
+        rt::Statement up(myServer, u"SELECT code FROM branches WHERE id = ?1"_s);
+        up.bind(1, parent);
+        if (up.step())
+            result = codeText(rt::asInt(up.value(0))) + u'.' + result;
+    }
+    return result;
+}
+
+quint8 TDBMod::NextBranchCode(quint16 parent)
+{
+    rt::Statement st(myServer, u"SELECT MAX(code) FROM branches WHERE parent_id = ?1"_s);
+    st.bind(1, qlonglong(parent));
+    st.step();
+    if (st.columnClass(0) == rt::StorageClass::Null)
+        return 1;
+    const qlonglong max = rt::asInt(st.value(0));
+    // A code past 255 would wrap around to 0 and clash with the first-level mark.
+    if (max >= 255)
+        throw LimitError(parent == 0
+                             ? u"Новую отрасль добавить нельзя: все коды отраслей от 1 до 255 заняты."_s
+                             : u"Новую подотрасль добавить нельзя: все коды подотраслей этой "
+                               u"отрасли от 1 до 255 заняты."_s);
+    return quint8(max + 1);
+}
+
+quint16 TDBMod::AddBranch(const QString& title, quint16 parent)
+{
+    const quint8 code = NextBranchCode(parent);
+    rt::Statement st(myServer, u"INSERT INTO branches (title, code, parent_id) VALUES (?1, ?2, ?3)"_s);
+    st.bind(1, title).bind(2, qlonglong(code)).bind(3, qlonglong(parent));
+    st.exec();
+    return quint16(myServer.lastInsertRowId());
+}
+
+bool TDBMod::RenameBranch(quint16 id, const QString& title)
+{
+    rt::Statement st(myServer, u"UPDATE branches SET title = ?1 WHERE id = ?2"_s);
+    st.bind(1, title).bind(2, qlonglong(id));
+    st.exec();
+    return myServer.changes() > 0;
+}
+
+void TDBMod::DeleteBranch(quint16 id)
+{
+    rt::Statement st(myServer, u"DELETE FROM branches WHERE id = ?1"_s);
+    st.bind(1, qlonglong(id));
+    st.exec();
+    if (myServer.changes() == 0)
+        return;
+    rt::Statement children(myServer, u"DELETE FROM branches WHERE parent_id = ?1"_s);
+    children.bind(1, qlonglong(id));
+    children.exec();
+}
+
+QString TDBMod::GetSubBranchIds(quint16 id)
+{
+    rt::Statement st(myServer, u"SELECT id FROM branches WHERE parent_id = ?1 ORDER BY id"_s);
+    st.bind(1, qlonglong(id));
+    QStringList ids;
+    while (st.step())
+        ids << QString::number(st.int64(0));
+    return ids.join(u", "_s);
+}
+
+quint16 TDBMod::NextOrgNum(quint16 subbranch)
+{
+    rt::Statement st(myServer, u"SELECT MAX(num) FROM organisations WHERE subbranch = ?1"_s);
+    st.bind(1, qlonglong(subbranch));
+    st.step();
+    if (st.columnClass(0) == rt::StorageClass::Null)
+        return 1;
+    const qlonglong max = rt::asInt(st.value(0));
+    if (max >= 65535)
+        throw LimitError(u"В этой подотрасли уже есть организация с номером 65535: "
+                         u"новый номер присвоить нельзя."_s);
+    return quint16(max + 1);
+}
+
+void TDBMod::NewOrganisation(quint16 branch, quint16 subbranch, const QString& prefix)
+{
+    // Numbered before the row exists, so a full sub-branch adds no row at all.
+    const quint16 num = subbranch == 0 ? 0 : NextOrgNum(subbranch);
+    if (!myOrgs->isOpen())
+        myOrgs->open();
+    myOrgs->append();
+    if (subbranch == 0)
+        return;
+    myOrgs->setValue(u"subbranch"_s, qlonglong(subbranch));
+    myOrgs->setValue(u"branch"_s, qlonglong(branch));
+    myOrgs->setValue(u"num"_s, qlonglong(num));
+    if (!prefix.isEmpty())
+        myOrgs->setValue(u"code"_s, prefix + u'-' + QString::number(num));
+}

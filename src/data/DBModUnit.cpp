@@ -1,0 +1,185 @@
+#include "data/DBModUnit.h"
+
+#include "data/Schema.h"
+#include "runtime/ini/IniFile.h"
+#include "runtime/ui/ErrorDisplay.h"
+
+#include <QDate>
+#include <QDir>
+#include <QThread>
+
+using namespace Qt::Literals::StringLiterals;
+
+TDBMod* DBMod = nullptr;
+rt::IniFile* SettingsFile = nullptr;
+quint16 CurrentYear = 0;
+
+int TDBMod::ConnectFailedDelayMs = 1200;
+
+void TakeCurrentYear()
+{
+    CurrentYear = quint16(QDate::currentDate().year());
+}
+
+QString my_lower(const QVariant& value)
+{
+    if (rt::storageClass(value) == rt::StorageClass::Null)
+        return QString();
+    return value.toString().toLower();
+}
+
+TDBMod::TDBMod(QObject* parent) : QObject(parent)
+{
+    myOrgs = makeDataset(u"SELECT * FROM organisations"_s, srcOrgs);
+    myDocs = makeDataset(u"SELECT * FROM documents"_s, srcDocs);
+    myVisors = makeDataset(u"SELECT * FROM supervisors"_s, srcVisors);
+    myBranch = makeDataset(u"SELECT id, title, code, parent_id FROM branches"_s, srcBranch);
+    myNames = makeDataset(u"SELECT * FROM names"_s, srcNames);
+    myChecks = makeDataset(u"SELECT * FROM events"_s, srcChecks);
+    myLosses = makeDataset(u"SELECT * FROM losses"_s, srcLosses);
+    mySeminars = makeDataset(u"SELECT * FROM seminars"_s, srcSeminars);
+
+    for (rt::Dataset* detail : {myDocs, myNames, myChecks, myLosses, mySeminars})
+        linkDetail(detail);
+    myDocs->setOrder(u"doctype"_s);
+    myVisors->setOrder(u"name"_s);
+    myBranch->setOrder(u"id"_s);
+
+    // Errors of these handlers are shown where they arise: no exception may
+    // leave a slot through Qt's signal code.
+    connect(myOrgs, &rt::Dataset::newRecord, this, [this] { rt::guarded([this] { myOrgsNewRecord(); }); });
+    connect(myChecks, &rt::Dataset::afterPost, this,
+            [this] { rt::guarded([this] { myChecksAfterPost(); }); });
+
+    DataModuleCreate();
+}
+
+TDBMod::~TDBMod()
+{
+    if (SettingsFile) {
+        delete SettingsFile;
+        SettingsFile = nullptr;
+    }
+    // The datasets are children of this object and go first; the connection
+    // (a member) closes after them.
+    const auto children = findChildren<rt::Dataset*>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(children);
+}
+
+rt::Dataset* TDBMod::makeDataset(const QString& sql, rt::DataSource*& source)
+{
+    auto* ds = new rt::Dataset(myServer, sql, this);
+    source = new rt::DataSource(ds, this);
+    return ds;
+}
+
+void TDBMod::linkDetail(rt::Dataset* detail)
+{
+    detail->setMasterSource(srcOrgs, u"id"_s, u"org_id"_s);
+}
+
+void TDBMod::DataModuleCreate()
+{
+    delete SettingsFile;
+    SettingsFile = new rt::IniFile(QDir::current().filePath(u"talven.ini"_s));
+
+    rt::Connection::Options options;
+    options.busyTimeoutMs = 125;
+    options.sharedCache = true;
+    options.readUncommitted = true;
+    try {
+        myServer.open(QDir::current().filePath(u"talvendata.sdb"_s), options);
+        // A file that opens but lacks the register's tables is no database of ours.
+        for (const QString& table : data::requiredTables()) {
+            if (!myServer.tableExists(table))
+                throw rt::DbError(u"no such table: "_s + table);
+        }
+    } catch (const rt::Error&) {
+        // Not shown here: the main window reports ConnectFailed when it is shown.
+        myServer.close();
+    }
+    if (!myServer.isOpen()) {
+        if (ConnectFailedDelayMs > 0)
+            QThread::msleep(ulong(ConnectFailedDelayMs));
+        ConnectFailed = true;
+    }
+
+    if (myServer.isOpen())
+        myServer.registerFunction(u"my_lower"_s, [](const QVariant& v) { return QVariant(my_lower(v)); });
+
+    DefaultProfile = quint8(SettingsFile->readInteger(u"COMMON"_s, u"profile"_s, 2) & 0xFF);
+}
+
+void TDBMod::ensureOpen(rt::Dataset* ds)
+{
+    if (!ds->isOpen())
+        ds->open();
+}
+
+// ---- Look-ups ------------------------------------------------------------------
+
+QStringList TDBMod::GetVisorNames()
+{
+    ensureOpen(myVisors);
+    QStringList names;
+    const int col = myVisors->columnIndex(u"name"_s);
+    for (int row = 0; row < myVisors->recordCount(); ++row)
+        names << rt::asText(myVisors->value(row, col));
+    return names;
+}
+
+int TDBMod::GetVisorId(const QString& name)
+{
+    ensureOpen(myVisors);
+    // Exact comparison: names that differ only in letter case are different people.
+    const QVariant id = myVisors->lookup(u"name"_s, name, u"id"_s);
+    return int(rt::asInt(id));
+}
+
+bool TDBMod::LocateOrgByName(const QString& text)
+{
+    if (!myOrgs->filter().isEmpty())
+        myOrgs->setFilter(QString());
+    const auto order = myOrgs->order();
+    if (order.size() != 1 || order.first().column != u"shortname" || order.first().descending)
+        myOrgs->setOrder(u"shortname"_s);
+    return myOrgs->locate(u"shortname"_s, text, rt::Dataset::CaseInsensitive | rt::Dataset::PartialKey);
+}
+
+// ---- Record rules ----------------------------------------------------------------
+
+void TDBMod::myOrgsNewRecord()
+{
+    myOrgs->setValue(u"profile"_s, qlonglong(DefaultProfile));
+    myOrgs->setValue(u"doctypes"_s, qlonglong(3));
+}
+
+namespace {
+
+// Dates are stored as yyyy-mm-dd text, possibly followed by a time of day.
+QDate storedDate(const QVariant& v)
+{
+    if (rt::storageClass(v) == rt::StorageClass::Null)
+        return {};
+    return QDate::fromString(v.toString().left(10), u"yyyy-MM-dd"_s);
+}
+
+} // namespace
+
+void TDBMod::myChecksAfterPost()
+{
+    const QVariant result = myChecks->value(u"result"_s);
+    if (rt::storageClass(result) == rt::StorageClass::Null)
+        return;
+    const QDate d = storedDate(myChecks->value(u"date"_s));
+    // A check with a result but no date says nothing about when the latest
+    // check took place: nextcheck stays as it is.
+    if (!d.isValid())
+        return;
+    const QDate next = storedDate(myOrgs->value(u"nextcheck"_s));
+    if (next.isValid() && !(next < d))
+        return;
+    if (!myOrgs->isEditing())
+        myOrgs->edit();
+    myOrgs->setValue(u"nextcheck"_s, d.toString(u"yyyy-MM-dd"_s));
+}

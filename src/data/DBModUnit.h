@@ -1,0 +1,106 @@
+#pragma once
+
+#include "runtime/core/Error.h"
+#include "runtime/db/Dataset.h"
+#include "runtime/sqlite/Sqlite.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace rt {
+class IniFile;
+}
+
+// A command that would need a number the register cannot hold (a 256th
+// branch code, an organisation number past 65535). Nothing is stored; the
+// window shows it as a warning.
+class LimitError : public rt::Error {
+public:
+    using rt::Error::Error;
+};
+
+// The data module: the one owner of the database connection, the settings
+// file and one dataset per table. Every window reads and edits the register
+// through its datasets and data sources.
+class TDBMod : public QObject {
+    Q_OBJECT
+public:
+    // Runs DataModuleCreate: settings file, connection, my_lower, default profile.
+    explicit TDBMod(QObject* parent = nullptr);
+    ~TDBMod() override;
+
+    rt::Connection myServer;
+
+    rt::Dataset* myOrgs = nullptr;
+    rt::DataSource* srcOrgs = nullptr;
+    rt::Dataset* myDocs = nullptr;
+    rt::DataSource* srcDocs = nullptr;
+    rt::Dataset* myVisors = nullptr;
+    rt::DataSource* srcVisors = nullptr;
+    rt::Dataset* myBranch = nullptr;
+    rt::DataSource* srcBranch = nullptr;
+    rt::Dataset* myNames = nullptr;
+    rt::DataSource* srcNames = nullptr;
+    rt::Dataset* myChecks = nullptr;
+    rt::DataSource* srcChecks = nullptr;
+    rt::Dataset* myLosses = nullptr;
+    rt::DataSource* srcLosses = nullptr;
+    rt::Dataset* mySeminars = nullptr;
+    rt::DataSource* srcSeminars = nullptr;
+
+    quint8 DefaultProfile = 2;
+    bool ConnectFailed = false;
+
+    // How long start-up waits after a failed open (tests shorten it).
+    static int ConnectFailedDelayMs;
+
+    // Look-ups.
+    QStringList GetVisorNames();
+    int GetVisorId(const QString& name);
+    bool LocateOrgByName(const QString& text);
+
+    // Branch classifier.
+    QString GetBranchTitle(quint16 id);
+    QString GetBranchCode(quint16 id);
+    quint8 NextBranchCode(quint16 parent);
+    quint16 AddBranch(const QString& title, quint16 parent);
+    bool RenameBranch(quint16 id, const QString& title);
+    void DeleteBranch(quint16 id);
+    QString GetSubBranchIds(quint16 id);
+
+    // Numbering of organisations.
+    void NewOrganisation(quint16 branch, quint16 subbranch, const QString& prefix);
+    quint16 NextOrgNum(quint16 subbranch);
+
+    // Reports (their code lives with the reports).
+    bool ExportOrgList();
+    void ReportLosses();
+
+    // Record rules.
+    void myOrgsNewRecord();
+    void myChecksAfterPost();
+
+private:
+    void DataModuleCreate();
+    rt::Dataset* makeDataset(const QString& sql, rt::DataSource*& source);
+    void linkDetail(rt::Dataset* detail);
+    void ensureOpen(rt::Dataset* ds);
+    // The code text of one branch code ("%.2u").
+    static QString codeText(qlonglong code);
+};
+
+// The data module's instance, created at start-up and living until the end.
+extern TDBMod* DBMod;
+// The settings file talven.ini in the current directory.
+extern rt::IniFile* SettingsFile;
+// The calendar year at start-up; never refreshed while the program runs.
+extern quint16 CurrentYear;
+
+// Takes CurrentYear from the local date (before the first window exists).
+void TakeCurrentYear();
+
+// The lower case of a value as text, Cyrillic included; NULL gives "".
+QString my_lower(const QVariant& value);

@@ -1,0 +1,1 @@
+set(COMPONENT_SOURCES DBModReports.cpp)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/DBModUnit.h"
+#include "data/Schema.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+// A fresh register in a temporary working directory, made by the same schema
+// code the administrator's tool uses, and a data module opened on it.
+class DataModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TDBMod::ConnectFailedDelayMs = 0;
+        rt::Connection db;
+        rt::Connection::Options o;
+        o.create = true;
+        db.open(work.file(u"talvendata.sdb"_s), o);
+        data::createSchema(db);
+        seed(db);
+    }
+    void TearDown() override { mod.reset(); }
+
+    // Rows a test needs before the module opens the database.
+    virtual void seed(rt::Connection&) {}
+
+    TDBMod& start()
+    {
+        mod = std::make_unique<TDBMod>();
+        EXPECT_FALSE(mod->ConnectFailed) << "the fixture database must open";
+        return *mod;
+    }
+
+    static void exec(rt::Connection& db, const QString& sql) { db.exec(sql); }
+
+    test::ScopedWorkDir work;
+    std::unique_ptr<TDBMod> mod;
+};
