@@ -150,13 +150,16 @@ void BM_DatasetOpen(benchmark::State& state)
 {
     database();
     rt::Dataset ds(database().db, kSql);
-    double held = 0;
+    // Measured at the first open only: memory freed by close() stays with the
+    // allocator, so later opens reuse it without growing the process.
+    double held = -1;
     for (auto _ : state) {
-        const double before = residentMiB();
+        const double before = held < 0 ? residentMiB() : 0;
         ds.open();
         benchmark::DoNotOptimize(ds.recordCount());
         state.PauseTiming();
-        held = residentMiB() - before;
+        if (held < 0)
+            held = residentMiB() - before;
         ds.close();
         state.ResumeTiming();
     }
@@ -184,6 +187,8 @@ void BM_DatasetFilter(benchmark::State& state)
         ds.setFilter(i++ % 2 ? kFilterA : kFilterB);
         benchmark::DoNotOptimize(ds.recordCount());
     }
+    // A run keeps the old rows until the new ones are complete.
+    state.counters["peak_MiB"] = peakMiB();
 }
 BENCHMARK(BM_DatasetFilter)->Unit(benchmark::kMillisecond);
 

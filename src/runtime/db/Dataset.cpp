@@ -472,8 +472,10 @@ struct Dataset::Impl {
         names = std::move(f->names);
         declTypes = std::move(f->declTypes);
         index.clear();
-        for (int i = 0; i < names.size(); ++i)
-            index.insert(names[i], i);
+        for (int i = 0; i < names.size(); ++i) {
+            if (!index.contains(names[i])) // a repeated name means its first column
+                index.insert(names[i], i);
+        }
         orderColumns = orderCols;
         rows.swap(f->rows);
         std::swap(arena, f->arena);

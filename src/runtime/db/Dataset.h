@@ -56,6 +56,9 @@ public:
     // open dataset runs again, keeping its order. The same text again does
     // nothing. When the new run fails, the previous text is restored, the rows
     // of the previous condition are shown again, and the error is raised.
+    // (A run replaces the rows only once it has read all of them, so a failed
+    // run leaves the previous rows in place.) Text after the first statement
+    // is refused, not ignored.
     void setFilter(const QString& condition);
     QString filter() const { return filter_; }
 
@@ -119,9 +122,13 @@ public:
     bool isEditing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }
     // True when a pending row (edit or insert) has a changed column.
     bool isModified() const { return modified_; }
+    // Editing an empty dataset appends a new row instead.
     void edit();
     // Appends a new row at the end and makes it current (state Insert); emits
     // newRecord() (and a detail takes its link column) before returning.
+    // Values set by newRecord() handlers and the link value are defaults, not
+    // changes: a new row holding only them is dropped when the user moves on,
+    // though an explicit post() stores it.
     void append();
     // Stores the pending row: UPDATE of the changed columns, or INSERT after
     // which the key column holds the new key. Emits afterPost().
