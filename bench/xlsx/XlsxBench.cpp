@@ -16,6 +16,7 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <sys/resource.h>
@@ -116,55 +117,67 @@ long residentKb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Runs the writer once in a child process; returns its peak RSS growth in MiB.
-double peakGrowthMb(const std::function<void(const QString&)>& write, const QString& path)
+// Runs one writer in a fresh process (this program again, with --measure):
+// the input is built first, then the peak RSS growth of the write alone is
+// reported in MiB. A fork would reuse heap the parent already has resident.
+double peakGrowthMb(const char* which)
 {
-    data(); // the input is built before the fork, so it counts for neither side
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
     const pid_t pid = fork();
     if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
-        const long before = residentKb();
-        write(path);
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        const double growth = static_cast<double>(usage.ru_maxrss - before) / 1024.0;
-        if (::write(fds[1], &growth, sizeof growth) != sizeof growth)
-            _exit(1);
-        _exit(0);
+        const std::string arg = std::string("--measure=") + which;
+        execl("/proc/self/exe", "xlsx_bench", arg.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
     }
     close(fds[1]);
-    double growth = -1;
-    if (read(fds[0], &growth, sizeof growth) != sizeof growth)
-        growth = -1;
+    char buf[64] = {};
+    const ssize_t got = read(fds[0], buf, sizeof buf - 1);
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return growth;
+    return got > 0 ? std::atof(buf) : -1;
 }
 
-void run(benchmark::State& state, const std::function<void(const QString&)>& write)
+int measure(const std::string& which)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"bench.xlsx"_s);
+    data();
+    const long before = residentKb();
+    if (which == "ours")
+        writeOurs(path);
+    else
+        writeLibxlsxwriter(path);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%.2f\n", static_cast<double>(usage.ru_maxrss - before) / 1024.0);
+    return 0;
+}
+
+void run(benchmark::State& state, const std::function<void(const QString&)>& write, const char* which)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"bench.xlsx"_s);
     data();
     for (auto _ : state)
         write(path);
-    state.counters["peak_rss_growth_MB"] = peakGrowthMb(write, path);
+    state.counters["peak_rss_growth_MB"] = peakGrowthMb(which);
     state.counters["file_KB"] = static_cast<double>(QFileInfo(path).size()) / 1024.0;
     state.counters["cells"] = kRows * 7.0;
 }
 
 void BM_WorkbookEngine(benchmark::State& state)
 {
-    run(state, writeOurs);
+    run(state, writeOurs, "ours");
 }
 
 void BM_Libxlsxwriter(benchmark::State& state)
 {
-    run(state, writeLibxlsxwriter);
+    run(state, writeLibxlsxwriter, "libxlsxwriter");
 }
 
 BENCHMARK(BM_WorkbookEngine)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -172,4 +185,12 @@ BENCHMARK(BM_Libxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::string(argv[1]).rfind("--measure=", 0) == 0)
+        return measure(std::string(argv[1]).substr(10));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
