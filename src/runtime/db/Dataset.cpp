@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
-#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 

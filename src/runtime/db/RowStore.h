@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
