@@ -190,7 +190,9 @@ TEST_F(SpreadsheetTest, FailingOperationsRaiseAutomationErrors)
 
     openerResult_ = false;
     EXPECT_THROW(app.setVisible(true), AutomationError);
-    EXPECT_THROW(app.release(), AutomationError) << "still unshown";
+    // The report got the error; releasing the object does not repeat the
+    // attempt (nor report it a second time).
+    EXPECT_NO_THROW(app.release());
 }
 
 TEST_F(SpreadsheetTest, AShowingThatFailsOnReleaseReachesTheErrorDisplay)

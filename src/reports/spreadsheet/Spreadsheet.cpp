@@ -215,6 +215,9 @@ QString Spreadsheet::reportsFolder()
 
 void Spreadsheet::show()
 {
+    // One attempt per change: a failure is raised to the report here, and
+    // releasing the object afterwards must not try (and report) it again.
+    changed_ = false;
     const QString folder = reportsFolder();
     if (!QDir().mkpath(folder))
         throw AutomationError(u"Не удалось создать папку %1"_s.arg(QDir::toNativeSeparators(folder)));
@@ -244,7 +247,6 @@ void Spreadsheet::show()
             throw AutomationError(u"Не удалось открыть книгу %1 в программе электронных таблиц"_s.arg(
                 QDir::toNativeSeparators(path)));
     }
-    changed_ = false;
 }
 
 QString Spreadsheet::templatePath(const QString& baseName)
