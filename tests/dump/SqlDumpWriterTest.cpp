@@ -88,11 +88,11 @@ TEST(SqlDumpWriterDate, ShortDateAndLongTimeWithoutTimeAtMidnight)
     EXPECT_EQ(rt::SqlDumpWriter::scriptDateText(QDateTime(QDate(2024, 3, 5), QTime(0, 0)), ru),
               u"05.03.2024"_s);
     const QString withTime = rt::SqlDumpWriter::scriptDateText(kDate, ru);
-    EXPECT_TRUE(withTime.startsWith(u"05.03.2024 14:07:09"_s)) << withTime.toStdString();
+    EXPECT_EQ(withTime, u"05.03.2024 14:07:09"_s) << "no time zone name";
     // A second past midnight is not midnight.
     const QString second =
         rt::SqlDumpWriter::scriptDateText(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 1)), ru);
-    EXPECT_TRUE(second.startsWith(u"05.03.2024 "_s) && second.contains(u"0:00:01"_s)) << second.toStdString();
+    EXPECT_EQ(second, u"05.03.2024 00:00:01"_s);
 }
 
 TEST_F(SqlDumpWriterTest, HeaderNamesTheConnectionAndTodayByDefault)

@@ -214,8 +214,13 @@ void writeTable(Connection& db, ScriptFile& file, const QByteArray& utf8Name)
 QString SqlDumpWriter::scriptDateText(const QDateTime& when, const QLocale& locale)
 {
     QString text = locale.toString(when.date(), QLocale::ShortFormat);
-    if (when.time() != QTime(0, 0))
-        text += u' ' + locale.toString(when.time(), QLocale::LongFormat);
+    if (when.time() != QTime(0, 0)) {
+        // The regional long time, as a desktop's clock settings write it: Qt's
+        // long format adds the time zone's name ("t"), which is left out.
+        QString format = locale.timeFormat(QLocale::LongFormat);
+        format.remove(u't');
+        text += u' ' + locale.toString(when.time(), format.trimmed());
+    }
     return text;
 }
 
