@@ -1,6 +1,7 @@
 #include "data/DBModUnit.h"
 
 #include "data/Schema.h"
+#include "runtime/dump/SqlDumpWriter.h"
 #include "runtime/ini/IniFile.h"
 #include "runtime/ui/ErrorDisplay.h"
 
@@ -26,6 +27,14 @@ QString my_lower(const QVariant& value)
     if (rt::storageClass(value) == rt::StorageClass::Null)
         return QString();
     return value.toString().toLower();
+}
+
+void TDumpComponent::WriteBackup(const QString& fileName)
+{
+    rt::SqlDumpWriter::Options options;
+    // The header names the database as the connection is configured.
+    options.databaseName = u"talvendata.sdb"_s;
+    rt::SqlDumpWriter(options).write(connection_, fileName);
 }
 
 TDBMod::TDBMod(QObject* parent) : QObject(parent)

@@ -22,6 +22,18 @@ public:
     using rt::Error::Error;
 };
 
+// The SQL dump component of the backup copy, over the data module's
+// connection: the whole database as a script of DELETE and INSERT statements.
+class TDumpComponent {
+public:
+    explicit TDumpComponent(rt::Connection& connection) : connection_(connection) {}
+    // Writes the script; an existing file is replaced only by a complete one.
+    void WriteBackup(const QString& fileName);
+
+private:
+    rt::Connection& connection_;
+};
+
 // The data module: the one owner of the database connection, the settings
 // file and one dataset per table. Every window reads and edits the register
 // through its datasets and data sources.
@@ -33,6 +45,7 @@ public:
     ~TDBMod() override;
 
     rt::Connection myServer;
+    TDumpComponent myTalven{myServer};
 
     rt::Dataset* myOrgs = nullptr;
     rt::DataSource* srcOrgs = nullptr;

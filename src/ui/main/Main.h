@@ -35,7 +35,8 @@ class DBLookupCombo;
 // The window keeps no data of its own: the list is the data module's myOrgs.
 // Its handlers are split by responsibility: MainLayout.cpp (controls, menus),
 // MainList.cpp (start-up and list commands), MainTree.cpp (tree commands),
-// MainFilters.cpp (filter parts, search, ordering).
+// MainFilters.cpp (filter parts, search, ordering), MainCommands.cpp (export,
+// reports and backup, handed over to the data module).
 class TMainFrm : public QMainWindow {
     Q_OBJECT
 public:
@@ -113,6 +114,11 @@ public:
     void N31Click();
     void N19Click();
     void N8Click();
+
+    // ---- commands that hand over (MainCommands.cpp) ----
+    void N22Click();
+    void N23Click();
+    void miBackupClick();
 
     // ---- tree commands ----
     void pmTreePopup();

@@ -568,9 +568,13 @@ void TMainFrm::connectHandlers()
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { command([&] { SpeedButton1Click(); }); });
     connect(MainGrid, &QAbstractItemView::doubleClicked, this,
             [this] { command([&] { MainGridDblClick(); }); });
-    // Items whose commands come with their own windows (export, reports, the
-    // supervisors and parameters dialogs, help, backup and the control views)
-    // exist now and do nothing yet.
+    // Commands that hand over to the data module: export, reports, backup.
+    on(N22, &TMainFrm::N22Click);
+    on(N23, &TMainFrm::N23Click);
+    on(miBackup, &TMainFrm::miBackupClick);
+    // Items whose commands come with their own windows (the summary and the
+    // list by branches, the charts, the supervisors and parameters dialogs,
+    // help and the control views) exist now and do nothing yet.
 
     // Tree.
     on(N10, &TMainFrm::N10Click);

@@ -1,0 +1,114 @@
+// The commands that hand over to the data module: export and losses list
+// (their failure message), and the backup copy's dialog and success message.
+#include "MainWindowFixture.h"
+
+#include "reports/spreadsheet/Spreadsheet.h"
+
+#include <QFile>
+
+namespace {
+
+class HandOver : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        previousOpener_ = reports::Spreadsheet::opener;
+        reports::Spreadsheet::opener = [this](const QUrl& url) {
+            opened << url.toLocalFile();
+            return openerWorks;
+        };
+    }
+    void TearDown() override
+    {
+        reports::Spreadsheet::opener = previousOpener_;
+        for (const QString& f : opened)
+            QFile::remove(f);
+        MainWindowTest::TearDown();
+    }
+
+    QStringList opened;
+    bool openerWorks = true;
+
+private:
+    std::function<bool(const QUrl&)> previousOpener_;
+};
+
+TEST_F(HandOver, ExportShowsTheWorkbookOrTheFailureMessage)
+{
+    start();
+    w().N22->trigger();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(script.messages().isEmpty()) << "success shows nothing";
+
+    openerWorks = false;
+    script.answerMessage(rt::MsgButton::Ok);
+    w().N22->trigger();
+    ASSERT_EQ(script.messages().size(), 1);
+    const rt::ShownMessage& m = script.messages().constFirst();
+    EXPECT_EQ(m.caption, u"Экспорт данных"_s);
+    EXPECT_EQ(m.text, u"Во время передачи данных произошла ошибка"_s);
+    EXPECT_EQ(m.icon, rt::MsgIcon::Information);
+    EXPECT_EQ(m.buttons, rt::MsgButtons(rt::MsgButton::Ok));
+}
+
+TEST_F(HandOver, LossesListWithoutLossesSaysSo)
+{
+    start();
+    script.answerMessage(rt::MsgButton::Ok);
+    w().N23->trigger();
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().constFirst().text, u"Утрат не обнаружено"_s);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(HandOver, BackupAsksForTheFileAndReportsWhereItWent)
+{
+    start();
+    const QString target = work.file(u"Копия_Тальвен.sql"_s);
+    test::writeFile(target, "old contents");
+    script.answerSaveFile(target);
+    script.answerMessage(rt::MsgButton::Ok);
+    w().miBackup->trigger();
+
+    ASSERT_EQ(script.saveRequests().size(), 1);
+    const rt::Dialogs::SaveFileRequest& r = script.saveRequests().constFirst();
+    EXPECT_EQ(r.title, u"Выберите папку для сохранения резервной копии"_s);
+    EXPECT_EQ(r.filter, u"Файлы SQL|*.sql"_s);
+    EXPECT_EQ(r.defaultSuffix, u"sql"_s);
+    EXPECT_EQ(r.proposedName, u"Копия_Тальвен"_s);
+    EXPECT_FALSE(r.confirmOverwrite) << "an existing file is replaced without a question";
+
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].caption, u"Резервная копия успешно создана"_s);
+    EXPECT_EQ(script.messages()[0].text, u"Резервная копия данных сохранена в файле "_s + target);
+    EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Information);
+    const QByteArray written = test::readFile(target);
+    EXPECT_TRUE(written.contains("\r\n-- Database: talvendata.sdb\r\n"));
+    EXPECT_TRUE(written.contains("\r\nDELETE FROM organisations;\r\nINSERT INTO organisations VALUES (1, "));
+}
+
+TEST_F(HandOver, BackupCancelledWritesNothing)
+{
+    start();
+    script.answerSaveFile(QString());
+    w().miBackup->trigger();
+    EXPECT_TRUE(script.messages().isEmpty());
+    EXPECT_EQ(QDir(work.path()).entryList({u"*.sql"_s}).size(), 0);
+}
+
+TEST_F(HandOver, FailedBackupShowsTheErrorAndNoSuccess)
+{
+    start();
+    const QString blocker = work.file(u"not-a-folder"_s);
+    test::writeFile(blocker, "a file where a folder should be");
+    script.answerSaveFile(blocker + u"/copy.sql"_s);
+    script.answerMessage(rt::MsgButton::Ok);
+    w().miBackup->trigger();
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Error)
+        << "the general error display, not the success box";
+    EXPECT_EQ(script.messages()[0].caption, u"Тальвен"_s);
+}
+
+} // namespace
