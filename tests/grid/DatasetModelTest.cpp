@@ -218,3 +218,34 @@ TEST_F(DatasetModelTest, FindTextSearchesDisplayTextAndWraps)
 
 } // namespace
 } // namespace gridtest
+
+namespace gridtest {
+namespace {
+
+// A column declared as a date shows its yyyy-mm-dd text as a date; other
+// text, and dates in columns not declared so, show as stored.
+TEST_F(GridFixture, DateColumnsReadAsDates)
+{
+    db.exec(u"CREATE TABLE checks (id INTEGER PRIMARY KEY, date DATE, due TEXT)"_s);
+    db.exec(u"INSERT INTO checks (date, due) VALUES ('2023-03-15', '2023-03-15'), "
+            u"('2024-01-02 10:11:12', 'к маю'), ('не дата', NULL), (NULL, NULL)"_s);
+    rt::Dataset checks(db, u"SELECT * FROM checks"_s);
+    rt::DataSource src(&checks);
+    checks.open();
+    rt::DatasetModel model;
+    rt::GridColumn date, due;
+    date.field = u"date"_s;
+    due.field = u"due"_s;
+    model.setColumns({date, due});
+    model.setDataSource(&src);
+    const QString expected[][2] = {{u"15.03.2023"_s, u"2023-03-15"_s},
+                                   {u"02.01.2024"_s, u"к маю"_s},
+                                   {u"не дата"_s, QString()},
+                                   {QString(), QString()}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(model.index(r, c).data().toString(), expected[r][c]) << r << "," << c;
+}
+
+} // namespace
+} // namespace gridtest

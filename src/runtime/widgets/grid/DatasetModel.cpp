@@ -3,6 +3,7 @@
 #include "runtime/ui/ErrorDisplay.h"
 
 #include <QBrush>
+#include <QDate>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -184,10 +185,14 @@ void DatasetModel::detach()
 void DatasetModel::resetAll()
 {
     fieldIndex_.clear();
+    dateColumn_.clear();
     Dataset* ds = dataset_;
     const bool open = ds && ds->isOpen();
-    for (const GridColumn& c : std::as_const(columns_))
-        fieldIndex_.append(open ? ds->columnIndex(c.field) : -1);
+    for (const GridColumn& c : std::as_const(columns_)) {
+        const int field = open ? ds->columnIndex(c.field) : -1;
+        fieldIndex_.append(field);
+        dateColumn_.append(field >= 0 && ds->columnDeclType(field).startsWith(u"DATE", Qt::CaseInsensitive));
+    }
     rows_ = open ? ds->recordCount() : 0;
     indicatorRow_ = open && ds->currentRow() < rows_ ? ds->currentRow() : -1;
 }
@@ -232,6 +237,12 @@ QString DatasetModel::displayText(int row, int column) const
             if (asText(item.code) == text)
                 return item.caption;
         }
+    }
+    // A column declared as a date holds yyyy-mm-dd text; it reads as a date.
+    if (column < dateColumn_.size() && dateColumn_.at(column) && storageClass(v) == StorageClass::Text) {
+        const QDate d = QDate::fromString(v.toString().left(10), u"yyyy-MM-dd"_s);
+        if (d.isValid())
+            return d.toString(u"dd.MM.yyyy"_s);
     }
     return asText(v);
 }

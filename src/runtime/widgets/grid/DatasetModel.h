@@ -81,7 +81,8 @@ private:
     QPointer<Dataset> dataset_;
     QList<QMetaObject::Connection> connections_;
     QList<GridColumn> columns_;
-    QList<int> fieldIndex_; // dataset column of each grid column (-1: absent)
+    QList<int> fieldIndex_;  // dataset column of each grid column (-1: absent)
+    QList<bool> dateColumn_; // the dataset column is declared as a date
     RowColorFunction rowColor_;
     int rows_ = 0;
     int indicatorRow_ = -1;
