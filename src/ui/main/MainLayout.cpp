@@ -43,12 +43,16 @@ namespace {
 // adapter reads the nearest one up the parent chain.
 constexpr const char* HelpContext = "helpContext";
 
-// Tahoma where it is installed, else the desktop's own sans font.
+// Tahoma where it is installed, else a sans font of similar width (the
+// columns' widths are set for it), else the desktop's own sans font.
 QFont windowFont(int pointSize)
 {
     QFont font;
-    if (QFontDatabase::families().contains(u"Tahoma"_s))
+    const QStringList families = QFontDatabase::families();
+    if (families.contains(u"Tahoma"_s))
         font = QFont(u"Tahoma"_s);
+    else if (families.contains(u"Liberation Sans"_s))
+        font = QFont(u"Liberation Sans"_s);
     else
         font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(pointSize);
