@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES Dialogs.h Dialogs.cpp ErrorDisplay.h ErrorDisplay.cpp)
+set(COMPONENT_SOURCES Dialogs.h Dialogs.cpp ErrorDisplay.h ErrorDisplay.cpp HelpContext.h HelpContext.cpp)

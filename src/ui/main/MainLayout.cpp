@@ -5,6 +5,7 @@
 #include "data/DBModUnit.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/ErrorDisplay.h"
+#include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
 #include "runtime/widgets/controls/DBEdit.h"
 #include "runtime/widgets/controls/DBLookupCombo.h"
@@ -38,10 +39,6 @@ using namespace Qt::Literals::StringLiterals;
 TMainFrm* MainFrm = nullptr;
 
 namespace {
-
-// Help context numbers travel as a widget (or action) property; the help
-// adapter reads the nearest one up the parent chain.
-constexpr const char* HelpContext = "helpContext";
 
 // Tahoma where it is installed, else a sans font of similar width (the
 // columns' widths are set for it), else the desktop's own sans font.
@@ -92,39 +89,6 @@ QList<rt::CodeItem> codeItems(const codes::List& list)
     return items;
 }
 
-QAction* addItem(QMenu* menu, const char* name, const QString& caption)
-{
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
-
-QAction* addSeparator(QMenu* menu, const char* name)
-{
-    QAction* action = menu->addSeparator();
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
-
-QMenu* addSubmenu(QWidget* owner, QMenu* parentMenu, QMenuBar* bar, const char* name, const QString& caption)
-{
-    auto* menu = new QMenu(caption, owner);
-    menu->setObjectName(QString::fromLatin1(name));
-    menu->menuAction()->setObjectName(QString::fromLatin1(name));
-    if (parentMenu)
-        parentMenu->addMenu(menu);
-    else
-        bar->addMenu(menu);
-    return menu;
-}
-
-QAction* checkItem(QAction* action, bool checked)
-{
-    action->setCheckable(true);
-    action->setChecked(checked);
-    return action;
-}
-
 QLabel* label(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
@@ -159,7 +123,7 @@ TMainFrm::TMainFrm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(u"MainFrm"_s);
     setWindowTitle(u"Тальвен"_s);
-    setProperty(HelpContext, 1030);
+    rt::setHelpContext(this, 1030);
     setFont(windowFont(8));
 
     createControls();
@@ -216,7 +180,7 @@ void TMainFrm::createControls()
     tvNavTree->setContextMenuPolicy(Qt::CustomContextMenu);
     tvNavTree->setMinimumWidth(50);
     tvNavTree->setMaximumWidth(400);
-    tvNavTree->setProperty(HelpContext, 1050);
+    rt::setHelpContext(tvNavTree, 1050);
     // The selection stays visible when the tree loses the focus.
     {
         QPalette pal = tvNavTree->palette();
@@ -332,7 +296,7 @@ void TMainFrm::createTopPanel()
     edSearch = new QLineEdit(pnlTop);
     edSearch->setObjectName(u"edSearch"_s);
     edSearch->setText(u"Введите название …"_s);
-    edSearch->setProperty(HelpContext, 1040);
+    rt::setHelpContext(edSearch, 1040);
     layout->addWidget(edSearch, 1);
 
     layout->addSpacing(6);
@@ -424,7 +388,7 @@ void TMainFrm::createSelectPanel()
     gbSelect = new QGroupBox(u"Отбор по условиям хранения"_s, Panel2);
     gbSelect->setObjectName(u"gbSelect"_s);
     gbSelect->setFixedWidth(166);
-    gbSelect->setProperty(HelpContext, 1060);
+    rt::setHelpContext(gbSelect, 1060);
     auto* layout = new QVBoxLayout(gbSelect);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(2);
@@ -461,100 +425,6 @@ void TMainFrm::createSelectPanel()
     layout->addLayout(buttons);
 
     gbSelect->setVisible(false);
-}
-
-void TMainFrm::createMenus()
-{
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(u"MainMenu1"_s);
-    setMenuBar(MainMenu1);
-
-    QMenu* list = addSubmenu(this, nullptr, MainMenu1, "N1", u"Список"_s);
-    N1 = list->menuAction();
-    N6 = addItem(list, "N6", u"Новая организация ..."_s);
-    N6->setShortcut(QKeySequence(Qt::Key_Insert));
-    N38 = checkItem(addItem(list, "N38", u"Отбор ..."_s), false);
-    N22 = addItem(list, "N22", u"Экспортировать"_s);
-    N7 = addSeparator(list, "N7");
-    N16 = addItem(list, "N16", u"Получить данные..."_s);
-    N16->setEnabled(false);
-    N13 = addItem(list, "N13", u"Отправить данные..."_s);
-    N13->setEnabled(false);
-    N17 = addSeparator(list, "N17");
-    miBackup = addItem(list, "miBackup", u"Резервная копия ..."_s);
-    N8 = addItem(list, "N8", u"Выход"_s);
-
-    QMenu* view = addSubmenu(this, nullptr, MainMenu1, "N2", u"Вид"_s);
-    N2 = view->menuAction();
-    view->setProperty(HelpContext, 1040);
-    N2->setProperty(HelpContext, 1040);
-    N19 = checkItem(addItem(view, "N19", u"Отраслевой рубрикатор"_s), true);
-    N37 = addSeparator(view, "N37");
-    N9 = checkItem(addItem(view, "N9", u"Задолженники по передаче (Упр.)"_s), false);
-    N24 = checkItem(addItem(view, "N24", u"Задолженники по описанию (Упр.)"_s), false);
-    N44 = checkItem(addItem(view, "N44", u"Задолженники по передаче (ЛС)"_s), false);
-    N45 = checkItem(addItem(view, "N45", u"Задолженники по описанию (ЛС)"_s), false);
-    N42 = checkItem(addItem(view, "N42", u"Задолженники по номенклатуре"_s), false);
-    N43 = checkItem(addItem(view, "N43", u"Задолженники по инстр. по делопр-ву"_s), false);
-    QMenu* checks = addSubmenu(this, view, MainMenu1, "N35", u"Проверки"_s);
-    N35 = checks->menuAction();
-    N36 = checkItem(addItem(checks, "N36", u"Запланированы"_s), false);
-    N41 = checkItem(addItem(checks, "N41", u"Не запланированы"_s), false);
-    N30 = addSeparator(view, "N30");
-    N31 = checkItem(addItem(view, "N31", u"Подробнее"_s), true);
-
-    QMenu* reports = addSubmenu(this, nullptr, MainMenu1, "N14", u"Отчеты"_s);
-    N14 = reports->menuAction();
-    N15 = addItem(reports, "N15", u"Сводный паспорт"_s);
-    N18 = addItem(reports, "N18", u"Список по отраслям"_s);
-    N23 = addItem(reports, "N23", u"Список утрат"_s);
-    N40 = addItem(reports, "N40", u"Диаграммы"_s);
-
-    QMenu* settings = addSubmenu(this, nullptr, MainMenu1, "N21", u"Настройка"_s);
-    N21 = settings->menuAction();
-    N25 = addItem(settings, "N25", u"Кураторы"_s);
-    N27 = addItem(settings, "N27", u"Параметры"_s);
-
-    QMenu* help = addSubmenu(this, nullptr, MainMenu1, "N3", u"Справка"_s);
-    N3 = help->menuAction();
-    N4 = addItem(help, "N4", u"Помощь"_s);
-    N4->setShortcut(QKeySequence(Qt::Key_F1));
-    N4->setProperty(HelpContext, 1040);
-    N5 = addItem(help, "N5", u"О программе"_s);
-
-    // The shortcuts work wherever the focus is in the window.
-    for (QAction* a : {N6, N4})
-        a->setShortcutContext(Qt::WindowShortcut);
-}
-
-void TMainFrm::createPopupMenus()
-{
-    pmTree = new QMenu(this);
-    pmTree->setObjectName(u"pmTree"_s);
-    N10 = addItem(pmTree, "N10", u"Новая отрасль..."_s);
-    N11 = addItem(pmTree, "N11", u"Новая подотрасль..."_s);
-    N12 = addItem(pmTree, "N12", u"Удалить отрасль"_s);
-    N26 = addItem(pmTree, "N26", u"Переименовать..."_s);
-    N32 = addSeparator(pmTree, "N32");
-    N33 = addItem(pmTree, "N33", u"Развернуть все"_s);
-    N34 = addItem(pmTree, "N34", u"Свернуть все"_s);
-
-    pmGrid = new QMenu(this);
-    pmGrid->setObjectName(u"pmGrid"_s);
-    N20 = addItem(pmGrid, "N20", u"Карточка"_s);
-    {
-        QFont bold = N20->font();
-        bold.setBold(true);
-        N20->setFont(bold);
-    }
-    pmGrid->setDefaultAction(N20);
-    N28 = addItem(pmGrid, "N28", u"Запланировать проверку..."_s);
-    N29 = addItem(pmGrid, "N29", u"Удалить"_s);
-    N29->setShortcut(QKeySequence(Qt::Key_Delete));
-    N39 = addItem(pmGrid, "N39", u"Показать полный список"_s);
-    // Del deletes while the list has the focus (the search box keeps its own Del).
-    MainGrid->addAction(N29);
-    N29->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 }
 
 void TMainFrm::connectHandlers()

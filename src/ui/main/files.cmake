@@ -1,4 +1,4 @@
 set(COMPONENT_SOURCES
-    Main.h MainLayout.cpp MainList.cpp MainTree.cpp MainFilters.cpp MainCommands.cpp
+    Main.h MainLayout.cpp MainMenus.cpp MainList.cpp MainTree.cpp MainFilters.cpp MainCommands.cpp
     FilterParts.h FilterParts.cpp
     BranchFrmUnit.h BranchFrmUnit.cpp)
