@@ -50,13 +50,7 @@ QByteArray emptyDatabaseBytes()
 QByteArray truncatedRegisterBytes()
 {
     test::ScopedWorkDir tmp;
-    {
-        rt::Connection db;
-        rt::Connection::Options o;
-        o.create = true;
-        db.open(tmp.file(u"x.sdb"_s), o);
-        data::createSchema(db);
-    }
+    test::createRegister(tmp.file(u"x.sdb"_s));
     const QByteArray whole = test::readFile(tmp.file(u"x.sdb"_s));
     return whole.left(whole.size() / 2);
 }

@@ -38,12 +38,7 @@ protected:
     void SetUp() override
     {
         TDBMod::ConnectFailedDelayMs = 0;
-        rt::Connection db;
-        rt::Connection::Options o;
-        o.create = true;
-        db.open(work.file(u"talvendata.sdb"_s), o);
-        data::createSchema(db);
-        seed(db);
+        test::createRegister(work.file(u"talvendata.sdb"_s), [this](rt::Connection& db) { seed(db); });
     }
 
     void TearDown() override

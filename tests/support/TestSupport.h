@@ -7,7 +7,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <ostream>
+
+namespace rt {
+class Connection;
+}
 
 // Readable values in test failure messages.
 void PrintTo(const QString& s, std::ostream* os);
@@ -32,6 +37,10 @@ private:
     QTemporaryDir dir_;
     QString previous_;
 };
+
+// Makes a new register at path with the schema the administrator's tool
+// uses, then lets seed add the rows a test starts with.
+void createRegister(const QString& path, const std::function<void(rt::Connection&)>& seed = {});
 
 // Writes bytes to a file, failing the test on error.
 void writeFile(const QString& path, const QByteArray& bytes);

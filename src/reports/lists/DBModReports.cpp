@@ -22,6 +22,20 @@ QVariant asDateCell(const QVariant& v)
     return v;
 }
 
+// Names the sheet and sets its column widths.
+void startSheet(reports::SpreadsheetSheet& sheet, const QString& name, const QList<int>& widths)
+{
+    sheet.setName(name);
+    for (int c = 0; c < widths.size(); ++c)
+        sheet.setColumnWidth(c + 1, widths[c]);
+}
+
+void writeTitles(reports::SpreadsheetSheet& sheet, const QStringList& titles)
+{
+    for (int c = 0; c < titles.size(); ++c)
+        sheet.setCell(1, c + 1, titles[c]);
+}
+
 } // namespace
 
 bool TDBMod::ExportOrgList()
@@ -31,22 +45,10 @@ bool TDBMod::ExportOrgList()
         excel.setVisible(false);
         excel.workbooksAdd(reports::Spreadsheet::kWorksheetTemplate);
         reports::SpreadsheetSheet sheet = excel.worksheet(1, 1);
-        sheet.setName(u"Список организаций"_s);
-
-        const int widths[] = {15, 65, 18, 18, 18, 18, 20};
-        for (int c = 0; c < 7; ++c)
-            sheet.setColumnWidth(c + 1, widths[c]);
-
+        startSheet(sheet, u"Список организаций"_s, {15, 65, 18, 18, 18, 18, 20});
         sheet.setRowBold(1);
-        const QString titles[] = {u"Код"_s,
-                                  u"Наименование"_s,
-                                  u"Дата описания УПР"_s,
-                                  u"Дата описания ЛС"_s,
-                                  u"Дата передачи УПР"_s,
-                                  u"Дата передачи ЛС"_s,
-                                  u"Дата след. проверки"_s};
-        for (int c = 0; c < 7; ++c)
-            sheet.setCell(1, c + 1, titles[c]);
+        writeTitles(sheet, {u"Код"_s, u"Наименование"_s, u"Дата описания УПР"_s, u"Дата описания ЛС"_s,
+                            u"Дата передачи УПР"_s, u"Дата передачи ЛС"_s, u"Дата след. проверки"_s});
 
         const int code = myOrgs->columnIndex(u"code"_s);
         const int name = myOrgs->columnIndex(u"shortname"_s);
