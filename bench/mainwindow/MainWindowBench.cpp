@@ -1,0 +1,290 @@
+// The main window on a register of 100,000 organisations, shown offscreen with
+// the list open: a filter change through the ownership drop-down, a search
+// keystroke (the fourth letter drops the condition, orders by name and
+// locates; a fifth only locates) and clicks on column titles. Each action is
+// timed up to the repainted grid, beside a bare sqlite3_step loop over the
+// same query that reads every column, on the same connection.
+#include "app/startup/Program.h"
+#include "data/DBModUnit.h"
+#include "runtime/ui/Dialogs.h"
+#include "runtime/widgets/grid/DBGrid.h"
+#include "runtime/widgets/grid/GridHeaderView.h"
+#include "ui/main/Main.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int Organisations = 100000;
+
+// The demo register in a temporary working directory, the whole program on
+// it and the main window shown with the list open. Built on first use.
+class Session {
+public:
+    Session()
+    {
+        QProcess admin;
+        admin.start(QString::fromUtf8(TALVEN_ADMIN_PATH),
+                    {u"demo"_s, dir_.path(), u"--organisations"_s, QString::number(Organisations)});
+        if (!admin.waitForFinished(300'000) || admin.exitStatus() != QProcess::NormalExit ||
+            admin.exitCode() != 0) {
+            std::fprintf(stderr, "talven-admin demo failed: %s\n", admin.readAllStandardError().constData());
+            std::exit(1);
+        }
+        QDir::setCurrent(dir_.path());
+        TDBMod::ConnectFailedDelayMs = 0;
+        program_ = std::make_unique<Program>();
+        MainFrm->resize(1280, 900);
+        MainFrm->show();
+        QCoreApplication::processEvents();
+        if (!MainFrm->filterParts() || DBMod->myOrgs->recordCount() != Organisations) {
+            std::fprintf(stderr, "the main window did not open the list\n");
+            std::exit(1);
+        }
+    }
+
+    rt::DialogScript script; // any dialog would be a failure, never a wait
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<Program> program_;
+};
+
+// Destroyed by main() while the application object still exists.
+std::unique_ptr<Session> current;
+
+Session& session()
+{
+    if (!current)
+        current = std::make_unique<Session>();
+    return *current;
+}
+
+// Lets the window lay out and repaint what the action changed.
+void settle()
+{
+    QCoreApplication::processEvents();
+}
+
+bool dialogsAsked(benchmark::State& state)
+{
+    if (session().script.unanswered().isEmpty())
+        return false;
+    state.SkipWithError(session().script.unanswered().join(u"; "_s).toStdString().c_str());
+    return true;
+}
+
+// Chooses an item of a drop-down as the user does.
+void choose(QComboBox* combo, int index)
+{
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+    settle();
+}
+
+void typeLetter(QWidget* box, QChar c)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(box, &release);
+    settle();
+}
+
+// A click in the middle of a column's title cell.
+void clickTitle(int column)
+{
+    rt::DBGrid* grid = MainFrm->MainGrid;
+    QHeaderView* header = grid->horizontalHeader();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() - 4));
+    settle();
+}
+
+void bareLoop(benchmark::State& state, const QString& sql)
+{
+    session();
+    const QByteArray utf8 = sql.toUtf8();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(DBMod->myServer.handle(), utf8.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(DBMod->myServer.handle()));
+            return;
+        }
+        const int n = sqlite3_column_count(st);
+        qint64 sink = 0;
+        rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < n; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER:
+                    sink += sqlite3_column_int64(st, c);
+                    break;
+                case SQLITE_FLOAT:
+                    sink += qint64(sqlite3_column_double(st, c));
+                    break;
+                case SQLITE_TEXT:
+                    sink += reinterpret_cast<const char*>(sqlite3_column_text(st, c))[0];
+                    sink += sqlite3_column_bytes(st, c);
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(sink);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// ---- filter change -----------------------------------------------------------
+
+// Ownership position 4 ("Частная"): from the full list to one form of ownership;
+// position 0 ("любая"): back from it to the full list.
+void BM_Window_Ownership(benchmark::State& state)
+{
+    session();
+    QComboBox* combo = MainFrm->cbOwnership;
+    const int target = int(state.range(0));
+    const int other = target == 0 ? 4 : 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        choose(combo, other);
+        state.ResumeTiming();
+        choose(combo, target);
+    }
+    if (dialogsAsked(state))
+        return;
+    state.counters["rows"] = double(DBMod->myOrgs->recordCount());
+    state.SetLabel(MainFrm->statusText().toStdString());
+    choose(combo, 0);
+}
+
+void BM_Bare_Ownership(benchmark::State& state)
+{
+    bareLoop(state, state.range(0) == 0 ? u"SELECT * FROM organisations"_s
+                                        : u"SELECT * FROM organisations WHERE ownership=4"_s);
+}
+
+// ---- search as you type ------------------------------------------------------
+
+// The fourth letter with an ownership condition in force: the list runs
+// without condition, ordered by name, and moves to the first match (range 1:
+// a text no name contains, so every name is compared).
+void BM_Window_SearchFourthLetter(benchmark::State& state)
+{
+    session();
+    QLineEdit* box = MainFrm->edSearch;
+    const QString text = state.range(0) == 0 ? u"Школ"_s : u"Жжжж"_s;
+    choose(MainFrm->cbOwnership, 4);
+    for (auto _ : state) {
+        state.PauseTiming();
+        box->setText(text.left(3)); // applies the parts again: ownership=4
+        settle();
+        state.ResumeTiming();
+        typeLetter(box, text.at(3));
+    }
+    if (dialogsAsked(state))
+        return;
+    state.counters["rows"] = double(DBMod->myOrgs->recordCount());
+    state.counters["current_row"] = double(DBMod->myOrgs->currentRow());
+    box->clear();
+    choose(MainFrm->cbOwnership, 0);
+}
+
+// A fifth letter: the list is already unfiltered and ordered by name; it only
+// locates.
+void BM_Window_SearchFifthLetter(benchmark::State& state)
+{
+    session();
+    QLineEdit* box = MainFrm->edSearch;
+    const QString text = state.range(0) == 0 ? u"Школа"_s : u"Жжжжж"_s;
+    box->setText(text.left(4));
+    settle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        box->setText(text.left(4));
+        settle();
+        state.ResumeTiming();
+        typeLetter(box, text.at(4));
+    }
+    if (dialogsAsked(state))
+        return;
+    state.counters["current_row"] = double(DBMod->myOrgs->currentRow());
+    box->clear();
+    settle();
+}
+
+void BM_Bare_Open(benchmark::State& state)
+{
+    bareLoop(state, u"SELECT * FROM organisations"_s);
+}
+
+// ---- ordering by column titles -------------------------------------------------
+
+// Range 0: "Код" (branch, sub-branch, number); 1: "Название". Every click flips
+// the direction, so each one orders the 100,000 rows anew.
+void BM_Window_TitleClick(benchmark::State& state)
+{
+    session();
+    const int column = int(state.range(0));
+    const QString field = column == 0 ? u"branch"_s : u"shortname"_s;
+    for (auto _ : state)
+        clickTitle(column);
+    if (dialogsAsked(state))
+        return;
+    if (MainFrm->MainGrid->sortColumn() != column || !DBMod->myOrgs->orderText().startsWith(field)) {
+        state.SkipWithError("the title click did not order the list");
+        return;
+    }
+    state.SetLabel(DBMod->myOrgs->orderText().toStdString());
+}
+
+void BM_Bare_Order(benchmark::State& state)
+{
+    bareLoop(state, state.range(0) == 0
+                        ? u"SELECT * FROM organisations ORDER BY branch DESC, subbranch DESC, num DESC"_s
+                        : u"SELECT * FROM organisations ORDER BY shortname"_s);
+}
+
+BENCHMARK(BM_Bare_Ownership)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Window_Ownership)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Bare_Open)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Window_SearchFourthLetter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Window_SearchFifthLetter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Bare_Order)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Window_TitleClick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    current.reset();
+    benchmark::Shutdown();
+    return 0;
+}
