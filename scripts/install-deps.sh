@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6charts6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev
   libqt6opengl6-dev libxkbcommon-dev libgl-dev libvulkan-dev
   libsqlite3-dev libzip-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev

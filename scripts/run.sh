@@ -7,7 +7,7 @@ build="${BUILD_DIR:-$root/build}"
 demo="${TALVEN_DEMO_DIR:-$root/demo}"
 bash "$root/scripts/build.sh"
 if [ ! -f "$demo/talvendata.sdb" ]; then
-    "$build/talven-admin" demo "$demo"
+    "$build/bin/talven-admin" demo "$demo"
 fi
 cd "$demo"
-exec "$build/src/talven" "$@"
+exec "$build/bin/talven" "$@"

@@ -13,8 +13,8 @@ out="${1:-$build/screenshot.png}"
 wait_seconds="${WAIT_SECONDS:-4}"
 screen="${SCREEN:-1024x768x24}"
 
-program="$build/src/talven"
-admin="$build/talven-admin"
+program="$build/bin/talven"
+admin="$build/bin/talven-admin"
 if [ "${SKIP_BUILD:-0}" != 1 ] && { [ ! -x "$program" ] || [ ! -x "$admin" ]; }; then
     BUILD_DIR="$build" bash "$root/scripts/build.sh"
 fi
