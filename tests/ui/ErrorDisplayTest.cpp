@@ -63,7 +63,7 @@ TEST_F(ErrorDisplayTest, GuardedShowsEveryKindOfError)
     } cases[] = {
         {"rt::Error", [] { throw rt::DbError(u"database is locked"_s, 5); }, u"database is locked."_s},
         {"std::exception", [] { throw std::runtime_error("Файл не найден."); }, u"Файл не найден."_s},
-        {"other", [] { throw 42; }, u"Unknown error."_s},
+        {"other", [] { throw 42; }, u"Неизвестная ошибка."_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

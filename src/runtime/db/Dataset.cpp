@@ -165,7 +165,7 @@ QString dbMessage(Connection& c)
 
 [[noreturn]] void notOpen()
 {
-    throw Error(u"Cannot perform this operation on a closed dataset"_s);
+    throw Error(u"Операция невозможна: набор данных закрыт"_s);
 }
 
 // What a run of the query produced, not yet shown.
@@ -286,7 +286,7 @@ struct Dataset::Impl {
             throw DbError(dbMessage(c), rc);
         if (extra) {
             sqlite3_finalize(extra);
-            throw DbError(u"A dataset query must be a single statement"_s, SQLITE_ERROR);
+            throw DbError(u"Запрос набора данных должен быть одной командой SELECT"_s, SQLITE_ERROR);
         }
     }
 
@@ -298,7 +298,7 @@ struct Dataset::Impl {
         checkSingleStatement(c, st, sql.toUtf8());
         sqlite3_stmt* h = st.handle();
         if (!sqlite3_stmt_readonly(h) || sqlite3_column_count(h) == 0)
-            throw DbError(u"A dataset query must be a SELECT statement"_s, SQLITE_MISUSE);
+            throw DbError(u"Запрос набора данных должен быть командой SELECT"_s, SQLITE_MISUSE);
         QVariant link;
         if (hasLink()) {
             link = masterValue();
@@ -1099,7 +1099,7 @@ void Dataset::post()
             const int key = d->keyIndexOrThrow();
             const QVariant keyValue = rows::toVariant(rows::cell(d->original, n, key));
             if (!keyValue.isValid())
-                throw DbError(u"Record not found or changed by another user"_s);
+                throw DbError(u"Запись не найдена или изменена другим пользователем"_s);
             QStringList sets;
             for (int i : std::as_const(cols))
                 sets << identifier(d->names[i]) + u" = ?"_s;
@@ -1111,7 +1111,7 @@ void Dataset::post()
             st.bind(p, keyValue);
             st.exec();
             if (c.changes() == 0)
-                throw DbError(u"Record not found or changed by another user"_s);
+                throw DbError(u"Запись не найдена или изменена другим пользователем"_s);
         }
         d->endEdit();
         Q_EMIT stateChanged(state_);
@@ -1180,7 +1180,7 @@ void Dataset::deleteRecord()
         return;
     }
     if (isEmpty())
-        throw Error(u"Cannot perform this operation on an empty dataset"_s);
+        throw Error(u"Операция невозможна: набор данных пуст"_s);
     d->prepareDetails();
     const int n = d->columns();
     const int row = current_;
@@ -1189,13 +1189,13 @@ void Dataset::deleteRecord()
     const int key = d->keyIndexOrThrow();
     const QVariant keyValue = rows::toVariant(rows::cell(data, n, key));
     if (!keyValue.isValid())
-        throw DbError(u"Record not found or changed by another user"_s);
+        throw DbError(u"Запись не найдена или изменена другим пользователем"_s);
     Statement st(*connection_,
                  u"DELETE FROM "_s + identifier(table) + u" WHERE "_s + identifier(keyColumn_) + u" = ?"_s);
     st.bind(1, keyValue);
     st.exec();
     if (connection_->changes() == 0)
-        throw DbError(u"Record not found or changed by another user"_s);
+        throw DbError(u"Запись не найдена или изменена другим пользователем"_s);
 
     const bool wasEditing = state_ == DatasetState::Edit;
     Q_EMIT rowAboutToBeRemoved(row);

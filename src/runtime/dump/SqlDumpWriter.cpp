@@ -227,7 +227,7 @@ QString SqlDumpWriter::scriptDateText(const QDateTime& when, const QLocale& loca
 void SqlDumpWriter::write(Connection& db, const QString& fileName) const
 {
     if (!db.isOpen())
-        throw DbError(u"Database is not open"_s);
+        throw DbError(u"База данных не открыта"_s);
 
     // One read transaction gives every table from the same moment; a caller's
     // own transaction is left alone.

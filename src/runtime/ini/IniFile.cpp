@@ -88,7 +88,7 @@ struct IniText {
             QStringEncoder encoder("windows-1251");
             QByteArray bytes = encoder.encode(line);
             if (encoder.hasError())
-                throw Error(u"The text cannot be stored in the settings file's encoding: "_s + line);
+                throw Error(u"Текст не может быть записан в кодировке файла настроек: "_s + line);
             return bytes;
         }
         case Encoding::Latin1:
@@ -96,7 +96,7 @@ struct IniText {
         }
         for (const QChar c : line) {
             if (c.unicode() > 0xFF)
-                throw Error(u"The text cannot be stored in the settings file's encoding: "_s + line);
+                throw Error(u"Текст не может быть записан в кодировке файла настроек: "_s + line);
         }
         return line.toLatin1();
     }

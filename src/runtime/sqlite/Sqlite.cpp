@@ -50,7 +50,7 @@ QString errorText(sqlite3* db)
 Statement::Statement(Connection& db, const QString& sql) : db_(&db)
 {
     if (!db.isOpen())
-        throw DbError(u"Database is not open"_s);
+        throw DbError(u"База данных не открыта"_s);
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK)
@@ -308,7 +308,7 @@ void Connection::close()
 void Connection::exec(const QString& sql)
 {
     if (!db_)
-        throw DbError(u"Database is not open"_s);
+        throw DbError(u"База данных не открыта"_s);
     char* err = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
@@ -375,7 +375,7 @@ void callTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 void Connection::registerFunction(const QString& name, TextFunction fn)
 {
     if (!db_)
-        throw DbError(u"Database is not open"_s);
+        throw DbError(u"База данных не открыта"_s);
     auto slot = std::make_unique<FunctionSlot>();
     slot->fn = std::move(fn);
     const int rc = sqlite3_create_function_v2(db_, name.toUtf8().constData(), 1,

@@ -32,7 +32,7 @@ QString textOf(const std::exception_ptr& error)
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return u"Unknown error"_s;
+        return u"Неизвестная ошибка"_s;
     }
 }
 
