@@ -42,6 +42,20 @@ TEST_F(MainWindowTest, DelKeyInTheListAsksBeforeDeleting)
     EXPECT_EQ(count(), SampleCount);
 }
 
+TEST_F(MainWindowTest, GridsOwnDeleteKeyAlsoUpdatesTheCount)
+{
+    start();
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    w().MainGrid->setFocus();
+    script.answerMessage(rt::MsgButton::Ok); // the grid's "Delete record?"
+    QTest::keyClick(w().MainGrid, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].text, u"Delete record?"_s);
+    EXPECT_EQ(count(), SampleCount - 1);
+    EXPECT_EQ(status(), u"Организаций: "_s + QString::number(SampleCount - 1));
+}
+
 TEST_F(MainWindowTest, DetailsAndTreeItemsShowAndHideTheirPanels)
 {
     start();

@@ -496,6 +496,9 @@ void TMainFrm::bindControls()
     lcbKurator->bind(DBMod->srcOrgs, u"kurator_id"_s);
     lcbKurator->setList(DBMod->srcVisors, u"id"_s, u"name"_s);
     edResponsPerson->bind(DBMod->srcOrgs, u"arch_responsible"_s);
+    // The grid's own Ctrl+Delete removes a row without going through "Удалить":
+    // the count follows every deletion.
+    connect(DBMod->myOrgs, &rt::Dataset::afterDelete, this, [this] { command([&] { ShowOrgCount(); }); });
 }
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
