@@ -72,7 +72,8 @@ TEST_F(SpreadsheetTest, VisibleWritesANewFileAndOpensIt)
     }
     EXPECT_EQ(opened_.size(), 1) << "nothing changed after showing: released without a second file";
     const QFileInfo file(opened_.front());
-    EXPECT_EQ(file.absolutePath(), QDir(tmp_.path()).filePath(u"talven-reports"_s));
+    EXPECT_EQ(file.absolutePath(), Spreadsheet::reportsFolder());
+    EXPECT_TRUE(file.absolutePath().startsWith(tmp_.path())) << "under the user's temporary directory";
     EXPECT_TRUE(QRegularExpression(u"^Утраты-\\d{8}-\\d{6}\\.xlsx$"_s).match(file.fileName()).hasMatch())
         << file.fileName().toStdString();
     const auto book = rt::xlsx::Workbook::open(file.filePath());
@@ -83,6 +84,34 @@ TEST_F(SpreadsheetTest, VisibleWritesANewFileAndOpensIt)
     EXPECT_TRUE(s.isWrapped(2, 2));
     EXPECT_EQ(s.columnWidth(1), 10.7109375);
     EXPECT_EQ(reportFiles().size(), 1);
+}
+
+// The reports folder is the user's own: made private, and refused when
+// something else stands in its place (a link another user could have laid).
+TEST_F(SpreadsheetTest, ReportsGoToAPrivateFolderOnly)
+{
+    const QString folder = Spreadsheet::reportsFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+    {
+        Spreadsheet app;
+        app.workbooksAdd();
+        app.setVisible(true);
+    }
+    EXPECT_EQ(opened_.size(), 1);
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                 QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions())
+        << "group and others lose access";
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
+    Spreadsheet app;
+    app.workbooksAdd();
+    EXPECT_THROW(app.setVisible(true), AutomationError);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty()) << "nothing is written through the link";
+    QFile::remove(folder);
 }
 
 TEST_F(SpreadsheetTest, VisibleBeforeTheWorkbookShowsItOnRelease)

@@ -11,7 +11,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -210,8 +215,32 @@ void Spreadsheet::release()
 
 QString Spreadsheet::reportsFolder()
 {
-    return QDir(QDir::tempPath()).filePath(u"talven-reports"_s);
+    // One folder per user: the temporary directory is shared, and a folder
+    // another user made first would let them read or swap the workbooks
+    // before the spreadsheet program opens them.
+    return QDir(QDir::tempPath()).filePath(u"talven-reports-%1"_s.arg(::getuid()));
 }
+
+namespace {
+
+// The reports folder exists, is a real folder of this user and only theirs.
+void ensurePrivateFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        throw AutomationError(
+            u"Не удалось создать папку %1: %2"_s.arg(shown, QString::fromLocal8Bit(strerror(errno))));
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        throw AutomationError(
+            u"Папка %1 не является личной папкой пользователя: книга не записана"_s.arg(shown));
+    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
+        throw AutomationError(u"Не удалось закрыть доступ к папке %1: %2"_s.arg(
+            shown, QString::fromLocal8Bit(strerror(errno))));
+}
+
+} // namespace
 
 void Spreadsheet::show()
 {
@@ -219,8 +248,7 @@ void Spreadsheet::show()
     // releasing the object afterwards must not try (and report) it again.
     changed_ = false;
     const QString folder = reportsFolder();
-    if (!QDir().mkpath(folder))
-        throw AutomationError(u"Не удалось создать папку %1"_s.arg(QDir::toNativeSeparators(folder)));
+    ensurePrivateFolder(folder);
     for (const rt::xlsx::Workbook& book : books_) {
         const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss"_s);
         const QString base = book.sheet(0).name() + u'-' + stamp;
