@@ -56,6 +56,14 @@ quint8 TDBMod::NextBranchCode(quint16 parent)
 quint16 TDBMod::AddBranch(const QString& title, quint16 parent)
 {
     const quint8 code = NextBranchCode(parent);
+    // Branch ids travel as 16-bit numbers: a row the database would give a
+    // larger id could not be told apart from another branch.
+    rt::Statement last(myServer,
+                       u"SELECT MAX(n) FROM (SELECT seq AS n FROM sqlite_sequence WHERE name = 'branches' "
+                       u"UNION ALL SELECT MAX(id) FROM branches)"_s);
+    last.step();
+    if (rt::asInt(last.value(0)) >= 65535)
+        throw LimitError(u"Новую отрасль добавить нельзя: номера отраслей до 65535 исчерпаны."_s);
     rt::Statement st(myServer, u"INSERT INTO branches (title, code, parent_id) VALUES (?1, ?2, ?3)"_s);
     st.bind(1, title).bind(2, qlonglong(code)).bind(3, qlonglong(parent));
     st.exec();

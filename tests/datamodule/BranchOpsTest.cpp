@@ -61,6 +61,12 @@ TEST_F(Branches, NextCodeIsMaximumPlusOneAndRefusesPast255)
     const qlonglong before = count(u"SELECT count(*) FROM branches"_s);
     EXPECT_THROW(m.AddBranch(u"Лишняя"_s, a), LimitError);
     EXPECT_EQ(count(u"SELECT count(*) FROM branches"_s), before) << "nothing is stored";
+
+    // Ids past 16 bits would wrap around onto other branches.
+    setCode(sub, 1);
+    m.myServer.exec(u"UPDATE sqlite_sequence SET seq = 65535 WHERE name = 'branches'"_s);
+    EXPECT_THROW(m.AddBranch(u"Ещё одна"_s, a), LimitError);
+    EXPECT_EQ(count(u"SELECT count(*) FROM branches"_s), before);
 }
 
 TEST_F(Branches, RenameDeleteAndSubBranchIds)
@@ -114,12 +120,19 @@ TEST_F(Branches, NumberingWithinASubBranch)
     EXPECT_EQ(rt::asInt(m.myOrgs->value(u"num"_s)), 11) << "a cancelled row uses up no number";
     m.myOrgs->cancel();
 
+    // With the highest number gone, the next numbering gives it again.
+    ASSERT_TRUE(m.myOrgs->locate(u"num"_s, 10));
+    m.myOrgs->deleteRecord();
+    m.NewOrganisation(branch, sub, u"03.01"_s);
+    EXPECT_EQ(rt::asInt(m.myOrgs->value(u"num"_s)), 10);
+    m.myOrgs->cancel();
+
     m.NewOrganisation(0, 0, QString());
     for (const char* col : {"branch", "subbranch", "num", "code"})
         EXPECT_FALSE(m.myOrgs->value(QString::fromLatin1(col)).isValid()) << col;
     m.myOrgs->cancel();
 
-    m.myServer.exec(u"UPDATE organisations SET num = 65535 WHERE num = 10"_s);
+    m.myServer.exec(u"UPDATE organisations SET num = 65535 WHERE num = 9"_s);
     const int rows = m.myOrgs->recordCount();
     EXPECT_THROW(m.NewOrganisation(branch, sub, u"03.01"_s), LimitError);
     EXPECT_EQ(m.myOrgs->recordCount(), rows) << "no row is added";

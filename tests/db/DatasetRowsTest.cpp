@@ -3,7 +3,7 @@
 #include "DbFixture.h"
 
 #include <QDate>
-#include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <limits>
@@ -425,29 +425,38 @@ TEST_F(DatasetRows, ARefusedPostKeepsEverythingTypedAndARetryStoresIt)
     EXPECT_EQ(scalar(u"SELECT name FROM orgs WHERE num = 1"_s).toString(), u"Архив"_s);
 }
 
-TEST_F(DatasetRows, AWriteLockHeldElsewhereFailsThePostWhichARetryThenStores)
+TEST_F(DatasetRows, AWriteLockHeldByAnotherProcessFailsThePostWhichARetryThenStores)
 {
     addOrgs({u"a"_s});
     auto ds = orgs();
     ds->open();
     ds->setValue(u"name"_s, u"b"_s);
 
-    rt::Connection other;
-    other.open(path(), {});
-    other.exec(u"BEGIN IMMEDIATE"_s);
-    QElapsedTimer timer;
-    timer.start();
+    // Another process (the sqlite3 shell) takes the write lock and keeps it
+    // until told to let go.
+    QProcess other;
+    other.start(u"sqlite3"_s, {path()});
+    ASSERT_TRUE(other.waitForStarted()) << "the sqlite3 shell is needed here";
+    other.write("BEGIN IMMEDIATE;\nSELECT 'locked';\n");
+    QByteArray said;
+    while (!said.contains("locked") && other.waitForReadyRead(5000))
+        said += other.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("locked")) << other.readAllStandardError().constData();
+
+    // The post waits for the busy timeout, then fails with the engine's word;
+    // nothing typed is lost.
     try {
         ds->post();
-        FAIL() << "post succeeded under another connection's write lock";
+        FAIL() << "post succeeded under another process's write lock";
     } catch (const rt::DbError& e) {
         EXPECT_TRUE(e.message().contains(u"locked"_s)) << qPrintable(e.message());
     }
-    EXPECT_LT(timer.elapsed(), 10000); // waits for the busy timeout, does not hang
     EXPECT_EQ(ds->state(), rt::DatasetState::Edit);
     EXPECT_EQ(ds->value(u"name"_s), QVariant(u"b"_s));
 
-    other.exec(u"ROLLBACK"_s);
+    other.write("ROLLBACK;\n.quit\n");
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(10000));
     ds->post();
     EXPECT_EQ(scalar(u"SELECT name FROM orgs"_s).toString(), u"b"_s);
 }

@@ -95,6 +95,27 @@ TEST_F(MainWindowTest, NewOrganisationLeavesNothingPendingWhileThereIsNoCard)
     EXPECT_TRUE(script.messages().isEmpty());
 }
 
+// The new row's code prefix comes from the codes themselves, so codes of 100
+// or more give the right text (a fixed five-character cut of the label would not).
+TEST_F(MainWindowTest, NewOrganisationCodeForLongBranchCodes)
+{
+    start();
+    QString code;
+    QObject::connect(&orgs(), &rt::Dataset::rowChanged, &w(),
+                     [&] { code = rt::asText(orgs().value(u"code"_s)); });
+    const struct {
+        quint16 branch, subbranch;
+        QString code;
+    } cases[] = {{1, 3, u"01.01-4"_s}, {5, 6, u"10.100-2"_s}, {7, 8, u"100.09-2"_s}};
+    for (const auto& c : cases) {
+        expand(c.branch);
+        select(node(c.subbranch));
+        code.clear();
+        w().N6->trigger();
+        EXPECT_EQ(code, c.code);
+    }
+}
+
 class FullSubBranchTest : public MainWindowTest {
     void seed(rt::Connection& db) override
     {
