@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -131,6 +132,29 @@ TEST_F(DBGridTest, CurrentRowFollowsBothWays)
     docs->setFilter(u"doctype >= 2"_s);
     EXPECT_EQ(grid->currentIndex().row(), docs->currentRow());
     EXPECT_EQ(grid->model()->rowCount(), 2);
+}
+
+TEST_F(DBGridTest, WalkOverManyRowsEndsWithTheLastRowCurrentAndInView)
+{
+    db.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+            u"INSERT INTO docs (doctype, total) SELECT 1, i FROM n"_s);
+    docs->refresh();
+    grid->setRowIndicator(true);
+    QCoreApplication::processEvents();
+    for (docs->first(); !docs->eof(); docs->next()) {
+    }
+    const int last = docs->recordCount() - 1;
+    // The current index follows every step at once ...
+    EXPECT_EQ(grid->currentIndex().row(), last);
+    EXPECT_EQ(grid->model()->headerData(last, Qt::Vertical).toString(), u"\u25B6"_s);
+    // ... and the grid shows the row once the event loop runs.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+    // Back to the first row: scrolled back as well.
+    docs->first();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(DBGridTest, EditingKeysAppendCancelAndLeaveDropsUnchangedNewRow)

@@ -38,6 +38,9 @@ DBGrid::DBGrid(QWidget* parent)
     rows->setSectionsClickable(true);
 
     connect(model_, &DatasetModel::currentRowChanged, this, [this](int row) { followDataset(row); });
+    // Only the indicator cells repaint; the rows keep their layout.
+    connect(model_, &DatasetModel::indicatorChanged, rows,
+            [rows](int first, int last) { rows->headerDataChanged(Qt::Vertical, first, last); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         applyWidths();
         updateGeometries();
@@ -240,6 +243,9 @@ bool DBGrid::viewportEvent(QEvent* event)
 
 // ---- current row -----------------------------------------------------------
 
+// The current index follows at once; a shown grid scrolls to it once the
+// moves are over (on the next pass of the event loop, before anything is
+// painted), so a walk over many rows does not scroll the picture row by row.
 void DBGrid::followDataset(int row)
 {
     const bool was = syncing_;
@@ -248,9 +254,31 @@ void DBGrid::followDataset(int row)
         selectionModel()->clearCurrentIndex();
     } else if (currentIndex().row() != row) {
         const int column = std::max(0, currentIndex().column());
+        const bool deferScroll = hasAutoScroll() && isVisible();
+        if (deferScroll)
+            setAutoScroll(false);
         setCurrentIndex(model_->index(row, std::min(column, model_->columnCount() - 1)));
+        if (deferScroll) {
+            setAutoScroll(true);
+            scrollToCurrentLater();
+        }
     }
     syncing_ = was;
+}
+
+void DBGrid::scrollToCurrentLater()
+{
+    if (scrollPending_)
+        return;
+    scrollPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            scrollPending_ = false;
+            if (currentIndex().isValid())
+                scrollTo(currentIndex());
+        },
+        Qt::QueuedConnection);
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -83,6 +83,7 @@ protected:
 private:
     bool editable() const;
     void followDataset(int row);
+    void scrollToCurrentLater();
     void applyWidths();
     void fitColumns();
     void onSectionResized(int logical, int oldSize, int newSize);
@@ -103,6 +104,7 @@ private:
     bool fit_ = false;
     bool fitting_ = false;
     bool syncing_ = false;
+    bool scrollPending_ = false;
     bool confirmDelete_ = true;
 };
 

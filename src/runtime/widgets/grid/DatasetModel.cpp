@@ -200,11 +200,10 @@ void DatasetModel::resetAll()
 void DatasetModel::updateIndicator(int oldRow, int newRow)
 {
     indicatorRow_ = newRow;
-    const int a = std::min(oldRow, newRow);
-    const int b = std::max(oldRow, newRow);
-    if (b < 0)
-        return;
-    Q_EMIT headerDataChanged(Qt::Vertical, std::max(a, 0), std::min(b, rows_ - 1));
+    if (oldRow >= 0 && oldRow < rows_ && oldRow != newRow)
+        Q_EMIT indicatorChanged(oldRow, oldRow);
+    if (newRow >= 0 && newRow < rows_)
+        Q_EMIT indicatorChanged(newRow, newRow);
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const

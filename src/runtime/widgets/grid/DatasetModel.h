@@ -22,6 +22,9 @@ namespace rt {
 //
 // The vertical header shows the row indicator: "▶" on the current row, "✎"
 // while it is being edited, "*" while it is a new row; other rows are blank.
+// A change of the indicator is told by indicatorChanged(), not by
+// headerDataChanged(): it comes with every move of the current row, and a
+// header-data change makes a view lay out all its rows again.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -66,6 +69,8 @@ public:
 Q_SIGNALS:
     // The dataset's current row moved (or the model was reset); -1: no row.
     void currentRowChanged(int row);
+    // The row indicator of rows first..last changed (their vertical header data).
+    void indicatorChanged(int first, int last);
 
 private:
     bool following() const;
