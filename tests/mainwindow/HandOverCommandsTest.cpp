@@ -40,6 +40,14 @@ TEST_F(HandOver, ExportShowsTheWorkbookOrTheFailureMessage)
     w().N22->trigger();
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(script.messages().isEmpty()) << "success shows nothing";
+    // The list, its grid and the details panel end on the last organisation.
+    EXPECT_EQ(orgs().currentRow(), count() - 1);
+    EXPECT_EQ(w().MainGrid->currentIndex().row(), count() - 1);
+    orgs().first();
+    ASSERT_TRUE(w().dcbOwnership->isSelected()) << "the first organisation has a form of ownership";
+    w().N22->trigger();
+    EXPECT_FALSE(w().dcbOwnership->isSelected()) << "the last one has none, and the panel shows it";
+    EXPECT_EQ(opened.size(), 2);
 
     openerWorks = false;
     script.answerMessage(rt::MsgButton::Ok);

@@ -57,8 +57,11 @@ bool TDBMod::ExportOrgList()
             myOrgs->columnIndex(u"date_movement"_s), myOrgs->columnIndex(u"year_transfer_ls"_s)};
         const int nextcheck = myOrgs->columnIndex(u"nextcheck"_s);
 
-        // The list stays bound to the main window's grid, which follows the
-        // current row; it ends on the last organisation.
+        // The list stays bound to the main window's grid and ends on the last
+        // organisation. Nothing is drawn while the export runs, so the bound
+        // controls (and the detail lists) are told of the move once, at the
+        // end, instead of at every row.
+        rt::DisabledSource quiet(*srcOrgs);
         myOrgs->first();
         int r = 2;
         while (!myOrgs->eof()) {
