@@ -266,7 +266,9 @@ void Connection::open(const QString& path, const Options& options)
             throw DbError(u"file is not a database"_s, SQLITE_NOTADB);
         checkNotTruncated(path);
     }
-    int flags = SQLITE_OPEN_READWRITE;
+    // A connection belongs to one thread (the program has only its GUI
+    // thread), so SQLite's per-call locking is left out.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (options.create)
         flags |= SQLITE_OPEN_CREATE;
     if (options.sharedCache)

@@ -59,7 +59,7 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// One database connection (RAII).
+// One database connection (RAII), used from one thread only.
 class Connection {
 public:
     struct Options {
