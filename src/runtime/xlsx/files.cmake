@@ -1,7 +1,8 @@
 set(COMPONENT_SOURCES
     Workbook.h Workbook.cpp
-    Worksheet.cpp
+    Worksheet.cpp WorksheetFormat.cpp
     Model.h
+    SheetInternal.h SheetModel.cpp SheetLoad.cpp SheetStream.cpp
     Styles.cpp
     Package.h Package.cpp
     Xml.h Xml.cpp)

@@ -1,0 +1,297 @@
+// Streaming the worksheet and shared-strings parts at save time.
+
+#include "runtime/core/Error.h"
+#include "runtime/xlsx/Model.h"
+#include "runtime/xlsx/Package.h"
+#include "runtime/xlsx/SheetInternal.h"
+#include "runtime/xlsx/Xml.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace rt::xlsx::detail {
+
+namespace {
+
+template <typename T> void appendNumber(std::string& out, T value)
+{
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, res.ptr);
+}
+
+class SheetStream : public PartStream {
+public:
+    SheetStream(const SheetModel& sheet, std::string head, std::string tail)
+        : sheet_(sheet), head_(std::move(head)), tail_(std::move(tail))
+    {
+        const std::string& p = sheet.prefix;
+        rowOpen_ = "<" + p + "row r=\"";
+        rowClose_ = "</" + p + "row>";
+        cellOpen_ = "<" + p + "c r=\"";
+        cellClose_ = "</" + p + "c>";
+        vOpen_ = "<" + p + "v>";
+        vClose_ = "</" + p + "v>";
+    }
+
+    void rewind() override
+    {
+        phase_ = 0;
+        next_ = 0;
+        buf_.clear();
+        pos_ = 0;
+    }
+
+    size_t read(char* out, size_t len) override
+    {
+        while (buf_.size() - pos_ < len && phase_ < 3)
+            produce();
+        const size_t n = std::min(len, buf_.size() - pos_);
+        std::memcpy(out, buf_.data() + pos_, n);
+        pos_ += n;
+        if (pos_ == buf_.size()) {
+            buf_.clear();
+            pos_ = 0;
+        } else if (pos_ > (1u << 20)) {
+            buf_.erase(0, pos_);
+            pos_ = 0;
+        }
+        return n;
+    }
+
+private:
+    void produce()
+    {
+        if (phase_ == 0) {
+            buf_ += head_;
+            phase_ = 1;
+            return;
+        }
+        if (phase_ == 1) {
+            const auto& rows = sheet_.rows;
+            const size_t target = buf_.size() + (256u << 10);
+            while (next_ < rows.size() && buf_.size() < target)
+                writeRow(rows[next_++]);
+            if (next_ == rows.size())
+                phase_ = 2;
+            return;
+        }
+        buf_ += tail_;
+        phase_ = 3;
+    }
+
+    void writeRow(const Row& row)
+    {
+        if (row.cells.empty() && row.style == 0 && !row.customFormat && row.extra == 0)
+            return;
+        char digits[16];
+        const auto res = std::to_chars(digits, digits + sizeof digits, row.r);
+        const std::string_view rowDigits(digits, static_cast<size_t>(res.ptr - digits));
+        buf_ += rowOpen_;
+        buf_ += rowDigits;
+        buf_ += '"';
+        if (row.style != 0) {
+            buf_ += " s=\"";
+            appendNumber(buf_, row.style);
+            buf_ += '"';
+        }
+        if (row.customFormat)
+            buf_ += " customFormat=\"1\"";
+        if (row.extra)
+            buf_ += sheet_.rowAttrs[row.extra - 1];
+        if (row.cells.empty()) {
+            buf_ += "/>";
+            return;
+        }
+        buf_ += '>';
+        for (const Cell& c : row.cells) {
+            buf_ += cellOpen_;
+            appendColumnName(buf_, c.column);
+            buf_ += rowDigits;
+            buf_ += '"';
+            if (c.style != 0) {
+                buf_ += " s=\"";
+                appendNumber(buf_, c.style);
+                buf_ += '"';
+            }
+            switch (c.kind) {
+            case Kind::Blank:
+                buf_ += "/>";
+                continue;
+            case Kind::Shared:
+                buf_ += " t=\"s\">";
+                buf_ += vOpen_;
+                appendNumber(buf_, c.v.index);
+                break;
+            case Kind::Number:
+                buf_ += '>';
+                buf_ += vOpen_;
+                appendNumber(buf_, c.v.number);
+                break;
+            case Kind::Integer:
+                buf_ += '>';
+                buf_ += vOpen_;
+                appendNumber(buf_, c.v.integer);
+                break;
+            case Kind::Raw: {
+                // A formula is written without its last result, so that every
+                // reader computes it anew from the cells written since.
+                const RawCell& raw = sheet_.raws[c.v.index];
+                const bool formula = !raw.formula.empty();
+                if (!raw.type.empty() && !formula)
+                    appendAttr(buf_, "t", raw.type.c_str());
+                buf_ += raw.attrs;
+                if (!formula && raw.value.empty() && raw.body.empty()) {
+                    buf_ += "/>";
+                } else {
+                    buf_ += '>';
+                    buf_ += raw.formula;
+                    if (!formula)
+                        buf_ += raw.value;
+                    buf_ += raw.body;
+                    buf_ += cellClose_;
+                }
+                continue;
+            }
+            }
+            buf_ += vClose_;
+            buf_ += cellClose_;
+        }
+        buf_ += rowClose_;
+    }
+
+    const SheetModel& sheet_;
+    std::string head_, tail_;
+    std::string rowOpen_, rowClose_, cellOpen_, cellClose_, vOpen_, vClose_;
+    int phase_ = 0;
+    size_t next_ = 0;
+    std::string buf_;
+    size_t pos_ = 0;
+};
+
+class StringsStream : public PartStream {
+public:
+    explicit StringsStream(const SharedStrings& s) : s_(s) {}
+    void rewind() override
+    {
+        next_ = 0;
+        phase_ = 0;
+        buf_.clear();
+        pos_ = 0;
+    }
+    size_t read(char* out, size_t len) override
+    {
+        while (buf_.size() - pos_ < len && phase_ < 3)
+            produce();
+        const size_t n = std::min(len, buf_.size() - pos_);
+        std::memcpy(out, buf_.data() + pos_, n);
+        pos_ += n;
+        if (pos_ == buf_.size()) {
+            buf_.clear();
+            pos_ = 0;
+        }
+        return n;
+    }
+
+private:
+    void produce()
+    {
+        const std::string& p = s_.prefix();
+        if (phase_ == 0) {
+            buf_ = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<" + p + "sst" +
+                   s_.rootAttrs() + " uniqueCount=\"";
+            appendNumber(buf_, s_.size());
+            buf_ += "\">";
+            phase_ = 1;
+            return;
+        }
+        if (phase_ == 1) {
+            const size_t target = buf_.size() + (256u << 10);
+            while (next_ < s_.size() && buf_.size() < target) {
+                const std::string& item = s_.item(next_);
+                buf_ += '<';
+                buf_ += p;
+                buf_ += "si>";
+                if (s_.isRaw(next_)) {
+                    buf_ += item;
+                } else {
+                    buf_ += '<';
+                    buf_ += p;
+                    buf_ += 't';
+                    const bool blanks = !item.empty() && (std::strchr(" \t\n\r", item.front()) != nullptr ||
+                                                          std::strchr(" \t\n\r", item.back()) != nullptr);
+                    if (blanks)
+                        buf_ += " xml:space=\"preserve\"";
+                    buf_ += '>';
+                    appendEscapedText(buf_, item);
+                    buf_ += "</";
+                    buf_ += p;
+                    buf_ += "t>";
+                }
+                buf_ += "</";
+                buf_ += p;
+                buf_ += "si>";
+                ++next_;
+            }
+            if (next_ == s_.size())
+                phase_ = 2;
+            return;
+        }
+        buf_ += "</" + p + "sst>";
+        phase_ = 3;
+    }
+
+    const SharedStrings& s_;
+    std::uint32_t next_ = 0;
+    int phase_ = 0;
+    std::string buf_;
+    size_t pos_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<PartStream> sheetStream(SheetModel& sheet)
+{
+    unsigned minRow = 0, maxRow = 0, minCol = 0, maxCol = 0;
+    for (const Row& row : sheet.rows) {
+        if (row.cells.empty())
+            continue;
+        if (minRow == 0)
+            minRow = row.r;
+        maxRow = row.r;
+        const unsigned lo = row.cells.front().column, hi = row.cells.back().column;
+        minCol = minCol == 0 ? lo : std::min(minCol, lo);
+        maxCol = std::max(maxCol, hi);
+    }
+    std::string ref;
+    if (minRow == 0) {
+        ref = "A1";
+    } else {
+        appendColumnName(ref, minCol);
+        appendNumber(ref, minRow);
+        if (minRow != maxRow || minCol != maxCol) {
+            ref += ':';
+            appendColumnName(ref, maxCol);
+            appendNumber(ref, maxRow);
+        }
+    }
+    pugi::xml_node dimension = sheet.ensureChild("dimension");
+    (attr(dimension, "ref") ? attr(dimension, "ref") : dimension.append_attribute("ref"))
+        .set_value(ref.c_str());
+
+    const std::string text = serialize(sheet.doc);
+    const size_t at = text.find(kMarker);
+    if (at == std::string::npos)
+        throw Error(u"Внутренняя ошибка: не найдено место данных листа"_s);
+    return std::make_unique<SheetStream>(sheet, text.substr(0, at), text.substr(at + kMarker.size()));
+}
+
+std::unique_ptr<PartStream> stringsStream(const SharedStrings& strings)
+{
+    return std::make_unique<StringsStream>(strings);
+}
+
+} // namespace rt::xlsx::detail
