@@ -1,1 +1,6 @@
-set(COMPONENT_SOURCES Dataset.h Dataset.cpp RowStore.h SqlText.h SqlText.cpp)
+set(COMPONENT_SOURCES
+    Dataset.h Dataset.cpp
+    DatasetImpl.h DatasetInternal.h
+    DatasetOrder.cpp DatasetNavigation.cpp DatasetEdit.cpp DatasetMaster.cpp DatasetValues.cpp
+    RowStore.h
+    SqlText.h SqlText.cpp)

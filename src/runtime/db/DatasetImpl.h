@@ -1,0 +1,114 @@
+#pragma once
+
+// Internal: the private state of a dataset, shared by the files that implement it.
+
+#include "runtime/db/Dataset.h"
+#include "runtime/db/RowStore.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace rt {
+
+namespace dsdetail {
+
+struct Slot {
+    const quint32* data;
+    qint64 seq; // position in the query's own order (new rows after the fetched ones)
+};
+
+// What a run of the query produced, not yet shown.
+struct Fetched {
+    QStringList names;
+    QStringList declTypes;
+    rows::Arena arena;
+    std::vector<Slot> rows;
+    qint64 nextSeq = 0;
+};
+
+} // namespace dsdetail
+
+struct Dataset::Impl {
+    using Cell = rows::Cell;
+    using Slot = dsdetail::Slot;
+    using Fetched = dsdetail::Fetched;
+
+    explicit Impl(Dataset* owner) : q(owner) {}
+
+    Dataset* q;
+
+    // Columns of the query.
+    QStringList names;
+    QStringList declTypes;
+    QHash<QString, int> index;
+    std::vector<int> orderColumns; // column numbers of order_
+
+    // Rows in display order.
+    rows::Arena arena;
+    std::vector<Slot> rows;
+    qint64 nextSeq = 0;
+
+    // The pending row.
+    const quint32* original = nullptr; // edit: the row as it was fetched or last posted
+    std::vector<bool> changed;         // edit: columns set since edit()
+    int returnRow = -1;                // insert: the row that was current before append()
+    int inNewRecord = 0;               // values set now are defaults, not user changes
+
+    // Master-detail.
+    QString masterColumn;
+    QString detailColumn;
+    QPointer<Dataset> masterDataset;
+    QList<QMetaObject::Connection> sourceConnections;
+    QList<QMetaObject::Connection> masterConnections;
+    QVariant linkValue; // master value the rows were read for
+    QList<QPointer<Dataset>> details;
+
+    int count() const { return int(rows.size()); }
+    int columns() const { return int(names.size()); }
+
+    Cell cellAt(int row, int column) const { return rows::cell(rows[size_t(row)].data, columns(), column); }
+    int columnOrThrow(const QString& column) const;
+
+    bool hasLink() const { return q->master_ && !detailColumn.isEmpty(); }
+
+    // Running the query (Dataset.cpp).
+    QString composedSql() const;
+    static void checkSingleStatement(Connection& c, const Statement& st, const QByteArray& utf8);
+    std::unique_ptr<Fetched> fetch();
+    int findKey(const std::vector<Slot>& in, int columnCount, int keyColumn, const QVariant& key) const;
+    void run(const QVariant& keepKey = {});
+
+    // Client-side order (DatasetOrder.cpp).
+    static std::vector<int> resolveOrder(const QList<OrderColumn>& order, const QStringList& names);
+    static void sortRows(std::vector<Slot>& rows, int columnCount, const QList<OrderColumn>& order,
+                         const std::vector<int>& columns);
+
+    // Navigation and finding rows (DatasetNavigation.cpp).
+    void moveCurrent(int target, bool bof, bool eof);
+    bool matches(const Cell& c, const QVariant& value, LocateOptions options, const QString& needle) const;
+    int find(int column, const QVariant& value, LocateOptions options) const;
+
+    // The pending row and writing it back (DatasetEdit.cpp).
+    QString writeTable() const;
+    int keyIndexOrThrow() const;
+    void settle();
+    void endEdit();
+    void dropNewRow();
+    void writeCell(int column, const QVariant& value);
+
+    // Master-detail (DatasetMaster.cpp).
+    QVariant masterValue() const;
+    void prepareDetails();
+    void detachMasterDataset();
+    void attachMasterDataset();
+    void followMaster(bool force);
+};
+
+} // namespace rt

@@ -1,0 +1,26 @@
+#pragma once
+
+// Internal: helpers shared by the dataset's source files.
+
+#include "runtime/db/RowStore.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+namespace rt::dsdetail {
+
+using rows::Cell;
+
+// Whether two values are the same value of the same storage class.
+bool identical(const QVariant& a, const QVariant& b);
+// The text a value is written as (dates in the stored forms).
+QString storedText(const QVariant& v);
+// A value as a cell; bytes holds text or blob bytes the cell points at.
+Cell cellOf(const QVariant& v, QByteArray& bytes);
+
+// A column or table name quoted for SQL.
+QString identifier(const QString& name);
+[[noreturn]] void notOpen();
+
+} // namespace rt::dsdetail
