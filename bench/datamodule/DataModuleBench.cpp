@@ -4,6 +4,8 @@
 #include "data/DBModUnit.h"
 #include "data/Schema.h"
 
+#include "support/BareLoop.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -119,33 +121,8 @@ TDBMod& module()
 void bareLoop(benchmark::State& state, const QString& sql)
 {
     TDBMod& m = module();
-    const QByteArray utf8 = sql.toUtf8();
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(m.myServer.handle(), utf8.constData(), -1, &st, nullptr);
-        const int n = sqlite3_column_count(st);
-        qint64 sink = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < n; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER:
-                    sink += sqlite3_column_int64(st, c);
-                    break;
-                case SQLITE_FLOAT:
-                    sink += qint64(sqlite3_column_double(st, c));
-                    break;
-                case SQLITE_TEXT:
-                    sink += reinterpret_cast<const char*>(sqlite3_column_text(st, c))[0];
-                    sink += sqlite3_column_bytes(st, c);
-                    break;
-                default:
-                    break;
-                }
-            }
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(sink);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::readEveryColumn(m.myServer, sql).sink);
 }
 
 void maxRss(benchmark::State& state)

@@ -5,6 +5,8 @@
 
 #include "runtime/db/Dataset.h"
 
+#include "support/BareLoop.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -107,35 +109,9 @@ Database& database()
     return d;
 }
 
-// What a consumer of a plain cursor pays at least: every column's class and
-// raw value, no conversion and no copy.
 qint64 bareLoop(const QString& sql)
 {
-    rt::Statement st(database().db, sql);
-    sqlite3_stmt* h = st.handle();
-    const int n = sqlite3_column_count(h);
-    qint64 sum = 0;
-    while (sqlite3_step(h) == SQLITE_ROW) {
-        for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(h, c)) {
-            case SQLITE_INTEGER:
-                sum += sqlite3_column_int64(h, c);
-                break;
-            case SQLITE_FLOAT:
-                sum += qint64(sqlite3_column_double(h, c));
-                break;
-            case SQLITE_TEXT:
-            case SQLITE_BLOB: {
-                const unsigned char* p = sqlite3_column_text(h, c);
-                sum += sqlite3_column_bytes(h, c) + (p ? p[0] : 0);
-                break;
-            }
-            default:
-                break;
-            }
-        }
-    }
-    return sum;
+    return bench::readEveryColumn(database().db, sql).sink;
 }
 
 void BM_BareLoop(benchmark::State& state)

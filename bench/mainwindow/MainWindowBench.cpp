@@ -11,6 +11,8 @@
 #include "runtime/widgets/grid/GridHeaderView.h"
 #include "ui/main/Main.h"
 
+#include "support/BareLoop.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -120,38 +122,11 @@ void clickTitle(int column)
 void bareLoop(benchmark::State& state, const QString& sql)
 {
     session();
-    const QByteArray utf8 = sql.toUtf8();
     qint64 rows = 0;
     for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(DBMod->myServer.handle(), utf8.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(DBMod->myServer.handle()));
-            return;
-        }
-        const int n = sqlite3_column_count(st);
-        qint64 sink = 0;
-        rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < n; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER:
-                    sink += sqlite3_column_int64(st, c);
-                    break;
-                case SQLITE_FLOAT:
-                    sink += qint64(sqlite3_column_double(st, c));
-                    break;
-                case SQLITE_TEXT:
-                    sink += reinterpret_cast<const char*>(sqlite3_column_text(st, c))[0];
-                    sink += sqlite3_column_bytes(st, c);
-                    break;
-                default:
-                    break;
-                }
-            }
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(sink);
+        const bench::BareResult r = bench::readEveryColumn(DBMod->myServer, sql);
+        benchmark::DoNotOptimize(r.sink);
+        rows = r.rows;
     }
     state.counters["rows"] = double(rows);
 }
