@@ -72,6 +72,12 @@ struct HostileCase {
     LoadLimits limits = {};
 };
 
+// Names each case in test output by its label.
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class HostileTemplateTest : public ::testing::TestWithParam<HostileCase> {
 protected:
     QTemporaryDir dir_;
