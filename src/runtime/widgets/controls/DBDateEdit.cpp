@@ -93,6 +93,7 @@ void DBDateEdit::showValue()
 
 void DBDateEdit::display(const QDate& d)
 {
+    typed_ = false;
     const QString wanted = d.isValid() ? d.toString(shownFormat) : QString();
     // With the input mask an empty edit reads back as "..", so compare states.
     if (d.isValid() ? text() != wanted : !textIsBlank())
@@ -119,6 +120,7 @@ void DBDateEdit::userTyped(const QString& text)
 {
     if (link_->isShowing())
         return;
+    typed_ = true;
     if (textIsBlank()) {
         commit(QDate());
         return;
@@ -130,8 +132,12 @@ void DBDateEdit::userTyped(const QString& text)
 
 void DBDateEdit::finishEditing()
 {
-    if (link_->isShowing())
+    // Only what the user typed is settled: focus passing through writes
+    // nothing (it would rewrite a value the edit cannot show in its own form,
+    // or start a row in an empty list).
+    if (link_->isShowing() || !typed_)
         return;
+    typed_ = false;
     if (textIsBlank()) {
         commit(QDate());
         return;

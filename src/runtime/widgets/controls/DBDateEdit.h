@@ -62,6 +62,7 @@ private:
     void display(const QDate& d);
     void userTyped(const QString& text);
     void finishEditing();
+    bool typed_ = false; // the user typed since the value was last shown
     void commit(const QDate& d);
     void chosen(const QDate& d);
     bool textIsBlank() const;

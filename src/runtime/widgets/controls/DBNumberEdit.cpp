@@ -187,6 +187,7 @@ void DBNumberEdit::showValue()
 
 void DBNumberEdit::display(const QVariant& v)
 {
+    typed_ = false;
     const QString text = textFromNumber(v);
     if (lineEdit()->text() != text)
         lineEdit()->setText(text);
@@ -214,6 +215,7 @@ void DBNumberEdit::userTyped(const QString& text)
 {
     if (link_->isShowing())
         return;
+    typed_ = true;
     bool ok = false;
     const QVariant v = parse(text, &ok);
     if (ok && (!v.isValid() || inRange(v)))
@@ -222,8 +224,12 @@ void DBNumberEdit::userTyped(const QString& text)
 
 void DBNumberEdit::finishEditing()
 {
-    if (link_->isShowing())
+    // Only what the user typed is settled: focus passing through writes
+    // nothing (it would rewrite a value the edit cannot show in its own form,
+    // or start a row in an empty list).
+    if (link_->isShowing() || !typed_)
         return;
+    typed_ = false;
     bool ok = false;
     const QVariant typed = parse(lineEdit()->text(), &ok);
     const QVariant v = ok ? clamped(typed) : value_;

@@ -72,6 +72,7 @@ private:
     void display(const QVariant& v);
     void userTyped(const QString& text);
     void finishEditing();
+    bool typed_ = false; // the user typed since the value was last shown
     void commit(const QVariant& v);
     // Parses the text: ok false when it is not a number; invalid result for empty.
     QVariant parse(const QString& text, bool* ok) const;
