@@ -232,3 +232,18 @@ TEST_F(DatasetQuery, ReplacingTheQueryRunsItAtOnce)
 }
 
 } // namespace
+
+namespace dbtest {
+
+// A query ending in a line comment is still narrowed by the filter.
+TEST_F(DbFixture, FilterAfterATrailingLineComment)
+{
+    db.exec(u"INSERT INTO orgs (name) VALUES ('a'), ('b'), ('c')"_s);
+    rt::Dataset ds(db, u"SELECT * FROM orgs -- every organisation"_s);
+    ds.open();
+    ASSERT_EQ(ds.recordCount(), 3);
+    ds.setFilter(u"name = 'b'"_s);
+    EXPECT_EQ(ds.recordCount(), 1);
+}
+
+} // namespace dbtest

@@ -53,9 +53,11 @@ QString Dataset::Impl::composedSql() const
     if (conditions.isEmpty())
         return base;
     const QString where = conditions.join(u" AND "_s);
+    // The clause starts on a line of its own: a query ending in a line
+    // comment would otherwise swallow it.
     if (sqltext::needsWrapping(base))
-        return u"SELECT * FROM ("_s + base + u") WHERE "_s + where;
-    return base + u" WHERE "_s + where;
+        return u"SELECT * FROM ("_s + base + u"\n) WHERE "_s + where;
+    return base + u"\nWHERE "_s + where;
 }
 
 // Rejects text after the first statement: it would otherwise be ignored.

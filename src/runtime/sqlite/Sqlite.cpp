@@ -214,10 +214,6 @@ QString Statement::text(int column) const
 
 // ---- Connection --------------------------------------------------------------
 
-struct Connection::FunctionSlot {
-    TextFunction fn;
-};
-
 Connection::Connection() = default;
 
 Connection::~Connection()
@@ -304,7 +300,6 @@ void Connection::close()
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
-    functions_.clear();
 }
 
 void Connection::exec(const QString& sql)
@@ -365,7 +360,8 @@ void callTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             sqlite3_result_null(ctx);
         } else {
             const QByteArray u = r.toString().toUtf8();
-            sqlite3_result_text64(ctx, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            sqlite3_result_text64(ctx, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT,
+                                  SQLITE_UTF8);
         }
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
@@ -378,14 +374,14 @@ void Connection::registerFunction(const QString& name, TextFunction fn)
 {
     if (!db_)
         throw DbError(u"База данных не открыта"_s);
-    auto slot = std::make_unique<FunctionSlot>();
-    slot->fn = std::move(fn);
-    const int rc = sqlite3_create_function_v2(db_, name.toUtf8().constData(), 1,
-                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC, &slot->fn,
-                                              callTextFunction, nullptr, nullptr, nullptr);
+    // SQLite owns the function object and frees it when the function goes
+    // away, which may be after close() while a statement still runs.
+    auto* slot = new TextFunction(std::move(fn));
+    const int rc = sqlite3_create_function_v2(
+        db_, name.toUtf8().constData(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, slot, callTextFunction,
+        nullptr, nullptr, [](void* p) { delete static_cast<TextFunction*>(p); });
     if (rc != SQLITE_OK)
         throw DbError(errorText(db_), rc);
-    functions_.push_back(std::move(slot));
 }
 
 QString Connection::libraryVersion()

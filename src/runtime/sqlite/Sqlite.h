@@ -63,13 +63,13 @@ private:
 class Connection {
 public:
     struct Options {
-        bool create = false;         // create a missing file (only the administrator's tool does)
+        bool create = false; // create a missing file (only the administrator's tool does)
         bool sharedCache = false;
         int busyTimeoutMs = 0;
         bool readUncommitted = false;
     };
 
-    Connection(); // out of line: FunctionSlot is complete only in Sqlite.cpp
+    Connection();
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -98,10 +98,8 @@ public:
     QString lastError() const;
 
 private:
-    struct FunctionSlot;
     sqlite3* db_ = nullptr;
     QString path_;
-    std::vector<std::unique_ptr<FunctionSlot>> functions_;
 };
 
 // Begins a transaction and rolls it back unless commit() was called.
