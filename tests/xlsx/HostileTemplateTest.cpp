@@ -165,6 +165,13 @@ std::vector<HostileCase> cases()
                            replaced(rels, "Target=\"styles.xml\"", "Target=\"../../styles.xml\""));
                    },
                    "за пределы"});
+    out.push_back({"sheet name with a path in it",
+                   [] {
+                       const std::string book = part(templateParts(), "xl/workbook.xml");
+                       return withPart(templateParts(), "xl/workbook.xml",
+                                       replaced(book, "name=\"Первый\"", "name=\"../../escaped\""));
+                   },
+                   "Имя листа"});
     out.push_back({"macro-enabled workbook",
                    [] {
                        const std::string types = part(templateParts(), "[Content_Types].xml");

@@ -5,6 +5,8 @@
 
 #include "runtime/xlsx/Xml.h"
 
+#include <QString>
+
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,10 @@ inline void appendAttr(std::string& out, const char* name, const char* value)
     appendEscapedAttr(out, value);
     out += '"';
 }
+
+// Raises rt::Error for a sheet name the format does not allow (length,
+// : \ / ? * [ ], control characters, a leading or trailing apostrophe).
+void checkSheetName(const QString& name);
 
 // Raise rt::Error for a cell or column outside the format's limits.
 void checkCell(unsigned row, unsigned column);

@@ -3,6 +3,7 @@
 #include "runtime/core/Error.h"
 #include "runtime/xlsx/Model.h"
 #include "runtime/xlsx/Package.h"
+#include "runtime/xlsx/SheetInternal.h"
 #include "runtime/xlsx/Xml.h"
 
 #include <QFileInfo>
@@ -320,6 +321,13 @@ private:
         for (pugi::xml_node s : child(root, "sheets").children()) {
             if (localName(s.name()) != "sheet")
                 continue;
+            // Sheet names reach file names and formulas: a template's own must
+            // follow the same rules as the names the reports give.
+            try {
+                checkSheetName(QString::fromUtf8(s.attribute("name").value()));
+            } catch (const Error& e) {
+                bad(e.message());
+            }
             auto it = byId.find(attr(s, "id").value());
             if (it == byId.end())
                 bad(u"лист «%1» без связанной части"_s.arg(QString::fromUtf8(s.attribute("name").value())));

@@ -63,7 +63,7 @@ QString Worksheet::name() const
     return QString::fromUtf8(sheet_->entry.attribute("name").value());
 }
 
-void Worksheet::setName(const QString& name)
+void detail::checkSheetName(const QString& name)
 {
     if (name.isEmpty() || name.size() > 31)
         throw Error(u"Имя листа должно содержать от 1 до 31 символа: «%1»"_s.arg(name));
@@ -74,6 +74,11 @@ void Worksheet::setName(const QString& name)
     }
     if (name.startsWith(u'\'') || name.endsWith(u'\''))
         throw Error(u"Имя листа не может начинаться или заканчиваться апострофом: «%1»"_s.arg(name));
+}
+
+void Worksheet::setName(const QString& name)
+{
+    detail::checkSheetName(name);
     const QString old = this->name();
     const pugi::xml_node sheets = sheet_->entry.parent();
     for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
