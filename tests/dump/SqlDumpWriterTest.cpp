@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -152,9 +153,13 @@ TEST_F(SqlDumpWriterTest, ReplacesAnExistingFileAndLeavesNoTemporaryFile)
 {
     const QString out = work.file(u"copy.sql"_s);
     test::writeFile(out, QByteArray(100000, 'o'));
+    // Only its owner may read the old copy: the new one keeps that.
+    ASSERT_TRUE(QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     rt::SqlDumpWriter(fixedOptions()).write(db, out);
     EXPECT_TRUE(dumptest::readFile(out).endsWith(dumptest::expectedSampleBody()));
     EXPECT_EQ(strayFiles(work.path(), {u"talvendata.sdb"_s, u"copy.sql"_s}), QStringList());
+    EXPECT_EQ(QFileInfo(out).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // A write function that fails the way a full disk does, after a short write.

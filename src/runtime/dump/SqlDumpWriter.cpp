@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -51,6 +52,16 @@ public:
                 break;
             if (errno != EEXIST || attempt > 100)
                 fail(u"Не удается создать файл %1"_s.arg(QDir::toNativeSeparators(target_)), errno);
+        }
+        // A file that is replaced keeps who may read it (a backup holds the
+        // whole register).
+        struct stat st {};
+        if (::stat(QFile::encodeName(target_).constData(), &st) == 0 &&
+            ::fchmod(fd_, st.st_mode & 07777) != 0) {
+            const int error = errno;
+            ::close(fd_);
+            ::unlink(QFile::encodeName(temp_).constData());
+            fail(u"Не удается создать файл %1"_s.arg(QDir::toNativeSeparators(target_)), error);
         }
         buffer_.reserve(kBufferSize + kBufferSize / 4);
     }
