@@ -23,20 +23,10 @@ template <typename T> void appendNumber(std::string& out, T value)
     out.append(buf, res.ptr);
 }
 
-class SheetStream : public PartStream {
+// A part produced in phases (0 head, 1 items, 2 tail, 3 done) into a buffer
+// that read() drains; produce() appends the next piece.
+class PhasedStream : public PartStream {
 public:
-    SheetStream(const SheetModel& sheet, std::string head, std::string tail)
-        : sheet_(sheet), head_(std::move(head)), tail_(std::move(tail))
-    {
-        const std::string& p = sheet.prefix;
-        rowOpen_ = "<" + p + "row r=\"";
-        rowClose_ = "</" + p + "row>";
-        cellOpen_ = "<" + p + "c r=\"";
-        cellClose_ = "</" + p + "c>";
-        vOpen_ = "<" + p + "v>";
-        vClose_ = "</" + p + "v>";
-    }
-
     void rewind() override
     {
         phase_ = 0;
@@ -62,8 +52,33 @@ public:
         return n;
     }
 
+protected:
+    virtual void produce() = 0;
+
+    int phase_ = 0;
+    size_t next_ = 0;
+    std::string buf_;
+
 private:
-    void produce()
+    size_t pos_ = 0;
+};
+
+class SheetStream : public PhasedStream {
+public:
+    SheetStream(const SheetModel& sheet, std::string head, std::string tail)
+        : sheet_(sheet), head_(std::move(head)), tail_(std::move(tail))
+    {
+        const std::string& p = sheet.prefix;
+        rowOpen_ = "<" + p + "row r=\"";
+        rowClose_ = "</" + p + "row>";
+        cellOpen_ = "<" + p + "c r=\"";
+        cellClose_ = "</" + p + "c>";
+        vOpen_ = "<" + p + "v>";
+        vClose_ = "</" + p + "v>";
+    }
+
+private:
+    void produce() override
     {
         if (phase_ == 0) {
             buf_ += head_;
@@ -166,38 +181,14 @@ private:
     const SheetModel& sheet_;
     std::string head_, tail_;
     std::string rowOpen_, rowClose_, cellOpen_, cellClose_, vOpen_, vClose_;
-    int phase_ = 0;
-    size_t next_ = 0;
-    std::string buf_;
-    size_t pos_ = 0;
 };
 
-class StringsStream : public PartStream {
+class StringsStream : public PhasedStream {
 public:
     explicit StringsStream(const SharedStrings& s) : s_(s) {}
-    void rewind() override
-    {
-        next_ = 0;
-        phase_ = 0;
-        buf_.clear();
-        pos_ = 0;
-    }
-    size_t read(char* out, size_t len) override
-    {
-        while (buf_.size() - pos_ < len && phase_ < 3)
-            produce();
-        const size_t n = std::min(len, buf_.size() - pos_);
-        std::memcpy(out, buf_.data() + pos_, n);
-        pos_ += n;
-        if (pos_ == buf_.size()) {
-            buf_.clear();
-            pos_ = 0;
-        }
-        return n;
-    }
 
 private:
-    void produce()
+    void produce() override
     {
         const std::string& p = s_.prefix();
         if (phase_ == 0) {
@@ -245,10 +236,6 @@ private:
     }
 
     const SharedStrings& s_;
-    std::uint32_t next_ = 0;
-    int phase_ = 0;
-    std::string buf_;
-    size_t pos_ = 0;
 };
 
 } // namespace
