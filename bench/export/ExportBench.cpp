@@ -10,6 +10,8 @@
 #include "runtime/ui/Dialogs.h"
 #include "ui/main/Main.h"
 
+#include "support/DemoRegister.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -39,14 +41,7 @@ constexpr int Organisations = 100000;
 
 QString makeRegister(const QString& dir)
 {
-    QProcess admin;
-    admin.start(QString::fromUtf8(TALVEN_ADMIN_PATH),
-                {u"demo"_s, dir, u"--organisations"_s, QString::number(Organisations)});
-    if (!admin.waitForFinished(300'000) || admin.exitStatus() != QProcess::NormalExit ||
-        admin.exitCode() != 0) {
-        std::fprintf(stderr, "talven-admin demo failed: %s\n", admin.readAllStandardError().constData());
-        std::exit(1);
-    }
+    bench::makeDemoRegister(QString::fromUtf8(TALVEN_ADMIN_PATH), dir, Organisations);
     return dir;
 }
 

@@ -12,6 +12,7 @@
 #include "ui/main/Main.h"
 
 #include "support/BareLoop.h"
+#include "support/DemoRegister.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,14 +42,7 @@ class Session {
 public:
     Session()
     {
-        QProcess admin;
-        admin.start(QString::fromUtf8(TALVEN_ADMIN_PATH),
-                    {u"demo"_s, dir_.path(), u"--organisations"_s, QString::number(Organisations)});
-        if (!admin.waitForFinished(300'000) || admin.exitStatus() != QProcess::NormalExit ||
-            admin.exitCode() != 0) {
-            std::fprintf(stderr, "talven-admin demo failed: %s\n", admin.readAllStandardError().constData());
-            std::exit(1);
-        }
+        bench::makeDemoRegister(QString::fromUtf8(TALVEN_ADMIN_PATH), dir_.path(), Organisations);
         QDir::setCurrent(dir_.path());
         TDBMod::ConnectFailedDelayMs = 0;
         program_ = std::make_unique<Program>();
