@@ -36,21 +36,35 @@ QString TDBMod::GetBranchCode(quint16 id)
     return result;
 }
 
-quint8 TDBMod::NextBranchCode(quint16 parent)
+namespace {
+
+// The rule of maximum plus one: 1 when the query (one bound key) finds no
+// value, else the maximum plus one. A number past the limit would wrap around,
+// so it is refused with the message given.
+qlonglong nextAfterMaximum(rt::Connection& db, const QString& sql, qlonglong key, qlonglong limit,
+                           const QString& refusal)
 {
-    rt::Statement st(myServer, u"SELECT MAX(code) FROM branches WHERE parent_id = ?1"_s);
-    st.bind(1, qlonglong(parent));
+    rt::Statement st(db, sql);
+    st.bind(1, key);
     st.step();
     if (st.columnClass(0) == rt::StorageClass::Null)
         return 1;
     const qlonglong max = rt::asInt(st.value(0));
+    if (max >= limit)
+        throw LimitError(refusal);
+    return max + 1;
+}
+
+} // namespace
+
+quint8 TDBMod::NextBranchCode(quint16 parent)
+{
     // A code past 255 would wrap around to 0 and clash with the first-level mark.
-    if (max >= 255)
-        throw LimitError(parent == 0
-                             ? u"Новую отрасль добавить нельзя: все коды отраслей от 1 до 255 заняты."_s
-                             : u"Новую подотрасль добавить нельзя: все коды подотраслей этой "
-                               u"отрасли от 1 до 255 заняты."_s);
-    return quint8(max + 1);
+    return quint8(nextAfterMaximum(
+        myServer, u"SELECT MAX(code) FROM branches WHERE parent_id = ?1"_s, parent, 255,
+        parent == 0 ? u"Новую отрасль добавить нельзя: все коды отраслей от 1 до 255 заняты."_s
+                    : u"Новую подотрасль добавить нельзя: все коды подотраслей этой "
+                      u"отрасли от 1 до 255 заняты."_s));
 }
 
 quint16 TDBMod::AddBranch(const QString& title, quint16 parent)
@@ -102,16 +116,10 @@ QString TDBMod::GetSubBranchIds(quint16 id)
 
 quint16 TDBMod::NextOrgNum(quint16 subbranch)
 {
-    rt::Statement st(myServer, u"SELECT MAX(num) FROM organisations WHERE subbranch = ?1"_s);
-    st.bind(1, qlonglong(subbranch));
-    st.step();
-    if (st.columnClass(0) == rt::StorageClass::Null)
-        return 1;
-    const qlonglong max = rt::asInt(st.value(0));
-    if (max >= 65535)
-        throw LimitError(u"В этой подотрасли уже есть организация с номером 65535: "
-                         u"новый номер присвоить нельзя."_s);
-    return quint16(max + 1);
+    return quint16(nextAfterMaximum(myServer, u"SELECT MAX(num) FROM organisations WHERE subbranch = ?1"_s,
+                                    subbranch, 65535,
+                                    u"В этой подотрасли уже есть организация с номером 65535: "
+                                    u"новый номер присвоить нельзя."_s));
 }
 
 void TDBMod::NewOrganisation(quint16 branch, quint16 subbranch, const QString& prefix)
