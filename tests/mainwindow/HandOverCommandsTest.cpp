@@ -2,36 +2,17 @@
 // (their failure message), and the backup copy's dialog and success message.
 #include "MainWindowFixture.h"
 
-#include "reports/spreadsheet/Spreadsheet.h"
+#include "support/OpenerSpy.h"
 
-#include <QFile>
+#include <QDir>
 
 namespace {
 
 class HandOver : public MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        previousOpener_ = reports::Spreadsheet::opener;
-        reports::Spreadsheet::opener = [this](const QUrl& url) {
-            opened << url.toLocalFile();
-            return openerWorks;
-        };
-    }
-    void TearDown() override
-    {
-        reports::Spreadsheet::opener = previousOpener_;
-        for (const QString& f : opened)
-            QFile::remove(f);
-        MainWindowTest::TearDown();
-    }
-
-    QStringList opened;
-    bool openerWorks = true;
-
-private:
-    std::function<bool(const QUrl&)> previousOpener_;
+    test::OpenerSpy spy;
+    QStringList& opened = spy.opened;
+    bool& openerWorks = spy.works;
 };
 
 TEST_F(HandOver, ExportShowsTheWorkbookOrTheFailureMessage)

@@ -1,11 +1,9 @@
 // The list export and the losses list: what lands in the workbook that is
 // shown, read back from the written file.
 #include "datamodule/DataModuleFixture.h"
-#include "reports/spreadsheet/Spreadsheet.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/xlsx/Workbook.h"
-
-#include <QFile>
+#include "support/OpenerSpy.h"
 
 using rt::xlsx::CellType;
 
@@ -13,22 +11,6 @@ namespace {
 
 class ListReports : public DataModuleTest {
 protected:
-    void SetUp() override
-    {
-        DataModuleTest::SetUp();
-        previous_ = reports::Spreadsheet::opener;
-        reports::Spreadsheet::opener = [this](const QUrl& url) {
-            opened.append(url.toLocalFile());
-            return true;
-        };
-    }
-    void TearDown() override
-    {
-        reports::Spreadsheet::opener = previous_;
-        for (const QString& f : opened)
-            QFile::remove(f);
-        DataModuleTest::TearDown();
-    }
     void seed(rt::Connection& db) override
     {
         exec(db, u"INSERT INTO branches (id, title, code, parent_id) VALUES (1, 'Культура', 1, 0),"
@@ -48,10 +30,8 @@ protected:
         return rt::xlsx::Workbook::open(opened.value(0));
     }
 
-    QStringList opened;
-
-private:
-    std::function<bool(const QUrl&)> previous_;
+    test::OpenerSpy spy;
+    QStringList& opened = spy.opened;
 };
 
 QString text(const rt::xlsx::Worksheet& s, unsigned r, unsigned c)
@@ -121,7 +101,7 @@ TEST_F(ListReports, ExportFailureIsReportedAsFalseAndShowsNothing)
 {
     TDBMod& m = start();
     m.myOrgs->open();
-    reports::Spreadsheet::opener = [](const QUrl&) { return false; };
+    spy.works = false;
     rt::DialogScript script; // the export shows no error of its own
     EXPECT_FALSE(m.ExportOrgList());
     EXPECT_TRUE(script.messages().isEmpty());
