@@ -446,9 +446,12 @@ void TMainFrm::connectHandlers()
     on(N22, &TMainFrm::N22Click);
     on(N23, &TMainFrm::N23Click);
     on(miBackup, &TMainFrm::miBackupClick);
+    // Settings dialogs and the charts window.
+    on(N25, &TMainFrm::N25Click);
+    on(N27, &TMainFrm::N27Click);
     // Items whose commands come with their own windows (the summary and the
-    // list by branches, the charts, the supervisors and parameters dialogs,
-    // help and the control views) exist now and do nothing yet.
+    // list by branches, the charts, help and the control views) exist now and
+    // do nothing yet.
 
     // Tree.
     on(N10, &TMainFrm::N10Click);
