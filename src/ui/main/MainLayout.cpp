@@ -448,7 +448,19 @@ void TMainFrm::connectHandlers()
     on(miBackup, &TMainFrm::miBackupClick);
     // Items whose commands come with their own windows (the summary and the
     // list by branches, the charts, the supervisors and parameters dialogs,
-    // help and the control views) exist now and do nothing yet.
+    // help) exist now and do nothing yet.
+
+    // Control views and row colours.
+    for (auto [item, handler] : {std::pair{N9, &TMainFrm::N9Click},
+                                 {N24, &TMainFrm::N24Click},
+                                 {N44, &TMainFrm::N44Click},
+                                 {N45, &TMainFrm::N45Click},
+                                 {N42, &TMainFrm::N42Click},
+                                 {N43, &TMainFrm::N43Click},
+                                 {N36, &TMainFrm::N36Click},
+                                 {N41, &TMainFrm::N41Click}})
+        on(item, handler);
+    MainGrid->setRowColorFunction([this](int row) { return MainGridGetCellParams(row); });
 
     // Tree.
     on(N10, &TMainFrm::N10Click);

@@ -1,4 +1,5 @@
 set(COMPONENT_SOURCES
-    Main.h MainLayout.cpp MainMenus.cpp MainList.cpp MainTree.cpp MainFilters.cpp MainCommands.cpp
+    Main.h MainLayout.cpp MainMenus.cpp MainList.cpp MainTree.cpp MainFilters.cpp MainViews.cpp MainCommands.cpp
+    ControlViews.h ControlViews.cpp
     FilterParts.h FilterParts.cpp
     BranchFrmUnit.h BranchFrmUnit.cpp)
