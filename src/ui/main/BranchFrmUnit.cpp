@@ -1,7 +1,7 @@
 #include "ui/main/BranchFrmUnit.h"
 
 #include "data/DBModUnit.h"
-#include "runtime/ui/ErrorDisplay.h"
+#include "ui/common/Command.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -147,8 +147,7 @@ TBranchFrm::TBranchFrm(QWidget* parent) : QDialog(parent)
     // Esc rejects as well (QDialog's own key).
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(tvBranch, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* node) { rt::guarded([&] { tvBranchExpanding(node); }, this); });
+    ui::connectCommand(tvBranch, &QTreeWidget::itemExpanded, this, &TBranchFrm::tvBranchExpanding);
 }
 
 TBranchFrm::~TBranchFrm() = default;
@@ -156,7 +155,7 @@ TBranchFrm::~TBranchFrm() = default;
 void TBranchFrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    rt::guarded([this] { FormShow(); }, this);
+    ui::runCommand(this, [this] { FormShow(); });
 }
 
 void TBranchFrm::FormShow()

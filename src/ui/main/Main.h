@@ -166,10 +166,6 @@ private:
     QComboBox* addStorageCombo(QWidget* box, const QString& label, int tag, const QStringList& items,
                                const QList<int>& values);
 
-    // Runs a command body: a LimitError is shown as a warning, any other
-    // error through the general error display; nothing leaves the handler.
-    template <typename F> void command(F&& body);
-
     // The selected node of tvNavTree and its level (-1: none).
     QTreeWidgetItem* selectedNode() const;
 

@@ -4,12 +4,12 @@
 #include "data/CodeLists.h"
 #include "data/DBModUnit.h"
 #include "runtime/ui/Dialogs.h"
-#include "runtime/ui/ErrorDisplay.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
 #include "runtime/widgets/controls/DBEdit.h"
 #include "runtime/widgets/controls/DBLookupCombo.h"
 #include "runtime/widgets/grid/DBGrid.h"
+#include "ui/common/Command.h"
 #include "ui/main/FilterParts.h"
 
 #include <QComboBox>
@@ -96,20 +96,6 @@ QLabel* label(const QString& text, QWidget* parent)
 }
 
 } // namespace
-
-template <typename F> void TMainFrm::command(F&& body)
-{
-    rt::guarded(
-        [&] {
-            try {
-                body();
-            } catch (const LimitError& e) {
-                rt::Dialogs::message(this, u"Внимание"_s, e.message(), rt::MsgIcon::Warning,
-                                     rt::MsgButton::Ok);
-            }
-        },
-        this);
-}
 
 const std::array<QString, 7>& TMainFrm::StorageFilterColumns()
 {
@@ -429,61 +415,54 @@ void TMainFrm::createSelectPanel()
 
 void TMainFrm::connectHandlers()
 {
-    auto on = [this](QAction* action, void (TMainFrm::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { command([&] { (this->*handler)(); }); });
-    };
+    using ui::connectCommand;
     // List and window.
-    on(N6, &TMainFrm::N6Click);
-    on(N8, &TMainFrm::N8Click);
-    on(N19, &TMainFrm::N19Click);
-    on(N31, &TMainFrm::N31Click);
-    on(N20, &TMainFrm::N20Click);
-    on(N29, &TMainFrm::N29Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { command([&] { SpeedButton1Click(); }); });
-    connect(MainGrid, &QAbstractItemView::doubleClicked, this,
-            [this] { command([&] { MainGridDblClick(); }); });
+    connectCommand(N6, &QAction::triggered, this, &TMainFrm::N6Click);
+    connectCommand(N8, &QAction::triggered, this, &TMainFrm::N8Click);
+    connectCommand(N19, &QAction::triggered, this, &TMainFrm::N19Click);
+    connectCommand(N31, &QAction::triggered, this, &TMainFrm::N31Click);
+    connectCommand(N20, &QAction::triggered, this, &TMainFrm::N20Click);
+    connectCommand(N29, &QAction::triggered, this, &TMainFrm::N29Click);
+    connectCommand(SpeedButton1, &QToolButton::clicked, this, &TMainFrm::SpeedButton1Click);
+    connectCommand(MainGrid, &QAbstractItemView::doubleClicked, this, &TMainFrm::MainGridDblClick);
     // Commands that hand over to the data module: export, reports, backup.
-    on(N22, &TMainFrm::N22Click);
-    on(N23, &TMainFrm::N23Click);
-    on(miBackup, &TMainFrm::miBackupClick);
+    connectCommand(N22, &QAction::triggered, this, &TMainFrm::N22Click);
+    connectCommand(N23, &QAction::triggered, this, &TMainFrm::N23Click);
+    connectCommand(miBackup, &QAction::triggered, this, &TMainFrm::miBackupClick);
     // Items whose commands come with their own windows (the summary and the
     // list by branches, the charts, the supervisors and parameters dialogs,
     // help and the control views) exist now and do nothing yet.
 
     // Tree.
-    on(N10, &TMainFrm::N10Click);
-    on(N11, &TMainFrm::N11Click);
-    on(N12, &TMainFrm::N12Click);
-    on(N26, &TMainFrm::N26Click);
-    on(N33, &TMainFrm::N33Click);
-    on(N34, &TMainFrm::N34Click);
-    connect(pmTree, &QMenu::aboutToShow, this, [this] { command([&] { pmTreePopup(); }); });
-    connect(tvNavTree, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { command([&] { tvNavTreeContextPopup(pos); }); });
-    connect(tvNavTree, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* node) { command([&] { tvNavTreeExpanding(node); }); });
-    connect(tvNavTree, &QTreeWidget::currentItemChanged, this, [this] {
+    connectCommand(N10, &QAction::triggered, this, &TMainFrm::N10Click);
+    connectCommand(N11, &QAction::triggered, this, &TMainFrm::N11Click);
+    connectCommand(N12, &QAction::triggered, this, &TMainFrm::N12Click);
+    connectCommand(N26, &QAction::triggered, this, &TMainFrm::N26Click);
+    connectCommand(N33, &QAction::triggered, this, &TMainFrm::N33Click);
+    connectCommand(N34, &QAction::triggered, this, &TMainFrm::N34Click);
+    connectCommand(pmTree, &QMenu::aboutToShow, this, &TMainFrm::pmTreePopup);
+    connectCommand(tvNavTree, &QWidget::customContextMenuRequested, this, &TMainFrm::tvNavTreeContextPopup);
+    connectCommand(tvNavTree, &QTreeWidget::itemExpanded, this, &TMainFrm::tvNavTreeExpanding);
+    connectCommand(tvNavTree, &QTreeWidget::currentItemChanged, this, [this] {
         if (!treeChangeMuted_)
-            command([&] { tvNavTreeChange(); });
+            tvNavTreeChange();
     });
 
     // Filters.
-    connect(cbVisors, &QComboBox::activated, this, [this] { command([&] { cbVisorsChange(); }); });
-    connect(cbOwnership, &QComboBox::activated, this, [this] { command([&] { cbOwnershipChange(); }); });
-    connect(edSearch, &QLineEdit::textChanged, this, [this] { command([&] { edSearchChange(); }); });
+    connectCommand(cbVisors, &QComboBox::activated, this, &TMainFrm::cbVisorsChange);
+    connectCommand(cbOwnership, &QComboBox::activated, this, &TMainFrm::cbOwnershipChange);
+    connectCommand(edSearch, &QLineEdit::textChanged, this, &TMainFrm::edSearchChange);
     edSearch->installEventFilter(this);
-    on(N38, &TMainFrm::N38Click);
+    connectCommand(N38, &QAction::triggered, this, &TMainFrm::N38Click);
     for (QComboBox* combo : storageCombos_)
-        connect(combo, &QComboBox::activated, this, [this, combo] { command([&] { SelectChange(combo); }); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { command([&] { btnOkClick(); }); });
-    connect(btnClose, &QPushButton::clicked, this, [this] { command([&] { btnCloseClick(); }); });
-    on(N39, &TMainFrm::N39Click);
-    connect(pmGrid, &QMenu::aboutToShow, this, [this] { command([&] { pmGridPopup(); }); });
-    connect(MainGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        command([&] { pmGrid->popup(MainGrid->viewport()->mapToGlobal(pos)); });
-    });
-    connect(MainGrid, &rt::DBGrid::sortMarkingChanged, this,
-            [this] { command([&] { MainGridSortMarkingChanged(); }); });
+        connectCommand(combo, &QComboBox::activated, this, [this, combo] { SelectChange(combo); });
+    connectCommand(btnOk, &QPushButton::clicked, this, &TMainFrm::btnOkClick);
+    connectCommand(btnClose, &QPushButton::clicked, this, &TMainFrm::btnCloseClick);
+    connectCommand(N39, &QAction::triggered, this, &TMainFrm::N39Click);
+    connectCommand(pmGrid, &QMenu::aboutToShow, this, &TMainFrm::pmGridPopup);
+    connectCommand(MainGrid, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& pos) { pmGrid->popup(MainGrid->viewport()->mapToGlobal(pos)); });
+    connectCommand(MainGrid, &rt::DBGrid::sortMarkingChanged, this, &TMainFrm::MainGridSortMarkingChanged);
 }
 
 void TMainFrm::bindControls()
@@ -498,18 +477,18 @@ void TMainFrm::bindControls()
     edResponsPerson->bind(DBMod->srcOrgs, u"arch_responsible"_s);
     // The grid's own Ctrl+Delete removes a row without going through "Удалить":
     // the count follows every deletion.
-    connect(DBMod->myOrgs, &rt::Dataset::afterDelete, this, [this] { command([&] { ShowOrgCount(); }); });
+    ui::connectCommand(DBMod->myOrgs, &rt::Dataset::afterDelete, this, &TMainFrm::ShowOrgCount);
 }
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edSearch) {
         if (event->type() == QEvent::FocusIn) {
-            command([&] { edSearchEnter(); });
+            ui::runCommand(this, [&] { edSearchEnter(); });
         } else if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             bool taken = false;
-            command([&] { taken = edSearchKeyPress(key->key()); });
+            ui::runCommand(this, [&] { taken = edSearchKeyPress(key->key()); });
             if (taken)
                 return true;
         }
@@ -526,7 +505,7 @@ void TMainFrm::showEvent(QShowEvent* event)
     // The window's content starts once it is on the screen, so that a failed
     // start can close it (which ends the program) from the event loop.
     QMetaObject::invokeMethod(
-        this, [this] { command([&] { FormShow(); }); }, Qt::QueuedConnection);
+        this, [this] { ui::runCommand(this, [this] { FormShow(); }); }, Qt::QueuedConnection);
 }
 
 void TMainFrm::FormCreate()
