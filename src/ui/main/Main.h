@@ -163,8 +163,8 @@ private:
     void createPopupMenus();
     void connectHandlers();
     void bindControls();
-    QComboBox* addStorageCombo(QWidget* box, const QString& label, int tag, const QStringList& items,
-                               const QList<int>& values);
+    // Adds the label and combo of the panel's condition number tag.
+    QComboBox* addStorageCombo(QWidget* box, int tag);
 
     // The selected node of tvNavTree and its level (-1: none).
     QTreeWidgetItem* selectedNode() const;
