@@ -178,12 +178,8 @@ private:
     void connectHandlers();
     void viewItemChosen(QAction* item);
     void bindControls();
-    QComboBox* addStorageCombo(QWidget* box, const QString& label, int tag, const QStringList& items,
-                               const QList<int>& values);
-
-    // Runs a command body: a LimitError is shown as a warning, any other
-    // error through the general error display; nothing leaves the handler.
-    template <typename F> void command(F&& body);
+    // Adds the label and combo of the panel's condition number tag.
+    QComboBox* addStorageCombo(QWidget* box, int tag);
 
     // The selected node of tvNavTree and its level (-1: none).
     QTreeWidgetItem* selectedNode() const;
