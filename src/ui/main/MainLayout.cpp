@@ -464,15 +464,14 @@ void TMainFrm::connectHandlers()
     // help) exist now and do nothing yet.
 
     // Control views and row colours.
-    for (auto [item, handler] : {std::pair{N9, &TMainFrm::N9Click},
-                                 {N24, &TMainFrm::N24Click},
-                                 {N44, &TMainFrm::N44Click},
-                                 {N45, &TMainFrm::N45Click},
-                                 {N42, &TMainFrm::N42Click},
-                                 {N43, &TMainFrm::N43Click},
-                                 {N36, &TMainFrm::N36Click},
-                                 {N41, &TMainFrm::N41Click}})
-        on(item, handler);
+    connectCommand(N9, &QAction::triggered, this, &TMainFrm::N9Click);
+    connectCommand(N24, &QAction::triggered, this, &TMainFrm::N24Click);
+    connectCommand(N44, &QAction::triggered, this, &TMainFrm::N44Click);
+    connectCommand(N45, &QAction::triggered, this, &TMainFrm::N45Click);
+    connectCommand(N42, &QAction::triggered, this, &TMainFrm::N42Click);
+    connectCommand(N43, &QAction::triggered, this, &TMainFrm::N43Click);
+    connectCommand(N36, &QAction::triggered, this, &TMainFrm::N36Click);
+    connectCommand(N41, &QAction::triggered, this, &TMainFrm::N41Click);
     MainGrid->setRowColorFunction([this](int row) { return MainGridGetCellParams(row); });
 
     // Tree.
