@@ -103,8 +103,6 @@ private:
     rt::Dataset* makeDataset(const QString& sql, rt::DataSource*& source);
     void linkDetail(rt::Dataset* detail);
     void ensureOpen(rt::Dataset* ds);
-    // The code text of one branch code ("%.2u").
-    static QString codeText(qlonglong code);
 };
 
 // The data module's instance, created at start-up and living until the end.

@@ -4,8 +4,8 @@
 #include "data/DBModUnit.h"
 #include "runtime/core/Error.h"
 #include "runtime/ini/IniFile.h"
-#include "runtime/ui/ErrorDisplay.h"
 #include "ui/card/DialogFont.h"
+#include "ui/common/Command.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -59,7 +59,7 @@ TSetupFrm::TSetupFrm(QWidget* parent) : QDialog(parent)
     setFixedSize(226, 114);
 
     connect(btnOk, &QPushButton::clicked, this, [this] {
-        rt::guarded([this] { btnOkClick(); }, this);
+        ui::runCommand(this, [this] { btnOkClick(); });
         done(ResultOk);
     });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(ResultCancel); });

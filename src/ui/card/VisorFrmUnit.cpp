@@ -2,11 +2,11 @@
 
 #include "data/DBModUnit.h"
 #include "runtime/ui/Dialogs.h"
-#include "runtime/ui/ErrorDisplay.h"
 #include "runtime/widgets/controls/DBComboBox.h"
 #include "runtime/widgets/controls/DBEdit.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "ui/card/DialogFont.h"
+#include "ui/common/Command.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -32,15 +32,11 @@ TVisorFrm::TVisorFrm(QWidget* parent) : QDialog(parent)
     setFixedSize(377, 264);
     move(357, 107);
 
-    auto on = [this](QPushButton* button, void (TVisorFrm::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { rt::guarded([&] { (this->*handler)(); }, this); });
-    };
-    on(btnAddVisor, &TVisorFrm::btnAddVisorClick);
+    ui::connectCommand(btnAddVisor, &QPushButton::clicked, this, &TVisorFrm::btnAddVisorClick);
     connect(btnCancel, &QPushButton::clicked, this, &TVisorFrm::reject);
     // A post the database refuses is shown; the dialog still closes with OK.
     connect(btnOk, &QPushButton::clicked, this, [this] {
-        rt::guarded([this] { btnOkClick(); }, this);
+        ui::runCommand(this, [this] { btnOkClick(); });
         done(ResultOk);
     });
     DBGridEh1->installEventFilter(this);
@@ -130,7 +126,7 @@ void TVisorFrm::createControls()
 void TVisorFrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    rt::guarded([this] { FormShow(); }, this);
+    ui::runCommand(this, [this] { FormShow(); });
 }
 
 void TVisorFrm::FormShow()
@@ -181,14 +177,14 @@ void TVisorFrm::btnCancelClick()
 void TVisorFrm::reject()
 {
     // Отмена, Esc and the close box.
-    rt::guarded([this] { btnCancelClick(); }, this);
+    ui::runCommand(this, [this] { btnCancelClick(); });
     done(ResultCancel);
 }
 
 void TVisorFrm::done(int result)
 {
     QDialog::done(result);
-    rt::guarded([this] { reorderList(); }, this);
+    ui::runCommand(this, [this] { reorderList(); });
 }
 
 void TVisorFrm::reorderList()
@@ -224,7 +220,7 @@ bool TVisorFrm::eventFilter(QObject* watched, QEvent* event)
     if (watched == DBGridEh1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
-            rt::guarded([this] { DBGridEh1DeleteKey(); }, this);
+            ui::runCommand(this, [this] { DBGridEh1DeleteKey(); });
             return true;
         }
     }
