@@ -11,8 +11,9 @@
 #include <memory>
 
 namespace rt {
+class BarSeries;
 class IniFile;
-}
+} // namespace rt
 
 // A command that would need a number the register cannot hold (a 256th
 // branch code, an organisation number past 65535). Nothing is stored; the
@@ -93,6 +94,8 @@ public:
     // Reports (their code lives with the reports).
     bool ExportOrgList();
     void ReportLosses();
+    // Adds one point per branch with organisations to the chart's series.
+    void FillBranchChart(rt::BarSeries& series);
 
     // Record rules.
     void myOrgsNewRecord();
