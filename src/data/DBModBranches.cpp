@@ -124,13 +124,21 @@ quint16 TDBMod::NextOrgNum(quint16 subbranch)
 
 void TDBMod::NewOrganisation(quint16 branch, quint16 subbranch, const QString& prefix)
 {
-    // Numbered before the row exists, so a full sub-branch adds no row at all.
-    const quint16 num = subbranch == 0 ? 0 : NextOrgNum(subbranch);
     if (!myOrgs->isOpen())
         myOrgs->open();
+    // Appending posts a pending changed row first, which may hold a number
+    // of this sub-branch: the number is taken only after it is stored.
     myOrgs->append();
     if (subbranch == 0)
         return;
+    quint16 num = 0;
+    try {
+        num = NextOrgNum(subbranch);
+    } catch (...) {
+        // A full sub-branch adds no row at all.
+        myOrgs->cancel();
+        throw;
+    }
     myOrgs->setValue(u"subbranch"_s, qlonglong(subbranch));
     myOrgs->setValue(u"branch"_s, qlonglong(branch));
     myOrgs->setValue(u"num"_s, qlonglong(num));
