@@ -101,6 +101,7 @@ private:
     rt::Dataset* makeDataset(const QString& sql, rt::DataSource*& source);
     void linkDetail(rt::Dataset* detail);
     void ensureOpen(rt::Dataset* ds);
+    QString rowKeyOf(const QString& table);
     // The code text of one branch code ("%.2u").
     static QString codeText(qlonglong code);
 };
