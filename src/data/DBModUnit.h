@@ -74,6 +74,8 @@ public:
     QStringList GetVisorNames();
     int GetVisorId(const QString& name);
     bool LocateOrgByName(const QString& text);
+    // How many organisations name this supervisor as theirs (kurator_id).
+    int CountVisorOrgs(const QVariant& visorId);
 
     // Branch classifier.
     QString GetBranchTitle(quint16 id);
@@ -101,8 +103,6 @@ private:
     rt::Dataset* makeDataset(const QString& sql, rt::DataSource*& source);
     void linkDetail(rt::Dataset* detail);
     void ensureOpen(rt::Dataset* ds);
-    // The code text of one branch code ("%.2u").
-    static QString codeText(qlonglong code);
 };
 
 // The data module's instance, created at start-up and living until the end.

@@ -2,6 +2,8 @@
 
 #include "data/DBModUnit.h"
 #include "ui/card/AddressFormUnit.h"
+#include "ui/card/SetupFrmUnit.h"
+#include "ui/card/VisorFrmUnit.h"
 #include "ui/main/BranchFrmUnit.h"
 #include "ui/main/Main.h"
 
@@ -22,13 +24,19 @@ Program::Program()
     // The address dialog reads its town and district lists here.
     AddressForm = new TAddressForm(MainFrm);
     BranchFrm = new TBranchFrm(MainFrm);
-    // [TVisorFrm] The supervisors dialog: VisorFrm = new TVisorFrm;
-    // [TSetupFrm] The parameters dialog: SetupFrm = new TSetupFrm;
+    // [TVisorFrm] The supervisors dialog.
+    VisorFrm = new TVisorFrm(MainFrm);
+    // [TSetupFrm] The parameters dialog (reads the settings file).
+    SetupFrm = new TSetupFrm(MainFrm);
 }
 
 Program::~Program()
 {
-    // [TSetupFrm], [TVisorFrm] go first once they exist.
+    // [TSetupFrm], [TVisorFrm] go first.
+    delete SetupFrm;
+    SetupFrm = nullptr;
+    delete VisorFrm;
+    VisorFrm = nullptr;
     delete BranchFrm;
     BranchFrm = nullptr;
     delete AddressForm;

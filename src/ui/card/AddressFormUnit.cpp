@@ -145,7 +145,7 @@ TAddressForm::TAddressForm(QWidget* parent) : QDialog(parent)
     setObjectName(u"AddressForm"_s);
     setWindowTitle(u"Адресный справочник"_s);
     setModal(true);
-    setFont(ui::dialogFont());
+    setFont(DialogFont());
 
     GroupBox1 = new QGroupBox(u"Полный почтовый адрес"_s, this);
     GroupBox1->setObjectName(u"GroupBox1"_s);

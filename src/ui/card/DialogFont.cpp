@@ -5,9 +5,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace ui {
-
-QFont dialogFont(int pixelHeight)
+QFont DialogFont()
 {
     QFont font;
     const QStringList families = QFontDatabase::families();
@@ -17,8 +15,6 @@ QFont dialogFont(int pixelHeight)
         font = QFont(u"Liberation Sans"_s);
     else
         font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(pixelHeight);
+    font.setPixelSize(11);
     return font;
 }
-
-} // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/main/BranchFrmUnit.h"
 
+#include "data/CodeLists.h"
 #include "data/DBModUnit.h"
 #include "ui/common/Command.h"
 
@@ -47,11 +48,6 @@ QList<BranchRow> branchRows(quint16 parent)
 
 } // namespace
 
-QString BranchCodeText(qlonglong code)
-{
-    return QString::number(code).rightJustified(2, u'0');
-}
-
 quint16 NodeNumber(const QTreeWidgetItem* node)
 {
     return node ? quint16(node->data(0, Qt::UserRole).toUInt()) : 0;
@@ -88,7 +84,7 @@ void FillBranchTree(QTreeWidget* tree)
     auto* root = new QTreeWidgetItem(tree, QStringList{u"Все отрасли"_s});
     root->setData(0, Qt::UserRole, 0u);
     for (const BranchRow& r : rows) {
-        QTreeWidgetItem* node = AddBranchNode(root, BranchCodeText(r.code) + u". "_s + r.title, r.id);
+        QTreeWidgetItem* node = AddBranchNode(root, codes::branchCodeText(r.code) + u". "_s + r.title, r.id);
         AddBranchNode(node, QString(), 0); // placeholder: sub-branches load on expansion
     }
     root->setExpanded(false);
@@ -106,12 +102,12 @@ void ExpandBranchNode(QTreeWidget* tree, QTreeWidgetItem* node)
     // The parent's code text is read from the table, not cut from the label,
     // so a code of 100 or more still gives the right text.
     const QString parentCode =
-        BranchCodeText(rt::asInt(DBMod->myBranch->lookup(u"id"_s, qlonglong(number), u"code"_s)));
+        codes::branchCodeText(rt::asInt(DBMod->myBranch->lookup(u"id"_s, qlonglong(number), u"code"_s)));
 
     tree->setUpdatesEnabled(false);
     qDeleteAll(node->takeChildren());
     for (const BranchRow& r : rows)
-        AddBranchNode(node, parentCode + u'.' + BranchCodeText(r.code) + u'.' + r.title, r.id);
+        AddBranchNode(node, parentCode + u'.' + codes::branchCodeText(r.code) + u'.' + r.title, r.id);
     tree->setUpdatesEnabled(true);
 }
 

@@ -95,13 +95,55 @@ QLabel* label(const QString& text, QWidget* parent)
     return l;
 }
 
+// The items of a code list with their texts in lower case.
+codes::List lowered(codes::List list)
+{
+    for (codes::Item& item : list)
+        item.text = item.text.toLower();
+    return list;
+}
+
+// One condition of the storage-conditions panel: its combo, label, the column
+// its condition compares and its items, each carrying the code the card
+// stores for it. The combo's tag is its position in the panel.
+struct StorageCondition {
+    const char* control;
+    QString label;
+    QString column;
+    codes::List items;
+};
+
+const std::array<StorageCondition, 7>& storageConditions()
+{
+    // The flags' texts are the panel's own; the card shows flags as check boxes.
+    static const codes::List presence{{0, u"нет"_s}, {1, u"есть"_s}};
+    static const std::array<StorageCondition, 7> conditions{{
+        {"cbStorage", u"Хранилище"_s, u"storage"_s, codes::storage()},
+        {"cbHeating", u"Отопление"_s, u"heating"_s, lowered(codes::heating())},
+        {"cbFire", u"Пожарная сигнализация"_s, u"fire_signals"_s, presence},
+        {"cbIntruders", u"Охранная сигнализация"_s, u"intr_signals"_s, presence},
+        {"cbRegime",
+         u"Темп.-влажн. режим"_s,
+         u"th_regime"_s,
+         {{0, u"не соблюдается"_s}, {1, u"соблюдается"_s}}},
+        {"cbReading", u"Читальный зал"_s, u"reading_hall"_s, {{0, u"Нет"_s}, {1, u"Есть"_s}}},
+        // Metal shelving only, compared with the card's code for it.
+        {"cbStellage", u"Стеллажи"_s, u"stellage"_s,
+         lowered({{codes::MetalShelving, codes::textOf(codes::shelving(), codes::MetalShelving)}})},
+    }};
+    return conditions;
+}
+
 } // namespace
 
 const std::array<QString, 7>& TMainFrm::StorageFilterColumns()
 {
-    static const std::array<QString, 7> columns{u"storage"_s,      u"heating"_s,   u"fire_signals"_s,
-                                                u"intr_signals"_s, u"th_regime"_s, u"reading_hall"_s,
-                                                u"stellage"_s};
+    static const std::array<QString, 7> columns = [] {
+        std::array<QString, 7> names;
+        for (size_t tag = 0; tag < names.size(); ++tag)
+            names[tag] = storageConditions().at(tag).column;
+        return names;
+    }();
     return columns;
 }
 
@@ -290,8 +332,10 @@ void TMainFrm::createTopPanel()
     cbOwnership = new QComboBox(pnlTop);
     cbOwnership->setObjectName(u"cbOwnership"_s);
     cbOwnership->setFixedWidth(113);
-    cbOwnership->addItems({u"любая"_s, u"Гос. федеральная"_s, u"Гос. субъекта федерации"_s,
-                           u"Муниципальная"_s, u"Негосударственная"_s});
+    // "любая", then the forms of ownership: an item's position is its code.
+    cbOwnership->addItem(u"любая"_s);
+    for (const codes::Item& item : codes::ownership())
+        cbOwnership->addItem(item.text);
     cbOwnership->setCurrentIndex(0);
     layout->addWidget(cbOwnership);
 
@@ -353,15 +397,16 @@ void TMainFrm::createDetails()
     lcbKurator->setFixedWidth(152);
 }
 
-QComboBox* TMainFrm::addStorageCombo(QWidget* box, const QString& text, int tag, const QStringList& items,
-                                     const QList<int>& values)
+QComboBox* TMainFrm::addStorageCombo(QWidget* box, int tag)
 {
+    const StorageCondition& condition = storageConditions().at(size_t(tag));
     auto* layout = static_cast<QVBoxLayout*>(box->layout());
-    layout->addWidget(label(text, box));
+    layout->addWidget(label(condition.label, box));
     auto* combo = new QComboBox(box);
+    combo->setObjectName(QString::fromLatin1(condition.control));
     combo->setProperty("tag", tag);
-    for (qsizetype i = 0; i < items.size(); ++i)
-        combo->addItem(items.at(i), i < values.size() ? QVariant(values.at(i)) : QVariant());
+    for (const codes::Item& item : condition.items)
+        combo->addItem(item.text, item.code);
     combo->addItem(u"не учитывать"_s);
     combo->setCurrentIndex(combo->count() - 1);
     layout->addWidget(combo);
@@ -379,25 +424,10 @@ void TMainFrm::createSelectPanel()
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(2);
 
-    // Each item carries the value its condition compares: the code the card
-    // stores for it. The storage room's codes skip 7; metal shelving is 2.
-    cbStorage =
-        addStorageCombo(gbSelect, u"Хранилище"_s, 0,
-                        {u"Нет"_s, u"Есть"_s, u"Сухое"_s, u"Темное"_s, u"Сырое"_s, u"Светлое"_s,
-                         u"Сухое-темное"_s, u"Сырое-темное"_s, u"Сухое-светлое"_s, u"Сырое-светлое"_s},
-                        {0, 1, 2, 3, 4, 5, 6, 8, 9, 10});
-    cbHeating = addStorageCombo(gbSelect, u"Отопление"_s, 1,
-                                {u"отсутствует"_s, u"центральное"_s, u"печное"_s}, {0, 1, 2});
-    cbFire = addStorageCombo(gbSelect, u"Пожарная сигнализация"_s, 2, {u"нет"_s, u"есть"_s}, {0, 1});
-    cbIntruders = addStorageCombo(gbSelect, u"Охранная сигнализация"_s, 3, {u"нет"_s, u"есть"_s}, {0, 1});
-    cbRegime = addStorageCombo(gbSelect, u"Темп.-влажн. режим"_s, 4, {u"не соблюдается"_s, u"соблюдается"_s},
-                               {0, 1});
-    cbReading = addStorageCombo(gbSelect, u"Читальный зал"_s, 5, {u"Нет"_s, u"Есть"_s}, {0, 1});
-    cbStellage = addStorageCombo(gbSelect, u"Стеллажи"_s, 6, {u"металлические"_s}, {2});
-    const char* names[] = {"cbStorage", "cbHeating", "cbFire",    "cbIntruders",
-                           "cbRegime",  "cbReading", "cbStellage"};
-    for (int i = 0; i < storageCombos_.size(); ++i)
-        storageCombos_.at(i)->setObjectName(QString::fromLatin1(names[i]));
+    QComboBox** combos[] = {&cbStorage, &cbHeating, &cbFire,    &cbIntruders,
+                            &cbRegime,  &cbReading, &cbStellage};
+    for (int tag = 0; tag < int(std::size(combos)); ++tag)
+        *combos[tag] = addStorageCombo(gbSelect, tag);
 
     layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
@@ -429,9 +459,22 @@ void TMainFrm::connectHandlers()
     connectCommand(N22, &QAction::triggered, this, &TMainFrm::N22Click);
     connectCommand(N23, &QAction::triggered, this, &TMainFrm::N23Click);
     connectCommand(miBackup, &QAction::triggered, this, &TMainFrm::miBackupClick);
+    // Settings dialogs and the charts window.
+    connectCommand(N25, &QAction::triggered, this, &TMainFrm::N25Click);
+    connectCommand(N27, &QAction::triggered, this, &TMainFrm::N27Click);
     // Items whose commands come with their own windows (the summary and the
-    // list by branches, the charts, the supervisors and parameters dialogs,
-    // help and the control views) exist now and do nothing yet.
+    // list by branches, the charts, help) exist now and do nothing yet.
+
+    // Control views and row colours.
+    connectCommand(N9, &QAction::triggered, this, &TMainFrm::N9Click);
+    connectCommand(N24, &QAction::triggered, this, &TMainFrm::N24Click);
+    connectCommand(N44, &QAction::triggered, this, &TMainFrm::N44Click);
+    connectCommand(N45, &QAction::triggered, this, &TMainFrm::N45Click);
+    connectCommand(N42, &QAction::triggered, this, &TMainFrm::N42Click);
+    connectCommand(N43, &QAction::triggered, this, &TMainFrm::N43Click);
+    connectCommand(N36, &QAction::triggered, this, &TMainFrm::N36Click);
+    connectCommand(N41, &QAction::triggered, this, &TMainFrm::N41Click);
+    MainGrid->setRowColorFunction([this](int row) { return MainGridGetCellParams(row); });
 
     // Tree.
     connectCommand(N10, &QAction::triggered, this, &TMainFrm::N10Click);
