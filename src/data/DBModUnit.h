@@ -74,6 +74,8 @@ public:
     QStringList GetVisorNames();
     int GetVisorId(const QString& name);
     bool LocateOrgByName(const QString& text);
+    // How many organisations name this supervisor as theirs (kurator_id).
+    int CountVisorOrgs(const QVariant& visorId);
 
     // Branch classifier.
     QString GetBranchTitle(quint16 id);

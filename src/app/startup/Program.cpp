@@ -1,6 +1,8 @@
 #include "app/startup/Program.h"
 
 #include "data/DBModUnit.h"
+#include "ui/card/SetupFrmUnit.h"
+#include "ui/card/VisorFrmUnit.h"
 #include "ui/main/BranchFrmUnit.h"
 #include "ui/main/Main.h"
 
@@ -20,13 +22,19 @@ Program::Program()
     DBMod = new TDBMod;
     // [TAddressForm] The address dialog: AddressForm = new TAddressForm;
     BranchFrm = new TBranchFrm(MainFrm);
-    // [TVisorFrm] The supervisors dialog: VisorFrm = new TVisorFrm;
-    // [TSetupFrm] The parameters dialog: SetupFrm = new TSetupFrm;
+    // [TVisorFrm] The supervisors dialog.
+    VisorFrm = new TVisorFrm(MainFrm);
+    // [TSetupFrm] The parameters dialog (reads the settings file).
+    SetupFrm = new TSetupFrm(MainFrm);
 }
 
 Program::~Program()
 {
-    // [TSetupFrm], [TVisorFrm] go first once they exist.
+    // [TSetupFrm], [TVisorFrm] go first.
+    delete SetupFrm;
+    SetupFrm = nullptr;
+    delete VisorFrm;
+    VisorFrm = nullptr;
     delete BranchFrm;
     BranchFrm = nullptr;
     // [TAddressForm]

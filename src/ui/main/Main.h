@@ -122,6 +122,10 @@ public:
     void N23Click();
     void miBackupClick();
 
+    // ---- settings dialogs and the charts window (MainDialogs.cpp) ----
+    void N25Click();
+    void N27Click();
+
     // ---- tree commands ----
     void pmTreePopup();
     void tvNavTreeContextPopup(const QPoint& pos);

@@ -459,9 +459,11 @@ void TMainFrm::connectHandlers()
     connectCommand(N22, &QAction::triggered, this, &TMainFrm::N22Click);
     connectCommand(N23, &QAction::triggered, this, &TMainFrm::N23Click);
     connectCommand(miBackup, &QAction::triggered, this, &TMainFrm::miBackupClick);
+    // Settings dialogs and the charts window.
+    connectCommand(N25, &QAction::triggered, this, &TMainFrm::N25Click);
+    connectCommand(N27, &QAction::triggered, this, &TMainFrm::N27Click);
     // Items whose commands come with their own windows (the summary and the
-    // list by branches, the charts, the supervisors and parameters dialogs,
-    // help) exist now and do nothing yet.
+    // list by branches, the charts, help) exist now and do nothing yet.
 
     // Control views and row colours.
     connectCommand(N9, &QAction::triggered, this, &TMainFrm::N9Click);
