@@ -90,6 +90,19 @@ public:
     void NewOrganisation(quint16 branch, quint16 subbranch, const QString& prefix);
     quint16 NextOrgNum(quint16 subbranch);
 
+    // Detail lists of the card: each Add opens its dataset when closed and
+    // appends a row of the current organisation; Post stores a pending row;
+    // Delete deletes the current row (a new row is only dropped).
+    void AddCheck();
+    void PostCheck();
+    void DeleteCheck();
+    void AddSeminar();
+    void PostSeminar();
+    void DeleteSeminar();
+    void AddRenaming();
+    void PostRenaming();
+    void DeleteRenaming();
+
     // Reports (their code lives with the reports).
     bool ExportOrgList();
     void ReportLosses();
@@ -103,6 +116,8 @@ private:
     rt::Dataset* makeDataset(const QString& sql, rt::DataSource*& source);
     void linkDetail(rt::Dataset* detail);
     void ensureOpen(rt::Dataset* ds);
+    void addDetail(rt::Dataset* ds);
+    static void postDetail(rt::Dataset* ds);
 };
 
 // The data module's instance, created at start-up and living until the end.
