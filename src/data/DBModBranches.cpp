@@ -2,13 +2,9 @@
 // module on the branches table and on the numbers within a sub-branch.
 #include "data/DBModUnit.h"
 
-using namespace Qt::Literals::StringLiterals;
+#include "data/CodeLists.h"
 
-QString TDBMod::codeText(qlonglong code)
-{
-    // "%.2u": at least two digits (5 -> 05, 12 -> 12, 123 -> 123).
-    return QString::number(code).rightJustified(2, u'0');
-}
+using namespace Qt::Literals::StringLiterals;
 
 QString TDBMod::GetBranchTitle(quint16 id)
 {
@@ -25,13 +21,13 @@ QString TDBMod::GetBranchCode(quint16 id)
     st.bind(1, qlonglong(id));
     if (!st.step())
         return QString();
-    QString result = codeText(rt::asInt(st.value(0)));
+    QString result = codes::branchCodeText(rt::asInt(st.value(0)));
     const qlonglong parent = rt::asInt(st.value(1));
     if (parent > 0) {
         rt::Statement up(myServer, u"SELECT code FROM branches WHERE id = ?1"_s);
         up.bind(1, parent);
         if (up.step())
-            result = codeText(rt::asInt(up.value(0))) + u'.' + result;
+            result = codes::branchCodeText(rt::asInt(up.value(0))) + u'.' + result;
     }
     return result;
 }

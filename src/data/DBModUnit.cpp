@@ -163,6 +163,15 @@ int TDBMod::GetVisorId(const QString& name)
     return int(rt::asInt(id));
 }
 
+int TDBMod::CountVisorOrgs(const QVariant& visorId)
+{
+    if (rt::storageClass(visorId) == rt::StorageClass::Null)
+        return 0;
+    rt::Statement query(myServer, u"SELECT COUNT(*) FROM organisations WHERE kurator_id = ?"_s);
+    query.bind(1, visorId);
+    return query.step() ? int(query.int64(0)) : 0;
+}
+
 bool TDBMod::LocateOrgByName(const QString& text)
 {
     if (!myOrgs->filter().isEmpty())

@@ -17,8 +17,9 @@ class ForeignRegister : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        TDBMod::ConnectFailedDelayMs = 0;
+        MainWindowTest::SetUp();
         const QString path = work.file(u"talvendata.sdb"_s);
+        QFile::remove(path);
         test::createForeignRegister(path);
         rt::Connection db;
         db.open(path, rt::Connection::Options{});
@@ -111,6 +112,15 @@ TEST_F(ForeignRegister, FiltersSortAndNumbering)
     EXPECT_EQ(rt::asText(orgs().value(u"shortname"_s)), u"Завод Прогресс"_s);
     EXPECT_TRUE(script.messages().isEmpty());
 
+    // Control views over years stored as text: transferred up to 2001 and
+    // kept for 5 years is behind; a check date is there.
+    for (const char* view : {"N9", "N36"}) {
+        SCOPED_TRACE(view);
+        w().findChild<QAction*>(QString::fromLatin1(view))->trigger();
+        EXPECT_EQ(names(), QStringList{u"Завод Прогресс"_s});
+        w().findChild<QAction*>(QString::fromLatin1(view))->trigger();
+    }
+
     // The next number of the sub-branch follows 10, not the text maximum '9'.
     EXPECT_EQ(DBMod->NextOrgNum(3), 11);
     DBMod->NewOrganisation(1, 3, u"09.09"_s);
@@ -150,10 +160,19 @@ TEST_F(ForeignRegister, DetailRowsReportsBackupAndDeletion)
         EXPECT_EQ(detail->recordCount(), before);
     }
     // A check with a result moves the organisation's latest check.
-    DBMod->myChecks->append();
+    DBMod->AddCheck();
     DBMod->myChecks->setValue(u"date"_s, u"2024-05-06"_s);
     DBMod->myChecks->setValue(u"result"_s, qlonglong(1));
-    DBMod->myChecks->post();
+    DBMod->PostCheck();
+    DBMod->AddSeminar();
+    DBMod->mySeminars->setValue(u"topic"_s, u"Тема"_s);
+    DBMod->PostSeminar();
+    DBMod->DeleteSeminar();
+    DBMod->AddRenaming();
+    DBMod->myNames->setValue(u"fullname"_s, u"Прежнее"_s);
+    DBMod->PostRenaming();
+    DBMod->DeleteRenaming();
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM seminars"_s) + scalar(u"SELECT count(*) FROM names"_s), 0);
     orgs().post();
     EXPECT_EQ(scalar(u"SELECT count(*) FROM organisations WHERE id = 1 AND nextcheck = '2024-05-06'"_s), 1);
 
