@@ -1,0 +1,2 @@
+set(COMPONENT_SOURCES
+    Command.h Command.cpp)
