@@ -482,9 +482,22 @@ void TMainFrm::connectHandlers()
     connectCommand(N22, &QAction::triggered, this, &TMainFrm::N22Click);
     connectCommand(N23, &QAction::triggered, this, &TMainFrm::N23Click);
     connectCommand(miBackup, &QAction::triggered, this, &TMainFrm::miBackupClick);
+    // Settings dialogs and the charts window.
+    connectCommand(N25, &QAction::triggered, this, &TMainFrm::N25Click);
+    connectCommand(N27, &QAction::triggered, this, &TMainFrm::N27Click);
     // Items whose commands come with their own windows (the summary and the
-    // list by branches, the charts, the supervisors and parameters dialogs,
-    // help and the control views) exist now and do nothing yet.
+    // list by branches, the charts, help) exist now and do nothing yet.
+
+    // Control views and row colours.
+    connectCommand(N9, &QAction::triggered, this, &TMainFrm::N9Click);
+    connectCommand(N24, &QAction::triggered, this, &TMainFrm::N24Click);
+    connectCommand(N44, &QAction::triggered, this, &TMainFrm::N44Click);
+    connectCommand(N45, &QAction::triggered, this, &TMainFrm::N45Click);
+    connectCommand(N42, &QAction::triggered, this, &TMainFrm::N42Click);
+    connectCommand(N43, &QAction::triggered, this, &TMainFrm::N43Click);
+    connectCommand(N36, &QAction::triggered, this, &TMainFrm::N36Click);
+    connectCommand(N41, &QAction::triggered, this, &TMainFrm::N41Click);
+    MainGrid->setRowColorFunction([this](int row) { return MainGridGetCellParams(row); });
 
     // Tree.
     connectCommand(N10, &QAction::triggered, this, &TMainFrm::N10Click);
