@@ -445,9 +445,10 @@ void TMainFrm::connectHandlers()
     // Commands that hand over to the data module: export, reports, backup.
     on(N22, &TMainFrm::N22Click);
     on(N23, &TMainFrm::N23Click);
+    on(N18, &TMainFrm::N18Click);
+    on(N15, &TMainFrm::N15Click);
     on(miBackup, &TMainFrm::miBackupClick);
-    // Items whose commands come with their own windows (the summary and the
-    // list by branches, the charts, the supervisors and parameters dialogs,
+    // Items whose commands come with their own windows (the charts, the supervisors and parameters dialogs,
     // help and the control views) exist now and do nothing yet.
 
     // Tree.
