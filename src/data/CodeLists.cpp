@@ -33,9 +33,9 @@ const List& storage()
 {
     // The card's storage codes skip 7; "Сырое-светлое" has no code of its own
     // in the old lists and is stored as 10.
-    static const List l{{0, u"Нет"_s},          {1, u"Есть"_s},          {2, u"Сухое"_s},
-                        {3, u"Темное"_s},       {4, u"Сырое"_s},         {5, u"Светлое"_s},
-                        {6, u"Сухое-темное"_s}, {8, u"Сырое-темное"_s},  {9, u"Сухое-светлое"_s},
+    static const List l{{0, u"Нет"_s},           {1, u"Есть"_s},         {2, u"Сухое"_s},
+                        {3, u"Темное"_s},        {4, u"Сырое"_s},        {5, u"Светлое"_s},
+                        {6, u"Сухое-темное"_s},  {8, u"Сырое-темное"_s}, {9, u"Сухое-светлое"_s},
                         {10, u"Сырое-светлое"_s}};
     return l;
 }
@@ -63,10 +63,10 @@ const List& cabinets()
 
 const List& documentType()
 {
-    static const List l{{1, u"упр."_s},          {2, u"л/с"_s},          {3, u"кино"_s},
-                        {4, u"фото"_s},          {5, u"фоно"_s},         {6, u"видео"_s},
-                        {7, u"НТД"_s},           {8, u"МЧД"_s},          {9, u"м/ф подл."_s},
-                        {11, u"похоз. кн."_s},   {12, u"дог-ры к/п"_s},  {13, u"дог-ры завещ."_s},
+    static const List l{{1, u"упр."_s},          {2, u"л/с"_s},         {3, u"кино"_s},
+                        {4, u"фото"_s},          {5, u"фоно"_s},        {6, u"видео"_s},
+                        {7, u"НТД"_s},           {8, u"МЧД"_s},         {9, u"м/ф подл."_s},
+                        {11, u"похоз. кн."_s},   {12, u"дог-ры к/п"_s}, {13, u"дог-ры завещ."_s},
                         {14, u"дог-ры прив."_s}, {10, u"другие"_s}};
     return l;
 }
@@ -103,6 +103,11 @@ QString textOf(const List& list, int code)
         if (i.code == code)
             return i.text;
     return {};
+}
+
+QString branchCodeText(qlonglong code)
+{
+    return QString::number(code).rightJustified(2, u'0');
 }
 
 int defaultStoreYears(int ownership)

@@ -29,6 +29,13 @@ QString formReceiveShort(int code);
 // The text for a code, empty when the list has no such code.
 QString textOf(const List& list, int code);
 
+// Shelving code of metal shelving (the one the storage filter offers).
+constexpr int MetalShelving = 2;
+
+// A branch's code printed with "%.2u": at least two digits (5 -> 05,
+// 12 -> 12, 123 -> 123). A sub-branch's code text is its parent's, ".", its own.
+QString branchCodeText(qlonglong code);
+
 // Storage term: "До ликвидации".
 constexpr int StoreUntilLiquidation = 255;
 // Default storage term for an ownership code (0 when the code has none).

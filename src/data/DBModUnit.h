@@ -77,6 +77,8 @@ public:
     QStringList GetVisorNames();
     int GetVisorId(const QString& name);
     bool LocateOrgByName(const QString& text);
+    // How many organisations name this supervisor as theirs (kurator_id).
+    int CountVisorOrgs(const QVariant& visorId);
 
     // Branch classifier.
     QString GetBranchTitle(quint16 id);
@@ -90,6 +92,19 @@ public:
     // Numbering of organisations.
     void NewOrganisation(quint16 branch, quint16 subbranch, const QString& prefix);
     quint16 NextOrgNum(quint16 subbranch);
+
+    // Detail lists of the card: each Add opens its dataset when closed and
+    // appends a row of the current organisation; Post stores a pending row;
+    // Delete deletes the current row (a new row is only dropped).
+    void AddCheck();
+    void PostCheck();
+    void DeleteCheck();
+    void AddSeminar();
+    void PostSeminar();
+    void DeleteSeminar();
+    void AddRenaming();
+    void PostRenaming();
+    void DeleteRenaming();
 
     // Reports (their code lives with the reports).
     bool ExportOrgList();
@@ -108,8 +123,9 @@ private:
     rt::Dataset* makeDataset(const QString& sql, rt::DataSource*& source);
     void linkDetail(rt::Dataset* detail);
     void ensureOpen(rt::Dataset* ds);
-    // The code text of one branch code ("%.2u").
-    static QString codeText(qlonglong code);
+    void addDetail(rt::Dataset* ds);
+    static void postDetail(rt::Dataset* ds);
+    QString rowKeyOf(const QString& table);
 };
 
 // The data module's instance, created at start-up and living until the end.

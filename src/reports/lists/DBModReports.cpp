@@ -99,19 +99,11 @@ void TDBMod::ReportLosses()
         excel.setVisible(false);
         excel.workbooksAdd(reports::Spreadsheet::kWorksheetTemplate);
         reports::SpreadsheetSheet sheet = excel.worksheet(1, 1);
-        sheet.setName(u"Утраты"_s);
-
-        const int widths[] = {10, 30, 10, 10, 10, 35, 25};
-        for (int c = 0; c < 7; ++c)
-            sheet.setColumnWidth(c + 1, widths[c]);
+        startSheet(sheet, u"Утраты"_s, {10, 30, 10, 10, 10, 35, 25});
         for (int c : {2, 6, 7})
             sheet.setWrapText(c);
-
-        const QString titles[] = {
-            u"Код"_s,           u"Организация"_s,   u"Кол-во ед. хр."_s, u"Начальная дата"_s,
-            u"Конечная дата"_s, u"Заголовки дел"_s, u"Причина утраты"_s};
-        for (int c = 0; c < 7; ++c)
-            sheet.setCell(1, c + 1, titles[c]);
+        writeTitles(sheet, {u"Код"_s, u"Организация"_s, u"Кол-во ед. хр."_s, u"Начальная дата"_s,
+                            u"Конечная дата"_s, u"Заголовки дел"_s, u"Причина утраты"_s});
 
         int r = 2;
         quint16 previous = 0;

@@ -1,7 +1,8 @@
 #include "ui/main/BranchFrmUnit.h"
 
+#include "data/CodeLists.h"
 #include "data/DBModUnit.h"
-#include "runtime/ui/ErrorDisplay.h"
+#include "ui/common/Command.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -47,11 +48,6 @@ QList<BranchRow> branchRows(quint16 parent)
 
 } // namespace
 
-QString BranchCodeText(qlonglong code)
-{
-    return QString::number(code).rightJustified(2, u'0');
-}
-
 quint16 NodeNumber(const QTreeWidgetItem* node)
 {
     return node ? quint16(node->data(0, Qt::UserRole).toUInt()) : 0;
@@ -88,7 +84,7 @@ void FillBranchTree(QTreeWidget* tree)
     auto* root = new QTreeWidgetItem(tree, QStringList{u"Все отрасли"_s});
     root->setData(0, Qt::UserRole, 0u);
     for (const BranchRow& r : rows) {
-        QTreeWidgetItem* node = AddBranchNode(root, BranchCodeText(r.code) + u". "_s + r.title, r.id);
+        QTreeWidgetItem* node = AddBranchNode(root, codes::branchCodeText(r.code) + u". "_s + r.title, r.id);
         AddBranchNode(node, QString(), 0); // placeholder: sub-branches load on expansion
     }
     root->setExpanded(false);
@@ -106,12 +102,12 @@ void ExpandBranchNode(QTreeWidget* tree, QTreeWidgetItem* node)
     // The parent's code text is read from the table, not cut from the label,
     // so a code of 100 or more still gives the right text.
     const QString parentCode =
-        BranchCodeText(rt::asInt(DBMod->myBranch->lookup(u"id"_s, qlonglong(number), u"code"_s)));
+        codes::branchCodeText(rt::asInt(DBMod->myBranch->lookup(u"id"_s, qlonglong(number), u"code"_s)));
 
     tree->setUpdatesEnabled(false);
     qDeleteAll(node->takeChildren());
     for (const BranchRow& r : rows)
-        AddBranchNode(node, parentCode + u'.' + BranchCodeText(r.code) + u'.' + r.title, r.id);
+        AddBranchNode(node, parentCode + u'.' + codes::branchCodeText(r.code) + u'.' + r.title, r.id);
     tree->setUpdatesEnabled(true);
 }
 
@@ -147,8 +143,7 @@ TBranchFrm::TBranchFrm(QWidget* parent) : QDialog(parent)
     // Esc rejects as well (QDialog's own key).
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(tvBranch, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* node) { rt::guarded([&] { tvBranchExpanding(node); }, this); });
+    ui::connectCommand(tvBranch, &QTreeWidget::itemExpanded, this, &TBranchFrm::tvBranchExpanding);
 }
 
 TBranchFrm::~TBranchFrm() = default;
@@ -156,7 +151,7 @@ TBranchFrm::~TBranchFrm() = default;
 void TBranchFrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    rt::guarded([this] { FormShow(); }, this);
+    ui::runCommand(this, [this] { FormShow(); });
 }
 
 void TBranchFrm::FormShow()

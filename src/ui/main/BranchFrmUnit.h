@@ -16,8 +16,6 @@ class QTreeWidgetItem;
 // child has the number 0 holds only a placeholder: its sub-branches are loaded
 // on its first expansion.
 
-// A branch code printed with "%.2u" (5 -> 05, 12 -> 12, 123 -> 123).
-QString BranchCodeText(qlonglong code);
 // The number (branch id) a node carries; 0 for the root, a placeholder or none.
 quint16 NodeNumber(const QTreeWidgetItem* node);
 // 0 the root, 1 a branch, 2 a sub-branch; -1 for no node.

@@ -14,11 +14,16 @@ qsizetype FilterPartList::indexOf(const QString& name) const
 
 void FilterPartList::set(const QString& name, const QString& suffix)
 {
-    if (suffix.isEmpty()) {
+    setCondition(name, suffix.isEmpty() ? QString() : name + suffix);
+}
+
+void FilterPartList::setCondition(const QString& name, const QString& condition)
+{
+    if (condition.isEmpty()) {
         remove(name);
         return;
     }
-    const QString entry = name + u'#' + name + suffix;
+    const QString entry = name + u'#' + condition;
     const qsizetype i = indexOf(name);
     if (i >= 0)
         entries_[i] = entry;

@@ -13,6 +13,9 @@ public:
     // Otherwise the part's condition becomes name + suffix: an existing part
     // is replaced in place, a new one is appended at the end.
     void set(const QString& name, const QString& suffix);
+    // Sets a part whose condition does not begin with its name (an empty
+    // condition removes it), in the same place rules as set().
+    void setCondition(const QString& name, const QString& condition);
     void remove(const QString& name);
     void clear() { entries_.clear(); }
 

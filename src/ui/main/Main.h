@@ -6,6 +6,7 @@
 #include <memory>
 
 class QAction;
+class QColor;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -21,6 +22,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class FilterPartList;
 
+namespace ui {
+class Form;
+}
+
 namespace rt {
 class DBGrid;
 class DBCodeCombo;
@@ -35,8 +40,9 @@ class DBLookupCombo;
 // The window keeps no data of its own: the list is the data module's myOrgs.
 // Its handlers are split by responsibility: MainLayout.cpp (controls, menus),
 // MainList.cpp (start-up and list commands), MainTree.cpp (tree commands),
-// MainFilters.cpp (filter parts, search, ordering), MainCommands.cpp (export,
-// reports and backup, handed over to the data module).
+// MainFilters.cpp (filter parts, search, ordering), MainViews.cpp (control
+// views and row colours), MainCommands.cpp (export, reports and backup,
+// handed over to the data module).
 class TMainFrm : public QMainWindow {
     Q_OBJECT
 public:
@@ -122,6 +128,10 @@ public:
     void N15Click();
     void miBackupClick();
 
+    // ---- settings dialogs and the charts window (MainDialogs.cpp) ----
+    void N25Click();
+    void N27Click();
+
     // ---- tree commands ----
     void pmTreePopup();
     void tvNavTreeContextPopup(const QPoint& pos);
@@ -152,6 +162,18 @@ public:
     void pmGridPopup();
     void MainGridSortMarkingChanged();
 
+    // ---- control views (MainViews.cpp) ----
+    void N9Click();
+    void N24Click();
+    void N44Click();
+    void N45Click();
+    void N42Click();
+    void N43Click();
+    void N36Click();
+    void N41Click();
+    // The background of a list row by its overdue years (invalid: the grid's own).
+    QColor MainGridGetCellParams(int row) const;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -164,18 +186,16 @@ private:
     void createMenus();
     void createPopupMenus();
     void connectHandlers();
+    void viewItemChosen(QAction* item);
     void bindControls();
-    QComboBox* addStorageCombo(QWidget* box, const QString& label, int tag, const QStringList& items,
-                               const QList<int>& values);
-
-    // Runs a command body: a LimitError is shown as a warning, any other
-    // error through the general error display; nothing leaves the handler.
-    template <typename F> void command(F&& body);
+    // Adds the label and combo of the panel's condition number tag.
+    QComboBox* addStorageCombo(QWidget* box, int tag);
 
     // The selected node of tvNavTree and its level (-1: none).
     QTreeWidgetItem* selectedNode() const;
 
     std::unique_ptr<FilterPartList> FilterParts;
+    std::unique_ptr<ui::Form> details_;
     std::array<QLabel*, 3> statusPanels_{};
     QList<QComboBox*> storageCombos_;
     bool shown_ = false;

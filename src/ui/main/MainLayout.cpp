@@ -4,12 +4,13 @@
 #include "data/CodeLists.h"
 #include "data/DBModUnit.h"
 #include "runtime/ui/Dialogs.h"
-#include "runtime/ui/ErrorDisplay.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
 #include "runtime/widgets/controls/DBEdit.h"
 #include "runtime/widgets/controls/DBLookupCombo.h"
 #include "runtime/widgets/grid/DBGrid.h"
+#include "ui/common/Command.h"
+#include "ui/common/FormTable.h"
 #include "ui/main/FilterParts.h"
 
 #include <QComboBox>
@@ -81,12 +82,63 @@ QIcon newOrganisationIcon()
     return QIcon(pixmap);
 }
 
-QList<rt::CodeItem> codeItems(const codes::List& list)
+// The details panel: six fields of the current organisation, labels over
+// controls in two rows of three columns starting at 8, 192 and 352 pixels;
+// the text fields of the third column stretch to the right edge.
+const ui::FormDescription& detailsForm()
 {
-    QList<rt::CodeItem> items;
-    for (const codes::Item& item : list)
-        items.append({item.code, item.text});
-    return items;
+    using ui::FieldKind;
+    static const ui::FormDescription form{
+        .fields =
+            {
+                {.control = "dcbOwnership",
+                 .column = u"ownership"_s,
+                 .kind = FieldKind::CodeList,
+                 .label = u"Форма собственности"_s,
+                 .row = 0,
+                 .col = 0,
+                 .list = &codes::ownership(),
+                 .width = 176},
+                {.control = "cbFormRecieve",
+                 .column = u"form_recieve"_s,
+                 .kind = FieldKind::CodeList,
+                 .label = u"Форма приёма док-тов"_s,
+                 .row = 0,
+                 .col = 1,
+                 .list = &codes::formReceive(),
+                 .width = 152},
+                {.control = "edDirector",
+                 .column = u"director"_s,
+                 .kind = FieldKind::Text,
+                 .label = u"Директор"_s,
+                 .row = 0,
+                 .col = 2},
+                {.control = "dcbProfile",
+                 .column = u"profile"_s,
+                 .kind = FieldKind::CodeList,
+                 .label = u"Профиль комплектования"_s,
+                 .row = 1,
+                 .col = 0,
+                 .list = &codes::profile(),
+                 .width = 176},
+                {.control = "lcbKurator",
+                 .column = u"kurator_id"_s,
+                 .kind = FieldKind::Lookup,
+                 .label = u"Куратор"_s,
+                 .row = 1,
+                 .col = 1,
+                 .lookup = {u"srcVisors"_s, u"id"_s, u"name"_s},
+                 .width = 152},
+                {.control = "edResponsPerson",
+                 .column = u"arch_responsible"_s,
+                 .kind = FieldKind::Text,
+                 .label = u"Ответственный за архив"_s,
+                 .row = 1,
+                 .col = 2,
+                 .readOnly = true},
+            },
+    };
+    return form;
 }
 
 QLabel* label(const QString& text, QWidget* parent)
@@ -95,27 +147,55 @@ QLabel* label(const QString& text, QWidget* parent)
     return l;
 }
 
-} // namespace
-
-template <typename F> void TMainFrm::command(F&& body)
+// The items of a code list with their texts in lower case.
+codes::List lowered(codes::List list)
 {
-    rt::guarded(
-        [&] {
-            try {
-                body();
-            } catch (const LimitError& e) {
-                rt::Dialogs::message(this, u"Внимание"_s, e.message(), rt::MsgIcon::Warning,
-                                     rt::MsgButton::Ok);
-            }
-        },
-        this);
+    for (codes::Item& item : list)
+        item.text = item.text.toLower();
+    return list;
 }
+
+// One condition of the storage-conditions panel: its combo, label, the column
+// its condition compares and its items, each carrying the code the card
+// stores for it. The combo's tag is its position in the panel.
+struct StorageCondition {
+    const char* control;
+    QString label;
+    QString column;
+    codes::List items;
+};
+
+const std::array<StorageCondition, 7>& storageConditions()
+{
+    // The flags' texts are the panel's own; the card shows flags as check boxes.
+    static const codes::List presence{{0, u"нет"_s}, {1, u"есть"_s}};
+    static const std::array<StorageCondition, 7> conditions{{
+        {"cbStorage", u"Хранилище"_s, u"storage"_s, codes::storage()},
+        {"cbHeating", u"Отопление"_s, u"heating"_s, lowered(codes::heating())},
+        {"cbFire", u"Пожарная сигнализация"_s, u"fire_signals"_s, presence},
+        {"cbIntruders", u"Охранная сигнализация"_s, u"intr_signals"_s, presence},
+        {"cbRegime",
+         u"Темп.-влажн. режим"_s,
+         u"th_regime"_s,
+         {{0, u"не соблюдается"_s}, {1, u"соблюдается"_s}}},
+        {"cbReading", u"Читальный зал"_s, u"reading_hall"_s, {{0, u"Нет"_s}, {1, u"Есть"_s}}},
+        // Metal shelving only, compared with the card's code for it.
+        {"cbStellage", u"Стеллажи"_s, u"stellage"_s,
+         lowered({{codes::MetalShelving, codes::textOf(codes::shelving(), codes::MetalShelving)}})},
+    }};
+    return conditions;
+}
+
+} // namespace
 
 const std::array<QString, 7>& TMainFrm::StorageFilterColumns()
 {
-    static const std::array<QString, 7> columns{u"storage"_s,      u"heating"_s,   u"fire_signals"_s,
-                                                u"intr_signals"_s, u"th_regime"_s, u"reading_hall"_s,
-                                                u"stellage"_s};
+    static const std::array<QString, 7> columns = [] {
+        std::array<QString, 7> names;
+        for (size_t tag = 0; tag < names.size(); ++tag)
+            names[tag] = storageConditions().at(tag).column;
+        return names;
+    }();
     return columns;
 }
 
@@ -304,8 +384,10 @@ void TMainFrm::createTopPanel()
     cbOwnership = new QComboBox(pnlTop);
     cbOwnership->setObjectName(u"cbOwnership"_s);
     cbOwnership->setFixedWidth(113);
-    cbOwnership->addItems({u"любая"_s, u"Гос. федеральная"_s, u"Гос. субъекта федерации"_s,
-                           u"Муниципальная"_s, u"Негосударственная"_s});
+    // "любая", then the forms of ownership: an item's position is its code.
+    cbOwnership->addItem(u"любая"_s);
+    for (const codes::Item& item : codes::ownership())
+        cbOwnership->addItem(item.text);
     cbOwnership->setCurrentIndex(0);
     layout->addWidget(cbOwnership);
 
@@ -325,57 +407,29 @@ void TMainFrm::createDetails()
     // Disabled: its controls only display the current organisation.
     gbDetails->setEnabled(false);
 
-    dcbOwnership = new rt::DBCodeCombo(gbDetails);
-    dcbOwnership->setObjectName(u"dcbOwnership"_s);
-    dcbOwnership->setItems(codeItems(codes::ownership()));
-    cbFormRecieve = new rt::DBCodeCombo(gbDetails);
-    cbFormRecieve->setObjectName(u"cbFormRecieve"_s);
-    cbFormRecieve->setItems(codeItems(codes::formReceive()));
-    edDirector = new rt::DBEdit(gbDetails);
-    edDirector->setObjectName(u"edDirector"_s);
-    dcbProfile = new rt::DBCodeCombo(gbDetails);
-    dcbProfile->setObjectName(u"dcbProfile"_s);
-    dcbProfile->setItems(codeItems(codes::profile()));
-    lcbKurator = new rt::DBLookupCombo(gbDetails);
-    lcbKurator->setObjectName(u"lcbKurator"_s);
-    edResponsPerson = new rt::DBEdit(gbDetails);
-    edResponsPerson->setObjectName(u"edResponsPerson"_s);
-    edResponsPerson->setReadOnly(true);
-
-    // Label over control in three columns starting at 8, 192 and 352 pixels;
-    // the text fields of the third column stretch to the right edge.
-    auto* grid = new QGridLayout(gbDetails);
+    details_ = std::make_unique<ui::Form>(gbDetails, detailsForm());
+    QGridLayout* grid = details_->grid(nullptr);
     grid->setContentsMargins(8, 2, 8, 4);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(0);
-    grid->setColumnMinimumWidth(0, 176);
-    grid->setColumnMinimumWidth(1, 152);
-    grid->setColumnStretch(2, 1);
-    auto place = [&](int row, int col, const QString& text, QWidget* control) {
-        grid->addWidget(label(text, gbDetails), row * 2, col);
-        grid->addWidget(control, row * 2 + 1, col);
-    };
-    place(0, 0, u"Форма собственности"_s, dcbOwnership);
-    place(0, 1, u"Форма приёма док-тов"_s, cbFormRecieve);
-    place(0, 2, u"Директор"_s, edDirector);
-    place(1, 0, u"Профиль комплектования"_s, dcbProfile);
-    place(1, 1, u"Куратор"_s, lcbKurator);
-    place(1, 2, u"Ответственный за архив"_s, edResponsPerson);
-    dcbOwnership->setFixedWidth(176);
-    dcbProfile->setFixedWidth(176);
-    cbFormRecieve->setFixedWidth(152);
-    lcbKurator->setFixedWidth(152);
+    dcbOwnership = details_->control<rt::DBCodeCombo>("dcbOwnership");
+    cbFormRecieve = details_->control<rt::DBCodeCombo>("cbFormRecieve");
+    edDirector = details_->control<rt::DBEdit>("edDirector");
+    dcbProfile = details_->control<rt::DBCodeCombo>("dcbProfile");
+    lcbKurator = details_->control<rt::DBLookupCombo>("lcbKurator");
+    edResponsPerson = details_->control<rt::DBEdit>("edResponsPerson");
 }
 
-QComboBox* TMainFrm::addStorageCombo(QWidget* box, const QString& text, int tag, const QStringList& items,
-                                     const QList<int>& values)
+QComboBox* TMainFrm::addStorageCombo(QWidget* box, int tag)
 {
+    const StorageCondition& condition = storageConditions().at(size_t(tag));
     auto* layout = static_cast<QVBoxLayout*>(box->layout());
-    layout->addWidget(label(text, box));
+    layout->addWidget(label(condition.label, box));
     auto* combo = new QComboBox(box);
+    combo->setObjectName(QString::fromLatin1(condition.control));
     combo->setProperty("tag", tag);
-    for (qsizetype i = 0; i < items.size(); ++i)
-        combo->addItem(items.at(i), i < values.size() ? QVariant(values.at(i)) : QVariant());
+    for (const codes::Item& item : condition.items)
+        combo->addItem(item.text, item.code);
     combo->addItem(u"не учитывать"_s);
     combo->setCurrentIndex(combo->count() - 1);
     layout->addWidget(combo);
@@ -393,25 +447,10 @@ void TMainFrm::createSelectPanel()
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(2);
 
-    // Each item carries the value its condition compares: the code the card
-    // stores for it. The storage room's codes skip 7; metal shelving is 2.
-    cbStorage =
-        addStorageCombo(gbSelect, u"Хранилище"_s, 0,
-                        {u"Нет"_s, u"Есть"_s, u"Сухое"_s, u"Темное"_s, u"Сырое"_s, u"Светлое"_s,
-                         u"Сухое-темное"_s, u"Сырое-темное"_s, u"Сухое-светлое"_s, u"Сырое-светлое"_s},
-                        {0, 1, 2, 3, 4, 5, 6, 8, 9, 10});
-    cbHeating = addStorageCombo(gbSelect, u"Отопление"_s, 1,
-                                {u"отсутствует"_s, u"центральное"_s, u"печное"_s}, {0, 1, 2});
-    cbFire = addStorageCombo(gbSelect, u"Пожарная сигнализация"_s, 2, {u"нет"_s, u"есть"_s}, {0, 1});
-    cbIntruders = addStorageCombo(gbSelect, u"Охранная сигнализация"_s, 3, {u"нет"_s, u"есть"_s}, {0, 1});
-    cbRegime = addStorageCombo(gbSelect, u"Темп.-влажн. режим"_s, 4, {u"не соблюдается"_s, u"соблюдается"_s},
-                               {0, 1});
-    cbReading = addStorageCombo(gbSelect, u"Читальный зал"_s, 5, {u"Нет"_s, u"Есть"_s}, {0, 1});
-    cbStellage = addStorageCombo(gbSelect, u"Стеллажи"_s, 6, {u"металлические"_s}, {2});
-    const char* names[] = {"cbStorage", "cbHeating", "cbFire",    "cbIntruders",
-                           "cbRegime",  "cbReading", "cbStellage"};
-    for (int i = 0; i < storageCombos_.size(); ++i)
-        storageCombos_.at(i)->setObjectName(QString::fromLatin1(names[i]));
+    QComboBox** combos[] = {&cbStorage, &cbHeating, &cbFire,    &cbIntruders,
+                            &cbRegime,  &cbReading, &cbStellage};
+    for (int tag = 0; tag < int(std::size(combos)); ++tag)
+        *combos[tag] = addStorageCombo(gbSelect, tag);
 
     layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
@@ -429,88 +468,89 @@ void TMainFrm::createSelectPanel()
 
 void TMainFrm::connectHandlers()
 {
-    auto on = [this](QAction* action, void (TMainFrm::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { command([&] { (this->*handler)(); }); });
-    };
+    using ui::connectCommand;
     // List and window.
-    on(N6, &TMainFrm::N6Click);
-    on(N8, &TMainFrm::N8Click);
-    on(N19, &TMainFrm::N19Click);
-    on(N31, &TMainFrm::N31Click);
-    on(N20, &TMainFrm::N20Click);
-    on(N29, &TMainFrm::N29Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { command([&] { SpeedButton1Click(); }); });
-    connect(MainGrid, &QAbstractItemView::doubleClicked, this,
-            [this] { command([&] { MainGridDblClick(); }); });
+    connectCommand(N6, &QAction::triggered, this, &TMainFrm::N6Click);
+    connectCommand(N8, &QAction::triggered, this, &TMainFrm::N8Click);
+    connectCommand(N19, &QAction::triggered, this, &TMainFrm::N19Click);
+    connectCommand(N31, &QAction::triggered, this, &TMainFrm::N31Click);
+    connectCommand(N20, &QAction::triggered, this, &TMainFrm::N20Click);
+    connectCommand(N29, &QAction::triggered, this, &TMainFrm::N29Click);
+    connectCommand(SpeedButton1, &QToolButton::clicked, this, &TMainFrm::SpeedButton1Click);
+    connectCommand(MainGrid, &QAbstractItemView::doubleClicked, this, &TMainFrm::MainGridDblClick);
     // Commands that hand over to the data module: export, reports, backup.
-    on(N22, &TMainFrm::N22Click);
-    on(N23, &TMainFrm::N23Click);
-    on(N18, &TMainFrm::N18Click);
-    on(N15, &TMainFrm::N15Click);
-    on(miBackup, &TMainFrm::miBackupClick);
-    // Items whose commands come with their own windows (the charts, the supervisors and parameters dialogs,
-    // help and the control views) exist now and do nothing yet.
+    connectCommand(N22, &QAction::triggered, this, &TMainFrm::N22Click);
+    connectCommand(N23, &QAction::triggered, this, &TMainFrm::N23Click);
+    connectCommand(N18, &QAction::triggered, this, &TMainFrm::N18Click);
+    connectCommand(N15, &QAction::triggered, this, &TMainFrm::N15Click);
+    connectCommand(miBackup, &QAction::triggered, this, &TMainFrm::miBackupClick);
+    // Settings dialogs and the charts window.
+    connectCommand(N25, &QAction::triggered, this, &TMainFrm::N25Click);
+    connectCommand(N27, &QAction::triggered, this, &TMainFrm::N27Click);
+    // Items whose commands come with their own windows (the charts, help)
+    // exist now and do nothing yet.
+
+    // Control views and row colours.
+    connectCommand(N9, &QAction::triggered, this, &TMainFrm::N9Click);
+    connectCommand(N24, &QAction::triggered, this, &TMainFrm::N24Click);
+    connectCommand(N44, &QAction::triggered, this, &TMainFrm::N44Click);
+    connectCommand(N45, &QAction::triggered, this, &TMainFrm::N45Click);
+    connectCommand(N42, &QAction::triggered, this, &TMainFrm::N42Click);
+    connectCommand(N43, &QAction::triggered, this, &TMainFrm::N43Click);
+    connectCommand(N36, &QAction::triggered, this, &TMainFrm::N36Click);
+    connectCommand(N41, &QAction::triggered, this, &TMainFrm::N41Click);
+    MainGrid->setRowColorFunction([this](int row) { return MainGridGetCellParams(row); });
 
     // Tree.
-    on(N10, &TMainFrm::N10Click);
-    on(N11, &TMainFrm::N11Click);
-    on(N12, &TMainFrm::N12Click);
-    on(N26, &TMainFrm::N26Click);
-    on(N33, &TMainFrm::N33Click);
-    on(N34, &TMainFrm::N34Click);
-    connect(pmTree, &QMenu::aboutToShow, this, [this] { command([&] { pmTreePopup(); }); });
-    connect(tvNavTree, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { command([&] { tvNavTreeContextPopup(pos); }); });
-    connect(tvNavTree, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* node) { command([&] { tvNavTreeExpanding(node); }); });
-    connect(tvNavTree, &QTreeWidget::currentItemChanged, this, [this] {
+    connectCommand(N10, &QAction::triggered, this, &TMainFrm::N10Click);
+    connectCommand(N11, &QAction::triggered, this, &TMainFrm::N11Click);
+    connectCommand(N12, &QAction::triggered, this, &TMainFrm::N12Click);
+    connectCommand(N26, &QAction::triggered, this, &TMainFrm::N26Click);
+    connectCommand(N33, &QAction::triggered, this, &TMainFrm::N33Click);
+    connectCommand(N34, &QAction::triggered, this, &TMainFrm::N34Click);
+    connectCommand(pmTree, &QMenu::aboutToShow, this, &TMainFrm::pmTreePopup);
+    connectCommand(tvNavTree, &QWidget::customContextMenuRequested, this, &TMainFrm::tvNavTreeContextPopup);
+    connectCommand(tvNavTree, &QTreeWidget::itemExpanded, this, &TMainFrm::tvNavTreeExpanding);
+    connectCommand(tvNavTree, &QTreeWidget::currentItemChanged, this, [this] {
         if (!treeChangeMuted_)
-            command([&] { tvNavTreeChange(); });
+            tvNavTreeChange();
     });
 
     // Filters.
-    connect(cbVisors, &QComboBox::activated, this, [this] { command([&] { cbVisorsChange(); }); });
-    connect(cbOwnership, &QComboBox::activated, this, [this] { command([&] { cbOwnershipChange(); }); });
-    connect(edSearch, &QLineEdit::textChanged, this, [this] { command([&] { edSearchChange(); }); });
+    connectCommand(cbVisors, &QComboBox::activated, this, &TMainFrm::cbVisorsChange);
+    connectCommand(cbOwnership, &QComboBox::activated, this, &TMainFrm::cbOwnershipChange);
+    connectCommand(edSearch, &QLineEdit::textChanged, this, &TMainFrm::edSearchChange);
     edSearch->installEventFilter(this);
-    on(N38, &TMainFrm::N38Click);
+    connectCommand(N38, &QAction::triggered, this, &TMainFrm::N38Click);
     for (QComboBox* combo : storageCombos_)
-        connect(combo, &QComboBox::activated, this, [this, combo] { command([&] { SelectChange(combo); }); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { command([&] { btnOkClick(); }); });
-    connect(btnClose, &QPushButton::clicked, this, [this] { command([&] { btnCloseClick(); }); });
-    on(N39, &TMainFrm::N39Click);
-    connect(pmGrid, &QMenu::aboutToShow, this, [this] { command([&] { pmGridPopup(); }); });
-    connect(MainGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        command([&] { pmGrid->popup(MainGrid->viewport()->mapToGlobal(pos)); });
-    });
-    connect(MainGrid, &rt::DBGrid::sortMarkingChanged, this,
-            [this] { command([&] { MainGridSortMarkingChanged(); }); });
+        connectCommand(combo, &QComboBox::activated, this, [this, combo] { SelectChange(combo); });
+    connectCommand(btnOk, &QPushButton::clicked, this, &TMainFrm::btnOkClick);
+    connectCommand(btnClose, &QPushButton::clicked, this, &TMainFrm::btnCloseClick);
+    connectCommand(N39, &QAction::triggered, this, &TMainFrm::N39Click);
+    connectCommand(pmGrid, &QMenu::aboutToShow, this, &TMainFrm::pmGridPopup);
+    connectCommand(MainGrid, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& pos) { pmGrid->popup(MainGrid->viewport()->mapToGlobal(pos)); });
+    connectCommand(MainGrid, &rt::DBGrid::sortMarkingChanged, this, &TMainFrm::MainGridSortMarkingChanged);
 }
 
 void TMainFrm::bindControls()
 {
     MainGrid->setDataSource(DBMod->srcOrgs);
-    dcbOwnership->bind(DBMod->srcOrgs, u"ownership"_s);
-    cbFormRecieve->bind(DBMod->srcOrgs, u"form_recieve"_s);
-    edDirector->bind(DBMod->srcOrgs, u"director"_s);
-    dcbProfile->bind(DBMod->srcOrgs, u"profile"_s);
-    lcbKurator->bind(DBMod->srcOrgs, u"kurator_id"_s);
-    lcbKurator->setList(DBMod->srcVisors, u"id"_s, u"name"_s);
-    edResponsPerson->bind(DBMod->srcOrgs, u"arch_responsible"_s);
+    details_->bind(DBMod->srcOrgs, {{u"srcVisors"_s, DBMod->srcVisors}});
     // The grid's own Ctrl+Delete removes a row without going through "Удалить":
     // the count follows every deletion.
-    connect(DBMod->myOrgs, &rt::Dataset::afterDelete, this, [this] { command([&] { ShowOrgCount(); }); });
+    ui::connectCommand(DBMod->myOrgs, &rt::Dataset::afterDelete, this, &TMainFrm::ShowOrgCount);
 }
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edSearch) {
         if (event->type() == QEvent::FocusIn) {
-            command([&] { edSearchEnter(); });
+            ui::runCommand(this, [&] { edSearchEnter(); });
         } else if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             bool taken = false;
-            command([&] { taken = edSearchKeyPress(key->key()); });
+            ui::runCommand(this, [&] { taken = edSearchKeyPress(key->key()); });
             if (taken)
                 return true;
         }
@@ -527,7 +567,7 @@ void TMainFrm::showEvent(QShowEvent* event)
     // The window's content starts once it is on the screen, so that a failed
     // start can close it (which ends the program) from the event loop.
     QMetaObject::invokeMethod(
-        this, [this] { command([&] { FormShow(); }); }, Qt::QueuedConnection);
+        this, [this] { ui::runCommand(this, [this] { FormShow(); }); }, Qt::QueuedConnection);
 }
 
 void TMainFrm::FormCreate()

@@ -4,6 +4,7 @@ set(COMPONENT_SOURCES
     DBEdit.h DBEdit.cpp
     DBCheckBox.h DBCheckBox.cpp
     DBCodeCombo.h DBCodeCombo.cpp
+    DBComboBox.h DBComboBox.cpp
     DBLookupCombo.h DBLookupCombo.cpp
     DBNumberEdit.h DBNumberEdit.cpp
     DBDateEdit.h DBDateEdit.cpp

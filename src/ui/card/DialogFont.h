@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QFont>
+
+// The font of the small dialogs: Tahoma 11 pixels high where it is installed,
+// else a sans font of similar width, else the desktop's own.
+QFont DialogFont();

@@ -1,0 +1,6 @@
+set(COMPONENT_SOURCES
+    DialogFont.h DialogFont.cpp
+    AddressLists.h AddressLists.cpp
+    AddressFormUnit.h AddressFormUnit.cpp
+    SetupFrmUnit.h SetupFrmUnit.cpp
+    VisorFrmUnit.h VisorFrmUnit.cpp)

@@ -1,0 +1,28 @@
+#include "ui/common/Command.h"
+
+#include "data/DBModUnit.h"
+#include "runtime/ui/Dialogs.h"
+#include "runtime/ui/ErrorDisplay.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ui {
+
+bool runCommand(QWidget* window, const std::function<void()>& body) noexcept
+{
+    bool completed = false;
+    rt::guarded(
+        [&] {
+            try {
+                body();
+                completed = true;
+            } catch (const LimitError& e) {
+                rt::Dialogs::message(window, u"Внимание"_s, e.message(), rt::MsgIcon::Warning,
+                                     rt::MsgButton::Ok);
+            }
+        },
+        window);
+    return completed;
+}
+
+} // namespace ui

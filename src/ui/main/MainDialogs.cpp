@@ -1,0 +1,20 @@
+// Commands of the main window that show the supervisors and parameters
+// dialogs and the charts window.
+#include "ui/main/Main.h"
+
+#include "data/DBModUnit.h"
+#include "runtime/ui/Dialogs.h"
+#include "ui/card/SetupFrmUnit.h"
+#include "ui/card/VisorFrmUnit.h"
+
+void TMainFrm::N25Click()
+{
+    // The supervisor drop-down of this window keeps the names read at start.
+    rt::Dialogs::execModal(VisorFrm);
+}
+
+void TMainFrm::N27Click()
+{
+    if (rt::Dialogs::execModal(SetupFrm) == TSetupFrm::ResultOk)
+        DBMod->DefaultProfile = quint8(SetupFrm->SelectedProfile());
+}
