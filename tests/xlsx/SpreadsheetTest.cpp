@@ -167,7 +167,7 @@ TEST_F(SpreadsheetTest, CellsTakeDatasetValuesWithTheirTypes)
     };
     const Case cases[] = {
         {"text", QVariant(u"Ромашка"_s), CellType::Text, 0, u"Ромашка"_s},
-        {"empty text is text", QVariant(QString(u""_s)), CellType::Text, 0, QString()},
+        {"empty text leaves no cell", QVariant(QString(u""_s)), CellType::Empty, 0, QString()},
         {"integer", QVariant(qlonglong(2024)), CellType::Number, 2024, {}},
         {"32-bit integer", QVariant(int(-7)), CellType::Number, -7, {}},
         {"double", QVariant(0.25), CellType::Number, 0.25, {}},

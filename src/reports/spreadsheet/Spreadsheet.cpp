@@ -79,7 +79,11 @@ void SpreadsheetSheet::setCell(int row, int column, const QVariant& value)
         }
         switch (value.metaType().id()) {
         case QMetaType::QString:
-            sheet.setText(r, c, value.toString());
+            // An empty text is an empty field: no cell, as for an empty number.
+            if (value.toString().isEmpty())
+                sheet.clear(r, c);
+            else
+                sheet.setText(r, c, value.toString());
             break;
         case QMetaType::Int:
         case QMetaType::UInt:

@@ -30,7 +30,8 @@ class Spreadsheet;
 class SpreadsheetSheet {
 public:
     void setName(const QString& name);
-    // Cells(row, column) = value: invalid/null → the cell is emptied; QString → text;
+    // Cells(row, column) = value: invalid/null or an empty text → the cell is emptied
+    // (no cell is written); QString → text;
     // integer types and bool → integer; double/float → double; QDate (or the
     // date of a QDateTime) → date. Other types raise AutomationError.
     void setCell(int row, int column, const QVariant& value);
