@@ -261,11 +261,17 @@ private:
         if (part.empty())
             m_.rootRelsPart = *name;
         const std::string base = dirOf(part);
+        std::set<std::string> ids;
         for (pugi::xml_node n : doc.document_element().children()) {
             if (localName(n.name()) != "Relationship")
                 continue;
             Rel rel;
             rel.id = attr(n, "Id").value();
+            // One Id, two targets: whichever a reader takes, the other part
+            // is left behind while something still points at it.
+            if (!ids.insert(rel.id).second)
+                bad(u"две связи с одним идентификатором «%1» в части %2"_s.arg(
+                    QString::fromStdString(rel.id), QString::fromStdString(*name)));
             rel.type = attr(n, "Type").value();
             rel.node = n;
             if (std::string_view(attr(n, "TargetMode").value()) == "External")
