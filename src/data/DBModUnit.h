@@ -13,6 +13,9 @@
 namespace rt {
 class IniFile;
 }
+namespace reports {
+class SummaryRun;
+}
 
 // A command that would need a number the register cannot hold (a 256th
 // branch code, an organisation number past 65535). Nothing is stored; the
@@ -106,6 +109,10 @@ public:
     // Reports (their code lives with the reports).
     bool ExportOrgList();
     void ReportLosses();
+    void ReportBranchList();
+    void ReportSummary();
+    // Computes set N (1 to 8) of the summary passport and writes its cells.
+    void FillSummarySet(reports::SummaryRun& run, int N, const QString& condition);
 
     // Record rules.
     void myOrgsNewRecord();
