@@ -13,7 +13,10 @@
 namespace rt {
 class BarSeries;
 class IniFile;
-} // namespace rt
+}
+namespace reports {
+class SummaryRun;
+}
 
 // A command that would need a number the register cannot hold (a 256th
 // branch code, an organisation number past 65535). Nothing is stored; the
@@ -91,9 +94,26 @@ public:
     void NewOrganisation(quint16 branch, quint16 subbranch, const QString& prefix);
     quint16 NextOrgNum(quint16 subbranch);
 
+    // Detail lists of the card: each Add opens its dataset when closed and
+    // appends a row of the current organisation; Post stores a pending row;
+    // Delete deletes the current row (a new row is only dropped).
+    void AddCheck();
+    void PostCheck();
+    void DeleteCheck();
+    void AddSeminar();
+    void PostSeminar();
+    void DeleteSeminar();
+    void AddRenaming();
+    void PostRenaming();
+    void DeleteRenaming();
+
     // Reports (their code lives with the reports).
     bool ExportOrgList();
     void ReportLosses();
+    void ReportBranchList();
+    void ReportSummary();
+    // Computes set N (1 to 8) of the summary passport and writes its cells.
+    void FillSummarySet(reports::SummaryRun& run, int N, const QString& condition);
     // Adds one point per branch with organisations to the chart's series.
     void FillBranchChart(rt::BarSeries& series);
 
@@ -106,6 +126,9 @@ private:
     rt::Dataset* makeDataset(const QString& sql, rt::DataSource*& source);
     void linkDetail(rt::Dataset* detail);
     void ensureOpen(rt::Dataset* ds);
+    void addDetail(rt::Dataset* ds);
+    static void postDetail(rt::Dataset* ds);
+    QString rowKeyOf(const QString& table);
 };
 
 // The data module's instance, created at start-up and living until the end.

@@ -1,4 +1,4 @@
 set(COMPONENT_SOURCES
     CodeLists.h CodeLists.cpp
     Schema.h Schema.cpp
-    DBModUnit.h DBModUnit.cpp DBModBranches.cpp)
+    DBModUnit.h DBModUnit.cpp DBModBranches.cpp DBModDetails.cpp)

@@ -30,6 +30,13 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+// Empty town and district lists: the address dialog reads them at start-up.
+inline void writeAddressLists(const test::ScopedWorkDir& dir)
+{
+    test::writeFile(dir.file(u"cities.dat"_s), QByteArray());
+    test::writeFile(dir.file(u"regions.dat"_s), QByteArray());
+}
+
 // The whole program (main window, data module, dialogs) on a fresh register in
 // a temporary working directory. Every dialog is answered by the script; a
 // dialog nobody expected fails the test at its end.
@@ -39,6 +46,7 @@ protected:
     {
         TDBMod::ConnectFailedDelayMs = 0;
         test::createRegister(work.file(u"talvendata.sdb"_s), [this](rt::Connection& db) { seed(db); });
+        writeAddressLists(work);
     }
 
     void TearDown() override

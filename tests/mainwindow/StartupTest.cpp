@@ -19,6 +19,7 @@ protected:
 TEST_P(FailedStartTest, ShowsTheMessageOnceAndEndsWithoutAList)
 {
     TDBMod::ConnectFailedDelayMs = 0;
+    writeAddressLists(work);
     const QString kind = QString::fromLatin1(GetParam());
     if (kind == u"garbage")
         test::writeFile(work.file(u"talvendata.sdb"_s), QByteArray(4096, 'x'));

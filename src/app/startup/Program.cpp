@@ -1,6 +1,7 @@
 #include "app/startup/Program.h"
 
 #include "data/DBModUnit.h"
+#include "ui/card/AddressFormUnit.h"
 #include "ui/card/SetupFrmUnit.h"
 #include "ui/card/VisorFrmUnit.h"
 #include "ui/main/BranchFrmUnit.h"
@@ -20,7 +21,8 @@ Program::Program()
     MainFrm = new TMainFrm;
     // [TOrgFrm] The card window: OrgFrm = new TOrgFrm;
     DBMod = new TDBMod;
-    // [TAddressForm] The address dialog: AddressForm = new TAddressForm;
+    // The address dialog reads its town and district lists here.
+    AddressForm = new TAddressForm(MainFrm);
     BranchFrm = new TBranchFrm(MainFrm);
     // [TVisorFrm] The supervisors dialog.
     VisorFrm = new TVisorFrm(MainFrm);
@@ -37,7 +39,8 @@ Program::~Program()
     VisorFrm = nullptr;
     delete BranchFrm;
     BranchFrm = nullptr;
-    // [TAddressForm]
+    delete AddressForm;
+    AddressForm = nullptr;
     // The main window's controls are bound to the data module's sources: the
     // window goes before the module whose datasets it shows.
     delete MainFrm;

@@ -128,7 +128,8 @@ public:
     // newRecord() (and a detail takes its link column) before returning.
     // Values set by newRecord() handlers and the link value are defaults, not
     // changes: a new row holding only them is dropped when the user moves on,
-    // though an explicit post() stores it.
+    // though an explicit post() stores it. A detail appends only under a
+    // master row that has its link value (raises Error otherwise).
     void append();
     // Stores the pending row: UPDATE of the changed columns, or INSERT after
     // which the key column holds the new key. Emits afterPost().

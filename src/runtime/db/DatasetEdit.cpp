@@ -136,6 +136,10 @@ void Dataset::append()
 {
     if (!isOpen())
         notOpen();
+    // A detail row always belongs to a stored master row: under a master row
+    // without its key (a new one not posted yet, or none) nothing is appended.
+    if (d->hasLink() && storageClass(d->masterValue()) == StorageClass::Null)
+        throw Error(u"Операция невозможна: основная запись не сохранена"_s);
     d->settle();
     d->prepareDetails();
     const int n = d->columns();

@@ -1,4 +1,10 @@
 set(COMPONENT_SOURCES
     DialogFont.h DialogFont.cpp
+    AddressLists.h AddressLists.cpp
+    AddressFormUnit.h AddressFormUnit.cpp
     SetupFrmUnit.h SetupFrmUnit.cpp
-    VisorFrmUnit.h VisorFrmUnit.cpp)
+    VisorFrmUnit.h VisorFrmUnit.cpp
+    DetailListParts.h DetailListParts.cpp
+    OrgDocsLists.h OrgDocsLists.cpp
+    OrgEventsLists.h OrgEventsLists.cpp
+    OrgNamesList.h OrgNamesList.cpp)
