@@ -2,7 +2,7 @@
 // export, the losses list and the backup copy.
 #include "ui/main/Main.h"
 
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 
 using namespace Qt::Literals::StringLiterals;

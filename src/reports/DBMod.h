@@ -1,0 +1,20 @@
+#pragma once
+
+#include "data/DBModUnit.h"
+
+// The program's data module: the data layer's part (connection, datasets,
+// look-ups, branch and numbering operations, detail-list commands, record
+// rules) completed with the report operations, which live in this layer.
+// Each report operation is defined in its own folder under reports/.
+class TDBMod final : public TDBModData {
+    Q_OBJECT
+public:
+    using TDBModData::TDBModData;
+
+    // The organisation list as shown, and the losses by sub-branch (reports/lists).
+    bool ExportOrgList();
+    void ReportLosses();
+};
+
+// The data module's instance, created at start-up and living until the end.
+extern TDBMod* DBMod;
