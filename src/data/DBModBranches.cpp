@@ -35,7 +35,9 @@ QString TDBModData::GetBranchCode(quint16 id)
 namespace {
 
 // The rule of maximum plus one: 1 when the query (one bound key) finds no
-// value, else the maximum plus one. A number past the limit would wrap around,
+// value, else the maximum plus one. The queries take the maximum of the
+// values as numbers: a register made by another tool may store them as text
+// (a column declared VARCHAR), where '9' is above '10'. A number past the limit would wrap around,
 // so it is refused with the message given.
 qlonglong nextAfterMaximum(rt::Connection& db, const QString& sql, qlonglong key, qlonglong limit,
                            const QString& refusal)
@@ -57,7 +59,7 @@ quint8 TDBModData::NextBranchCode(quint16 parent)
 {
     // A code past 255 would wrap around to 0 and clash with the first-level mark.
     return quint8(nextAfterMaximum(
-        myServer, u"SELECT MAX(code) FROM branches WHERE parent_id = ?1"_s, parent, 255,
+        myServer, u"SELECT MAX(CAST(code AS INTEGER)) FROM branches WHERE parent_id = ?1"_s, parent, 255,
         parent == 0 ? u"Новую отрасль добавить нельзя: все коды отраслей от 1 до 255 заняты."_s
                     : u"Новую подотрасль добавить нельзя: все коды подотраслей этой "
                       u"отрасли от 1 до 255 заняты."_s));
@@ -68,9 +70,13 @@ quint16 TDBModData::AddBranch(const QString& title, quint16 parent)
     const quint8 code = NextBranchCode(parent);
     // Branch ids travel as 16-bit numbers: a row the database would give a
     // larger id could not be told apart from another branch.
-    rt::Statement last(myServer,
-                       u"SELECT MAX(n) FROM (SELECT seq AS n FROM sqlite_sequence WHERE name = 'branches' "
-                       u"UNION ALL SELECT MAX(id) FROM branches)"_s);
+    // With AUTOINCREMENT keys the next id follows the highest ever given out
+    // (sqlite_sequence); with plain INTEGER PRIMARY KEY keys, made by other
+    // tools, there is no such table and it follows the highest id there is.
+    rt::Statement last(myServer, myServer.tableExists(u"sqlite_sequence"_s)
+                                     ? u"SELECT MAX(n) FROM (SELECT seq AS n FROM sqlite_sequence "
+                                       u"WHERE name = 'branches' UNION ALL SELECT MAX(id) FROM branches)"_s
+                                     : u"SELECT MAX(id) FROM branches"_s);
     last.step();
     if (rt::asInt(last.value(0)) >= 65535)
         throw LimitError(u"Новую отрасль добавить нельзя: номера отраслей до 65535 исчерпаны."_s);
@@ -112,21 +118,30 @@ QString TDBModData::GetSubBranchIds(quint16 id)
 
 quint16 TDBModData::NextOrgNum(quint16 subbranch)
 {
-    return quint16(nextAfterMaximum(myServer, u"SELECT MAX(num) FROM organisations WHERE subbranch = ?1"_s,
-                                    subbranch, 65535,
-                                    u"В этой подотрасли уже есть организация с номером 65535: "
-                                    u"новый номер присвоить нельзя."_s));
+    return quint16(nextAfterMaximum(
+        myServer, u"SELECT MAX(CAST(num AS INTEGER)) FROM organisations WHERE subbranch = ?1"_s, subbranch,
+        65535,
+        u"В этой подотрасли уже есть организация с номером 65535: "
+        u"новый номер присвоить нельзя."_s));
 }
 
 void TDBModData::NewOrganisation(quint16 branch, quint16 subbranch, const QString& prefix)
 {
-    // Numbered before the row exists, so a full sub-branch adds no row at all.
-    const quint16 num = subbranch == 0 ? 0 : NextOrgNum(subbranch);
     if (!myOrgs->isOpen())
         myOrgs->open();
+    // Appending posts a pending changed row first, which may hold a number
+    // of this sub-branch: the number is taken only after it is stored.
     myOrgs->append();
     if (subbranch == 0)
         return;
+    quint16 num = 0;
+    try {
+        num = NextOrgNum(subbranch);
+    } catch (...) {
+        // A full sub-branch adds no row at all.
+        myOrgs->cancel();
+        throw;
+    }
     myOrgs->setValue(u"subbranch"_s, qlonglong(subbranch));
     myOrgs->setValue(u"branch"_s, qlonglong(branch));
     myOrgs->setValue(u"num"_s, qlonglong(num));

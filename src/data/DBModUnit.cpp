@@ -110,10 +110,28 @@ void TDBModData::DataModuleCreate()
         ConnectFailed = true;
     }
 
+    if (myServer.isOpen()) {
+        for (rt::Dataset* detail : {myDocs, myNames, myChecks, myLosses, mySeminars})
+            detail->setKeyColumn(rowKeyOf(detail->tableName()));
+    }
+
     if (myServer.isOpen())
         myServer.registerFunction(u"my_lower"_s, [](const QVariant& v) { return QVariant(my_lower(v)); });
 
     DefaultProfile = quint8(SettingsFile->readInteger(u"COMMON"_s, u"profile"_s, 2) & 0xFF);
+}
+
+// The row key of a detail table is its one primary key column, whatever its
+// name: the register may have been made by another tool. "id" when the table
+// has none (or several).
+QString TDBModData::rowKeyOf(const QString& table)
+{
+    rt::Statement st(myServer, u"SELECT name FROM pragma_table_info(?1) WHERE pk > 0"_s);
+    st.bind(1, table);
+    if (!st.step())
+        return u"id"_s;
+    const QString key = st.text(0);
+    return st.step() ? u"id"_s : key;
 }
 
 void TDBModData::ensureOpen(rt::Dataset* ds)

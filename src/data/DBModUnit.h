@@ -117,6 +117,7 @@ private:
     void ensureOpen(rt::Dataset* ds);
     void addDetail(rt::Dataset* ds);
     static void postDetail(rt::Dataset* ds);
+    QString rowKeyOf(const QString& table);
 };
 
 // The settings file talven.ini in the current directory.

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -197,6 +198,35 @@ TEST_F(SqlDumpWriterTest, AFailedWriteKeepsTheExistingFile)
         }
         EXPECT_EQ(dumptest::readFile(out), good);
         EXPECT_EQ(strayFiles(work.path(), {u"talvendata.sdb"_s, u"copy.sql"_s}), QStringList());
+    }
+}
+
+// The copy is complete once it is renamed into place: a folder that cannot be
+// synced at all (EINVAL) is no failure, any other error of the folder is.
+TEST_F(SqlDumpWriterTest, AFolderWithoutSyncStillGivesACompleteCopy)
+{
+    const QString out = work.file(u"copy.sql"_s);
+    for (const int folderError : {EINVAL, EIO}) {
+        SCOPED_TRACE(folderError);
+        QFile::remove(out);
+        rt::SqlDumpWriter::Options o = fixedOptions();
+        o.syncFunction = [folderError](int fd) {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+                errno = folderError;
+                return -1;
+            }
+            return ::fsync(fd);
+        };
+        bool failed = false;
+        try {
+            rt::SqlDumpWriter(o).write(db, out);
+        } catch (const rt::IoError& e) {
+            failed = true;
+            EXPECT_TRUE(e.message().contains(u"copy.sql"_s)) << e.what();
+        }
+        EXPECT_EQ(failed, folderError != EINVAL);
+        EXPECT_TRUE(dumptest::readFile(out).endsWith(dumptest::expectedSampleBody()));
     }
 }
 

@@ -100,6 +100,17 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch()
         f->declTypes << st.columnDeclType(i);
     }
     std::vector<Cell> cells(static_cast<size_t>(n));
+    // An order by one column: its texts are looked up while each row is at
+    // hand, not in a second pass over all the rows.
+    int textColumn = -1;
+    const int keyColumn = int(f->names.indexOf(q->keyColumn_));
+    if (q->order_.size() == 1) {
+        for (int i = 0; i < n && textColumn < 0; ++i) {
+            if (f->names[i].compare(q->order_[0].column, Qt::CaseInsensitive) == 0)
+                textColumn = i;
+        }
+    }
+    f->textEntriesComplete = textColumn >= 0;
     int rc;
     while ((rc = sqlite3_step(h)) == SQLITE_ROW) {
         qsizetype payload = 0;
@@ -136,6 +147,19 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch()
             }
         }
         f->rows.push_back({rows::encode(f->arena, cells.data(), n, payload), f->nextSeq++});
+        if (f->textEntriesComplete) {
+            const Cell& t = cells[size_t(textColumn)];
+            if (t.type == rows::Text) {
+                const Cell* key = keyColumn >= 0 ? &cells[size_t(keyColumn)] : nullptr;
+                f->textEntries.push_back(
+                    ranks.entry(t.p, t.len, key && key->type == rows::Int ? key->i : -1));
+            } else if (t.type == rows::Null) {
+                f->textEntries.push_back(kNoText);
+            } else {
+                f->textEntriesComplete = false;
+                f->textEntries = {};
+            }
+        }
     }
     if (rc != SQLITE_DONE) {
         const QString msg = dbMessage(c);
@@ -164,8 +188,9 @@ std::exception_ptr Dataset::Impl::run(const QVariant& keepKey)
 {
     std::unique_ptr<Fetched> f = fetch();
     const std::vector<int> orderCols = resolveOrder(q->order_, f->names);
-    sortRows(f->rows, int(f->names.size()), q->order_, orderCols);
     int keyCol = int(f->names.indexOf(q->keyColumn_));
+    sortRows(f->rows, int(f->names.size()), q->order_, orderCols, keyCol,
+             f->textEntriesComplete && orderCols.size() == 1 ? &f->textEntries : nullptr);
     int target = findKey(f->rows, int(f->names.size()), keyCol, keepKey);
     if (target < 0)
         target = f->rows.empty() ? -1 : 0;
@@ -290,6 +315,7 @@ void Dataset::close()
     d->declTypes.clear();
     d->index.clear();
     d->orderColumns.clear();
+    d->ranks.clear();
     d->linkValue = QVariant();
     d->endEdit();
     current_ = -1;

@@ -4,6 +4,7 @@
 
 #include "runtime/db/Dataset.h"
 #include "runtime/db/RowStore.h"
+#include "runtime/db/TextRanks.h"
 
 #include <QHash>
 #include <QList>
@@ -33,7 +34,13 @@ struct Fetched {
     rows::Arena arena;
     std::vector<Slot> rows;
     qint64 nextSeq = 0;
+    // For an order by one column of texts and NULLs: each row's entry in the
+    // table of texts (kNoText for NULL), looked up while the row was read.
+    std::vector<quint32> textEntries;
+    bool textEntriesComplete = false;
 };
+
+constexpr quint32 kNoText = quint32(-1);
 
 } // namespace dsdetail
 
@@ -51,6 +58,7 @@ struct Dataset::Impl {
     QStringList declTypes;
     QHash<QString, int> index;
     std::vector<int> orderColumns; // column numbers of order_
+    dsdetail::TextRanks ranks;     // collation ranks of the texts ordered by
 
     // Rows in display order.
     rows::Arena arena;
@@ -92,8 +100,13 @@ struct Dataset::Impl {
 
     // Client-side order (DatasetOrder.cpp).
     static std::vector<int> resolveOrder(const QList<OrderColumn>& order, const QStringList& names);
-    static void sortRows(std::vector<Slot>& rows, int columnCount, const QList<OrderColumn>& order,
-                         const std::vector<int>& columns);
+    // keyColumn (or -1) helps find the texts of rows seen before.
+    // textEntries, when not null, holds each row's text entry (as Fetched).
+    void sortRows(std::vector<Slot>& rows, int columnCount, const QList<OrderColumn>& order,
+                  const std::vector<int>& columns, int keyColumn,
+                  std::vector<quint32>* textEntries = nullptr);
+    bool sortByTextRanks(std::vector<Slot>& rows, int columnCount, int column, bool descending, int keyColumn,
+                         std::vector<quint32>* textEntries);
 
     // Navigation and finding rows (DatasetNavigation.cpp).
     void moveCurrent(int target, bool bof, bool eof);

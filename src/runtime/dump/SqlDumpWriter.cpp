@@ -37,7 +37,8 @@ QString systemMessage(int error)
 // renamed over it by commit(), removed if anything fails before.
 class ScriptFile {
 public:
-    ScriptFile(const QString& target, SqlDumpWriter::WriteFunction writeFn) : writeFn_(std::move(writeFn))
+    ScriptFile(const QString& target, const SqlDumpWriter::Options& options)
+        : writeFn_(options.writeFunction), syncFn_(options.syncFunction)
     {
         QFileInfo info(target);
         if (info.isSymLink())
@@ -88,7 +89,7 @@ public:
     void commit()
     {
         flush();
-        if (::fsync(fd_) != 0)
+        if (sync(fd_) != 0)
             failWrite(errno);
         const int fd = fd_;
         fd_ = -1;
@@ -97,8 +98,10 @@ public:
         if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
             failWrite(errno);
         committed_ = true;
+        // Make the rename itself durable. A folder that cannot be synced at
+        // all (EINVAL: the file system does not support it) is accepted.
         const int dir = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0 || ::fsync(dir) != 0) {
+        if (dir < 0 || (sync(dir) != 0 && errno != EINVAL)) {
             const int error = errno;
             if (dir >= 0)
                 ::close(dir);
@@ -110,6 +113,8 @@ public:
     }
 
 private:
+    int sync(int fd) const { return syncFn_ ? syncFn_(fd) : ::fsync(fd); }
+
     void flush()
     {
         const char* p = buffer_.constData();
@@ -137,6 +142,7 @@ private:
     }
 
     SqlDumpWriter::WriteFunction writeFn_;
+    SqlDumpWriter::SyncFunction syncFn_;
     QString target_;
     QString folder_;
     QString temp_;
@@ -256,7 +262,7 @@ void SqlDumpWriter::write(Connection& db, const QString& fileName) const
         }
     }
 
-    ScriptFile file(fileName, options_.writeFunction);
+    ScriptFile file(fileName, options_);
     const QDateTime date = options_.scriptDate.isValid() ? options_.scriptDate : QDateTime::currentDateTime();
     writeHeader(file.buffer(), options_.databaseName.isEmpty() ? db.path() : options_.databaseName,
                 scriptDateText(date, options_.locale));

@@ -25,6 +25,8 @@ class SqlDumpWriter {
 public:
     // write(2)-like: returns the number of bytes written or -1 with errno set.
     using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
+    // fsync(2)-like: 0, or -1 with errno set.
+    using SyncFunction = std::function<int(int fd)>;
 
     struct Options {
         // Line 7 of the header; empty means the connection's path as opened.
@@ -34,6 +36,8 @@ public:
         QLocale locale = QLocale::system();
         // Replaces write(2), for tests that make the disk fail.
         WriteFunction writeFunction;
+        // Replaces fsync(2) of the file and of its folder, likewise.
+        SyncFunction syncFunction;
     };
 
     SqlDumpWriter() = default;

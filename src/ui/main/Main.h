@@ -22,6 +22,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class FilterPartList;
 
+namespace ui {
+class Form;
+}
+
 namespace rt {
 class DBGrid;
 class DBCodeCombo;
@@ -189,6 +193,7 @@ private:
     QTreeWidgetItem* selectedNode() const;
 
     std::unique_ptr<FilterPartList> FilterParts;
+    std::unique_ptr<ui::Form> details_;
     std::array<QLabel*, 3> statusPanels_{};
     QList<QComboBox*> storageCombos_;
     bool shown_ = false;

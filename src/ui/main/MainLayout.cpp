@@ -10,6 +10,7 @@
 #include "runtime/widgets/controls/DBLookupCombo.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "ui/common/Command.h"
+#include "ui/common/FormTable.h"
 #include "ui/main/FilterParts.h"
 
 #include <QComboBox>
@@ -81,12 +82,63 @@ QIcon newOrganisationIcon()
     return QIcon(pixmap);
 }
 
-QList<rt::CodeItem> codeItems(const codes::List& list)
+// The details panel: six fields of the current organisation, labels over
+// controls in two rows of three columns starting at 8, 192 and 352 pixels;
+// the text fields of the third column stretch to the right edge.
+const ui::FormDescription& detailsForm()
 {
-    QList<rt::CodeItem> items;
-    for (const codes::Item& item : list)
-        items.append({item.code, item.text});
-    return items;
+    using ui::FieldKind;
+    static const ui::FormDescription form{
+        .fields =
+            {
+                {.control = "dcbOwnership",
+                 .column = u"ownership"_s,
+                 .kind = FieldKind::CodeList,
+                 .label = u"Форма собственности"_s,
+                 .row = 0,
+                 .col = 0,
+                 .list = &codes::ownership(),
+                 .width = 176},
+                {.control = "cbFormRecieve",
+                 .column = u"form_recieve"_s,
+                 .kind = FieldKind::CodeList,
+                 .label = u"Форма приёма док-тов"_s,
+                 .row = 0,
+                 .col = 1,
+                 .list = &codes::formReceive(),
+                 .width = 152},
+                {.control = "edDirector",
+                 .column = u"director"_s,
+                 .kind = FieldKind::Text,
+                 .label = u"Директор"_s,
+                 .row = 0,
+                 .col = 2},
+                {.control = "dcbProfile",
+                 .column = u"profile"_s,
+                 .kind = FieldKind::CodeList,
+                 .label = u"Профиль комплектования"_s,
+                 .row = 1,
+                 .col = 0,
+                 .list = &codes::profile(),
+                 .width = 176},
+                {.control = "lcbKurator",
+                 .column = u"kurator_id"_s,
+                 .kind = FieldKind::Lookup,
+                 .label = u"Куратор"_s,
+                 .row = 1,
+                 .col = 1,
+                 .lookup = {u"srcVisors"_s, u"id"_s, u"name"_s},
+                 .width = 152},
+                {.control = "edResponsPerson",
+                 .column = u"arch_responsible"_s,
+                 .kind = FieldKind::Text,
+                 .label = u"Ответственный за архив"_s,
+                 .row = 1,
+                 .col = 2,
+                 .readOnly = true},
+            },
+    };
+    return form;
 }
 
 QLabel* label(const QString& text, QWidget* parent)
@@ -355,46 +407,17 @@ void TMainFrm::createDetails()
     // Disabled: its controls only display the current organisation.
     gbDetails->setEnabled(false);
 
-    dcbOwnership = new rt::DBCodeCombo(gbDetails);
-    dcbOwnership->setObjectName(u"dcbOwnership"_s);
-    dcbOwnership->setItems(codeItems(codes::ownership()));
-    cbFormRecieve = new rt::DBCodeCombo(gbDetails);
-    cbFormRecieve->setObjectName(u"cbFormRecieve"_s);
-    cbFormRecieve->setItems(codeItems(codes::formReceive()));
-    edDirector = new rt::DBEdit(gbDetails);
-    edDirector->setObjectName(u"edDirector"_s);
-    dcbProfile = new rt::DBCodeCombo(gbDetails);
-    dcbProfile->setObjectName(u"dcbProfile"_s);
-    dcbProfile->setItems(codeItems(codes::profile()));
-    lcbKurator = new rt::DBLookupCombo(gbDetails);
-    lcbKurator->setObjectName(u"lcbKurator"_s);
-    edResponsPerson = new rt::DBEdit(gbDetails);
-    edResponsPerson->setObjectName(u"edResponsPerson"_s);
-    edResponsPerson->setReadOnly(true);
-
-    // Label over control in three columns starting at 8, 192 and 352 pixels;
-    // the text fields of the third column stretch to the right edge.
-    auto* grid = new QGridLayout(gbDetails);
+    details_ = std::make_unique<ui::Form>(gbDetails, detailsForm());
+    QGridLayout* grid = details_->grid(nullptr);
     grid->setContentsMargins(8, 2, 8, 4);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(0);
-    grid->setColumnMinimumWidth(0, 176);
-    grid->setColumnMinimumWidth(1, 152);
-    grid->setColumnStretch(2, 1);
-    auto place = [&](int row, int col, const QString& text, QWidget* control) {
-        grid->addWidget(label(text, gbDetails), row * 2, col);
-        grid->addWidget(control, row * 2 + 1, col);
-    };
-    place(0, 0, u"Форма собственности"_s, dcbOwnership);
-    place(0, 1, u"Форма приёма док-тов"_s, cbFormRecieve);
-    place(0, 2, u"Директор"_s, edDirector);
-    place(1, 0, u"Профиль комплектования"_s, dcbProfile);
-    place(1, 1, u"Куратор"_s, lcbKurator);
-    place(1, 2, u"Ответственный за архив"_s, edResponsPerson);
-    dcbOwnership->setFixedWidth(176);
-    dcbProfile->setFixedWidth(176);
-    cbFormRecieve->setFixedWidth(152);
-    lcbKurator->setFixedWidth(152);
+    dcbOwnership = details_->control<rt::DBCodeCombo>("dcbOwnership");
+    cbFormRecieve = details_->control<rt::DBCodeCombo>("cbFormRecieve");
+    edDirector = details_->control<rt::DBEdit>("edDirector");
+    dcbProfile = details_->control<rt::DBCodeCombo>("dcbProfile");
+    lcbKurator = details_->control<rt::DBLookupCombo>("lcbKurator");
+    edResponsPerson = details_->control<rt::DBEdit>("edResponsPerson");
 }
 
 QComboBox* TMainFrm::addStorageCombo(QWidget* box, int tag)
@@ -511,13 +534,7 @@ void TMainFrm::connectHandlers()
 void TMainFrm::bindControls()
 {
     MainGrid->setDataSource(DBMod->srcOrgs);
-    dcbOwnership->bind(DBMod->srcOrgs, u"ownership"_s);
-    cbFormRecieve->bind(DBMod->srcOrgs, u"form_recieve"_s);
-    edDirector->bind(DBMod->srcOrgs, u"director"_s);
-    dcbProfile->bind(DBMod->srcOrgs, u"profile"_s);
-    lcbKurator->bind(DBMod->srcOrgs, u"kurator_id"_s);
-    lcbKurator->setList(DBMod->srcVisors, u"id"_s, u"name"_s);
-    edResponsPerson->bind(DBMod->srcOrgs, u"arch_responsible"_s);
+    details_->bind(DBMod->srcOrgs, {{u"srcVisors"_s, DBMod->srcVisors}});
     // The grid's own Ctrl+Delete removes a row without going through "Удалить":
     // the count follows every deletion.
     ui::connectCommand(DBMod->myOrgs, &rt::Dataset::afterDelete, this, &TMainFrm::ShowOrgCount);
