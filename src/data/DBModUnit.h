@@ -13,7 +13,6 @@
 namespace rt {
 class IniFile;
 }
-
 // A command that would need a number the register cannot hold (a 256th
 // branch code, an organisation number past 65535). Nothing is stored; the
 // window shows it as a warning.

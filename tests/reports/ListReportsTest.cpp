@@ -98,6 +98,17 @@ TEST_F(ListReports, ExportOfAnEmptyListIsTheHeaderAlone)
     EXPECT_TRUE(wb.sheet(0).isBold(1, 1));
 }
 
+TEST_F(ListReports, ExportWritesNoCellForAnEmptyCode)
+{
+    TDBMod& m = start();
+    m.myOrgs->open();
+    m.myOrgs->setFilter(u"id = 4"_s);
+    ASSERT_TRUE(m.ExportOrgList());
+    rt::xlsx::Workbook wb = shown();
+    EXPECT_EQ(text(wb.sheet(0), 2, 2), u"Без отрасли"_s);
+    EXPECT_EQ(wb.sheet(0).cell(2, 1).type, CellType::Empty) << "no empty-text cell for an empty code";
+}
+
 TEST_F(ListReports, ExportFailureIsReportedAsFalseAndShowsNothing)
 {
     TDBMod& m = start();

@@ -124,6 +124,8 @@ public:
     // ---- commands that hand over (MainCommands.cpp) ----
     void N22Click();
     void N23Click();
+    void N18Click();
+    void N15Click();
     void miBackupClick();
 
     // ---- settings dialogs and the charts window (MainDialogs.cpp) ----

@@ -481,12 +481,14 @@ void TMainFrm::connectHandlers()
     // Commands that hand over to the data module: export, reports, backup.
     connectCommand(N22, &QAction::triggered, this, &TMainFrm::N22Click);
     connectCommand(N23, &QAction::triggered, this, &TMainFrm::N23Click);
+    connectCommand(N18, &QAction::triggered, this, &TMainFrm::N18Click);
+    connectCommand(N15, &QAction::triggered, this, &TMainFrm::N15Click);
     connectCommand(miBackup, &QAction::triggered, this, &TMainFrm::miBackupClick);
     // Settings dialogs and the charts window.
     connectCommand(N25, &QAction::triggered, this, &TMainFrm::N25Click);
     connectCommand(N27, &QAction::triggered, this, &TMainFrm::N27Click);
-    // Items whose commands come with their own windows (the summary and the
-    // list by branches, the charts, help) exist now and do nothing yet.
+    // Items whose commands come with their own windows (the charts, help)
+    // exist now and do nothing yet.
 
     // Control views and row colours.
     connectCommand(N9, &QAction::triggered, this, &TMainFrm::N9Click);
