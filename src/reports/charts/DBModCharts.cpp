@@ -1,5 +1,5 @@
 // The counting behind the charts window: organisations per branch.
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/widgets/chart/BarSeries.h"
 
 using namespace Qt::Literals::StringLiterals;
