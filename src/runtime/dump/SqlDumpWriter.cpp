@@ -241,6 +241,15 @@ QString SqlDumpWriter::scriptDateText(const QDateTime& when, const QLocale& loca
     return text;
 }
 
+QStringList SqlDumpWriter::tableNames(Connection& db)
+{
+    QStringList names;
+    Statement list(db, u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name COLLATE BINARY"_s);
+    while (list.step())
+        names << list.text(0);
+    return names;
+}
+
 void SqlDumpWriter::write(Connection& db, const QString& fileName) const
 {
     if (!db.isOpen())
@@ -253,14 +262,8 @@ void SqlDumpWriter::write(Connection& db, const QString& fileName) const
         snapshot.emplace(db);
 
     std::vector<QByteArray> tables;
-    {
-        Statement list(db,
-                       u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name COLLATE BINARY"_s);
-        while (list.step()) {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(list.handle(), 0));
-            tables.emplace_back(p, sqlite3_column_bytes(list.handle(), 0));
-        }
-    }
+    for (const QString& name : tableNames(db))
+        tables.push_back(name.toUtf8());
 
     ScriptFile file(fileName, options_);
     const QDateTime date = options_.scriptDate.isValid() ? options_.scriptDate : QDateTime::currentDateTime();

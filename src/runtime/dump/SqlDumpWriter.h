@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -46,6 +47,10 @@ public:
     // Throws rt::DbError when a query fails and rt::IoError when the file
     // cannot be written; the target is then untouched.
     void write(Connection& db, const QString& fileName) const;
+
+    // The tables whose blocks a script of this database holds, in its order
+    // (the engine's bookkeeping tables such as sqlite_sequence included).
+    static QStringList tableNames(Connection& db);
 
     // The date of line 4: the short date, a space and the long time, the time
     // left out at exactly midnight.

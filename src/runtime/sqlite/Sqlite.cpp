@@ -264,7 +264,7 @@ void Connection::open(const QString& path, const Options& options)
     }
     // A connection belongs to one thread (the program has only its GUI
     // thread), so SQLite's per-call locking is left out.
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (options.create)
         flags |= SQLITE_OPEN_CREATE;
     if (options.sharedCache)

@@ -135,6 +135,7 @@ struct WorkbookModel {
     LoadLimits limits;
     pugi::xml_document contentTypes;
     std::map<std::string, std::string> rawParts; // passed through unchanged
+    std::string rootRelsPart;                    // _rels/.rels as stored (also in rawParts)
     std::string workbookPart;
     pugi::xml_document workbook;
     std::string workbookRelsPart;

@@ -3,4 +3,8 @@ set(COMPONENT_SOURCES
     AddressLists.h AddressLists.cpp
     AddressFormUnit.h AddressFormUnit.cpp
     SetupFrmUnit.h SetupFrmUnit.cpp
-    VisorFrmUnit.h VisorFrmUnit.cpp)
+    VisorFrmUnit.h VisorFrmUnit.cpp
+    DetailListParts.h DetailListParts.cpp
+    OrgDocsLists.h OrgDocsLists.cpp
+    OrgEventsLists.h OrgEventsLists.cpp
+    OrgNamesList.h OrgNamesList.cpp)
