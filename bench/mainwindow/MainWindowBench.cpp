@@ -7,7 +7,7 @@
 // beside a bare sqlite3_step loop over the same query that reads every column,
 // on the same connection.
 #include "app/startup/Program.h"
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "runtime/widgets/grid/GridHeaderView.h"

@@ -120,12 +120,12 @@ TEST_F(DataModuleTest, StartAfterACrashInTheMiddleOfACommitKeepsTheAcknowledgedR
     {
         test::ScopedWorkDir other;
         test::writeFile(other.file(u"talvendata.sdb"_s), crashed);
-        TDBMod cut;
+        TDBModData cut;
         EXPECT_TRUE(cut.ConnectFailed);
         EXPECT_EQ(test::readFile(other.file(u"talvendata.sdb"_s)), crashed);
     }
 
-    TDBMod& m = start();
+    TDBModData& m = start();
     ASSERT_FALSE(m.ConnectFailed);
     EXPECT_FALSE(QFile::exists(path + u"-journal"_s)) << "rolled back";
     m.myOrgs->open();

@@ -184,7 +184,7 @@ int Dataset::Impl::findKey(const std::vector<Slot>& in, int columnCount, int key
 
 // Runs the query and shows its rows. Nothing changes when it fails. The
 // current row goes to the row whose key is keepKey, else to the first.
-void Dataset::Impl::run(const QVariant& keepKey)
+std::exception_ptr Dataset::Impl::run(const QVariant& keepKey)
 {
     std::unique_ptr<Fetched> f = fetch();
     const std::vector<int> orderCols = resolveOrder(q->order_, f->names);
@@ -217,10 +217,13 @@ void Dataset::Impl::run(const QVariant& keepKey)
     q->eof_ = rows.empty();
     q->modified_ = false;
     q->state_ = DatasetState::Browse;
+    std::exception_ptr error;
+    updateDetails(error, true);
     Q_EMIT q->reset();
     if (oldState != DatasetState::Browse)
         Q_EMIT q->stateChanged(q->state_);
     Q_EMIT q->afterScroll();
+    return error;
 }
 
 Dataset::Dataset(Connection& connection, QString sql, QObject* parent)
@@ -230,6 +233,8 @@ Dataset::Dataset(Connection& connection, QString sql, QObject* parent)
 
 Dataset::~Dataset()
 {
+    if (master_)
+        master_->followers_.removeIf([this](const QPointer<Dataset>& p) { return !p || p == this; });
     d->detachMasterDataset();
     for (const QPointer<Dataset>& p : std::as_const(d->details)) {
         if (p)
@@ -249,12 +254,14 @@ void Dataset::setSql(const QString& sql)
     d->prepareDetails();
     const QString previous = sql_;
     sql_ = sql;
+    std::exception_ptr detailError;
     try {
-        d->run();
+        detailError = d->run();
     } catch (...) {
         sql_ = previous;
         throw;
     }
+    raise(detailError);
 }
 
 QString Dataset::tableName() const
@@ -275,23 +282,26 @@ void Dataset::setFilter(const QString& condition)
     d->prepareDetails();
     const QString previous = filter_;
     filter_ = text;
+    std::exception_ptr detailError;
     try {
-        d->run();
+        detailError = d->run();
     } catch (...) {
         // The failed run replaced nothing: the rows of the previous condition
         // are still the ones held and shown.
         filter_ = previous;
         throw;
     }
+    raise(detailError);
 }
 
 void Dataset::open()
 {
     if (isOpen())
         return;
-    d->run();
+    const std::exception_ptr detailError = d->run();
     if (d->hasLink() && !d->masterDataset)
         d->attachMasterDataset();
+    raise(detailError);
 }
 
 void Dataset::close()
@@ -311,9 +321,12 @@ void Dataset::close()
     current_ = -1;
     eof_ = bof_ = true;
     state_ = DatasetState::Inactive;
+    std::exception_ptr detailError;
+    d->updateDetails(detailError, true);
     Q_EMIT reset();
     Q_EMIT stateChanged(state_);
     Q_EMIT afterScroll();
+    raise(detailError);
 }
 
 void Dataset::refresh()
@@ -323,7 +336,7 @@ void Dataset::refresh()
     d->settle();
     d->prepareDetails();
     const QVariant key = current_ >= 0 ? value(keyColumn_) : QVariant();
-    d->run(key);
+    raise(d->run(key));
 }
 
 int Dataset::columnCount() const

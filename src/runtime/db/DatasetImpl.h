@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,10 +75,12 @@ struct Dataset::Impl {
     QString masterColumn;
     QString detailColumn;
     QPointer<Dataset> masterDataset;
-    QList<QMetaObject::Connection> sourceConnections;
-    QList<QMetaObject::Connection> masterConnections;
     QVariant linkValue; // master value the rows were read for
     QList<QPointer<Dataset>> details;
+
+    // Record handlers (setNewRecordHandler, setAfterPostHandler).
+    std::function<void()> newRecordHandler;
+    std::function<void()> afterPostHandler;
 
     int count() const { return int(rows.size()); }
     int columns() const { return int(names.size()); }
@@ -91,7 +95,8 @@ struct Dataset::Impl {
     static void checkSingleStatement(Connection& c, const Statement& st, const QByteArray& utf8);
     std::unique_ptr<Fetched> fetch();
     int findKey(const std::vector<Slot>& in, int columnCount, int keyColumn, const QVariant& key) const;
-    void run(const QVariant& keepKey = {});
+    // Returns the first error of the details that followed the new rows.
+    [[nodiscard]] std::exception_ptr run(const QVariant& keepKey = {});
 
     // Client-side order (DatasetOrder.cpp).
     static std::vector<int> resolveOrder(const QList<OrderColumn>& order, const QStringList& names);
@@ -122,6 +127,20 @@ struct Dataset::Impl {
     void detachMasterDataset();
     void attachMasterDataset();
     void followMaster(bool force);
+    // Brings the open details up to date with this dataset's current row (a
+    // forced update re-reads them even when the link value is the same). Every
+    // detail is tried; the first error is kept in error for the caller to
+    // raise once its own operation is complete.
+    void updateDetails(std::exception_ptr& error, bool force) noexcept;
+    // Runs a record handler, keeping its error like updateDetails.
+    static void runHandler(const std::function<void()>& handler, std::exception_ptr& error) noexcept;
 };
+
+// Raises the error an operation kept for its end, if any.
+inline void raise(const std::exception_ptr& error)
+{
+    if (error)
+        std::rethrow_exception(error);
+}
 
 } // namespace rt

@@ -1,6 +1,6 @@
 #include "ui/card/VisorFrmUnit.h"
 
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/widgets/controls/DBComboBox.h"
 #include "runtime/widgets/controls/DBEdit.h"

@@ -2,7 +2,7 @@
 // dialogs and the charts window.
 #include "ui/main/Main.h"
 
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "ui/card/SetupFrmUnit.h"
 #include "ui/card/VisorFrmUnit.h"

@@ -2,7 +2,7 @@
 #include "ui/main/Main.h"
 
 #include "data/CodeLists.h"
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
