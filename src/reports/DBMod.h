@@ -5,6 +5,9 @@
 namespace reports {
 class SummaryRun;
 }
+namespace rt {
+class BarSeries;
+}
 
 // The program's data module: the data layer's part (connection, datasets,
 // look-ups, branch and numbering operations, detail-list commands, record
@@ -24,6 +27,9 @@ public:
     // (1 to 8) of the passport and writes its cells.
     void ReportSummary();
     void FillSummarySet(reports::SummaryRun& run, int N, const QString& condition);
+    // The charts window (reports/charts): one point per branch with
+    // organisations, added to the chart's series.
+    void FillBranchChart(rt::BarSeries& series);
 };
 
 // The data module's instance, created at start-up and living until the end.

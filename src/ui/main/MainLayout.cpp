@@ -506,8 +506,9 @@ void TMainFrm::connectHandlers()
     // Settings dialogs and the charts window.
     connectCommand(N25, &QAction::triggered, this, &TMainFrm::N25Click);
     connectCommand(N27, &QAction::triggered, this, &TMainFrm::N27Click);
-    // Items whose commands come with their own windows (the charts, help)
-    // exist now and do nothing yet.
+    connectCommand(N40, &QAction::triggered, this, &TMainFrm::N40Click);
+    // Items whose commands come with their own windows (help) exist now and do
+    // nothing yet.
 
     // Control views and row colours.
     connectCommand(N9, &QAction::triggered, this, &TMainFrm::N9Click);
