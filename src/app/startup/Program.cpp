@@ -6,6 +6,7 @@
 #include "ui/card/VisorFrmUnit.h"
 #include "ui/main/BranchFrmUnit.h"
 #include "ui/main/Main.h"
+#include "ui/main/SPHTMLHelp.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 Program::Program()
 {
     // [help adapter] Loads before any window exists.
+    SPHTMLHelpStartUp();
     TakeCurrentYear();
     QGuiApplication::setApplicationDisplayName(u"Тальвен"_s);
 
@@ -49,6 +51,7 @@ Program::~Program()
     DBMod = nullptr;
     // [TOrgFrm]
     // [help adapter] Closes its windows and unloads here.
+    SPHTMLHelpShutDown();
 }
 
 int Program::run()
