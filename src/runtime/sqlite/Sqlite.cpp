@@ -263,7 +263,6 @@ void Connection::open(const QString& path, const Options& options)
             throw DbError(u"unable to open database file"_s, SQLITE_CANTOPEN);
         if (info.size() == 0)
             throw DbError(u"file is not a database"_s, SQLITE_NOTADB);
-        checkNotTruncated(path);
     }
     // A connection belongs to one thread (the program has only its GUI
     // thread), so SQLite's per-call locking is left out.
@@ -289,8 +288,15 @@ void Connection::open(const QString& path, const Options& options)
         if (options.readUncommitted)
             exec(u"PRAGMA read_uncommitted = 1"_s);
         // The first read: sqlite3_open_v2 succeeds on any file and looks at it lazily.
-        Statement probe(*this, u"SELECT count(*) FROM sqlite_master"_s);
-        probe.step();
+        // It also lets SQLite roll back a hot journal left by a crash in the
+        // middle of a commit, which may have written the header of a larger
+        // file than the one on disk: the truncation check comes after it.
+        {
+            Statement probe(*this, u"SELECT count(*) FROM sqlite_master"_s);
+            probe.step();
+        }
+        if (!options.create)
+            checkNotTruncated(path);
     } catch (...) {
         close();
         throw;
