@@ -38,7 +38,20 @@ struct Fetched {
     // table of texts (kNoText for NULL), looked up while the row was read.
     std::vector<quint32> textEntries;
     bool textEntriesComplete = false;
+    // Rows that came back unchanged share the block held for them before
+    // (in the dataset's arena) instead of a copy: for each row the chunk of
+    // that arena it lies in (kNewBlock for a block of this run's own), and
+    // the words of each chunk the rows use.
+    size_t reused = 0;
+    std::vector<quint32> heldChunk;
+    std::vector<size_t> liveWords;
+    // The blocks of this run by their whole-number key (empty when the keys
+    // do not suit a direct table).
+    std::vector<const quint32*> byKey;
+    bool byKeyUsable = true;
 };
+
+constexpr quint32 kNewBlock = quint32(-1);
 
 constexpr quint32 kNoText = quint32(-1);
 
@@ -59,6 +72,10 @@ struct Dataset::Impl {
     QHash<QString, int> index;
     std::vector<int> orderColumns; // column numbers of order_
     dsdetail::TextRanks ranks;     // collation ranks of the texts ordered by
+    // The blocks of the last run by their whole-number key: a row the next
+    // run reads again unchanged shares its block. Every pointer is into a
+    // chunk of the arena (compaction clears those into chunks it frees).
+    std::vector<const quint32*> byKey;
 
     // Rows in display order.
     rows::Arena arena;
@@ -97,6 +114,7 @@ struct Dataset::Impl {
     int findKey(const std::vector<Slot>& in, int columnCount, int keyColumn, const QVariant& key) const;
     // Returns the first error of the details that followed the new rows.
     [[nodiscard]] std::exception_ptr run(const QVariant& keepKey = {});
+    void compactRows(const std::vector<quint32>& heldChunk, const std::vector<size_t>& liveWords);
 
     // Client-side order (DatasetOrder.cpp).
     static std::vector<int> resolveOrder(const QList<OrderColumn>& order, const QStringList& names);
