@@ -113,6 +113,7 @@ void BM_Bare(benchmark::State& state, QString filter)
 }
 BENCHMARK_CAPTURE(BM_Bare, all, QString())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Bare, narrow, kNarrow)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, other, kOther)->Unit(benchmark::kMillisecond);
 
 // Each iteration goes from `from` to `to`; the way back is not timed.
 void BM_SortedRerun(benchmark::State& state, QString from, QString to)

@@ -6,7 +6,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-QString TDBMod::GetBranchTitle(quint16 id)
+QString TDBModData::GetBranchTitle(quint16 id)
 {
     rt::Statement st(myServer, u"SELECT title FROM branches WHERE id = ?1"_s);
     st.bind(1, qlonglong(id));
@@ -15,7 +15,7 @@ QString TDBMod::GetBranchTitle(quint16 id)
     return rt::asText(st.value(0));
 }
 
-QString TDBMod::GetBranchCode(quint16 id)
+QString TDBModData::GetBranchCode(quint16 id)
 {
     rt::Statement st(myServer, u"SELECT code, parent_id FROM branches WHERE id = ?1"_s);
     st.bind(1, qlonglong(id));
@@ -55,7 +55,7 @@ qlonglong nextAfterMaximum(rt::Connection& db, const QString& sql, qlonglong key
 
 } // namespace
 
-quint8 TDBMod::NextBranchCode(quint16 parent)
+quint8 TDBModData::NextBranchCode(quint16 parent)
 {
     // A code past 255 would wrap around to 0 and clash with the first-level mark.
     return quint8(nextAfterMaximum(
@@ -65,7 +65,7 @@ quint8 TDBMod::NextBranchCode(quint16 parent)
                       u"отрасли от 1 до 255 заняты."_s));
 }
 
-quint16 TDBMod::AddBranch(const QString& title, quint16 parent)
+quint16 TDBModData::AddBranch(const QString& title, quint16 parent)
 {
     const quint8 code = NextBranchCode(parent);
     // Branch ids travel as 16-bit numbers: a row the database would give a
@@ -86,7 +86,7 @@ quint16 TDBMod::AddBranch(const QString& title, quint16 parent)
     return quint16(myServer.lastInsertRowId());
 }
 
-bool TDBMod::RenameBranch(quint16 id, const QString& title)
+bool TDBModData::RenameBranch(quint16 id, const QString& title)
 {
     rt::Statement st(myServer, u"UPDATE branches SET title = ?1 WHERE id = ?2"_s);
     st.bind(1, title).bind(2, qlonglong(id));
@@ -94,7 +94,7 @@ bool TDBMod::RenameBranch(quint16 id, const QString& title)
     return myServer.changes() > 0;
 }
 
-void TDBMod::DeleteBranch(quint16 id)
+void TDBModData::DeleteBranch(quint16 id)
 {
     rt::Statement st(myServer, u"DELETE FROM branches WHERE id = ?1"_s);
     st.bind(1, qlonglong(id));
@@ -106,7 +106,7 @@ void TDBMod::DeleteBranch(quint16 id)
     children.exec();
 }
 
-QString TDBMod::GetSubBranchIds(quint16 id)
+QString TDBModData::GetSubBranchIds(quint16 id)
 {
     rt::Statement st(myServer, u"SELECT id FROM branches WHERE parent_id = ?1 ORDER BY id"_s);
     st.bind(1, qlonglong(id));
@@ -116,7 +116,7 @@ QString TDBMod::GetSubBranchIds(quint16 id)
     return ids.join(u", "_s);
 }
 
-quint16 TDBMod::NextOrgNum(quint16 subbranch)
+quint16 TDBModData::NextOrgNum(quint16 subbranch)
 {
     return quint16(nextAfterMaximum(
         myServer, u"SELECT MAX(CAST(num AS INTEGER)) FROM organisations WHERE subbranch = ?1"_s, subbranch,
@@ -125,7 +125,7 @@ quint16 TDBMod::NextOrgNum(quint16 subbranch)
         u"новый номер присвоить нельзя."_s));
 }
 
-void TDBMod::NewOrganisation(quint16 branch, quint16 subbranch, const QString& prefix)
+void TDBModData::NewOrganisation(quint16 branch, quint16 subbranch, const QString& prefix)
 {
     if (!myOrgs->isOpen())
         myOrgs->open();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/DBModUnit.h"
 #include "data/Schema.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "support/TestSupport.h"

@@ -21,7 +21,7 @@ protected:
 
 TEST_F(Branches, CodesAndTitles)
 {
-    TDBMod& m = start();
+    TDBModData& m = start();
     const quint16 a = add(u"Промышленность"_s);
     EXPECT_EQ(m.GetBranchCode(a), u"01"_s);
     const quint16 s1 = add(u"Машиностроение"_s, a);
@@ -47,7 +47,7 @@ TEST_F(Branches, CodesAndTitles)
 
 TEST_F(Branches, NextCodeIsMaximumPlusOneAndRefusesPast255)
 {
-    TDBMod& m = start();
+    TDBModData& m = start();
     EXPECT_EQ(m.NextBranchCode(0), 1);
     const quint16 a = add(u"А"_s);
     add(u"Б"_s);
@@ -71,7 +71,7 @@ TEST_F(Branches, NextCodeIsMaximumPlusOneAndRefusesPast255)
 
 TEST_F(Branches, RenameDeleteAndSubBranchIds)
 {
-    TDBMod& m = start();
+    TDBModData& m = start();
     const quint16 a = add(u"А"_s);
     const quint16 b = add(u"Б"_s);
     const quint16 s1 = add(u"А1"_s, a);
@@ -101,7 +101,7 @@ TEST_F(Branches, RenameDeleteAndSubBranchIds)
 
 TEST_F(Branches, NumberingWithinASubBranch)
 {
-    TDBMod& m = start();
+    TDBModData& m = start();
     const quint16 branch = add(u"Третья"_s);
     const quint16 sub = add(u"Первая"_s, branch);
     m.myOrgs->open();
@@ -143,7 +143,7 @@ TEST_F(Branches, NumberingWithinASubBranch)
 // the next number) is stored by the append: the new row numbers after it.
 TEST_F(Branches, NumberingAfterAPendingChangedRowOfTheSameSubBranch)
 {
-    TDBMod& m = start();
+    TDBModData& m = start();
     const quint16 branch = add(u"Третья"_s);
     const quint16 sub = add(u"Первая"_s, branch);
     m.myOrgs->open();

@@ -124,4 +124,67 @@ TEST_F(DatasetRerunOrder, ATextChangedUnderTheSameKeyIsPlacedByItsNewText)
     EXPECT_EQ(column(*ds, u"name"_s), (QStringList{u"А"_s, u"В"_s, u"Я"_s}));
 }
 
+// Large enough that a re-run shares the blocks of rows read again unchanged
+// and frees what no row uses any more: every run must still show exactly
+// what a fresh dataset shows, after changes, deletions and new rows behind it.
+TEST_F(DatasetRerunOrder, ALargeListShowsWhatAFreshReadShowsAfterEveryRun)
+{
+    QRandomGenerator rng(11);
+    const QString note(1000, u'ж');
+    {
+        rt::Transaction tx(db);
+        rt::Statement st(db, u"INSERT INTO orgs (name, num, note) VALUES (?, ?, ?)"_s);
+        for (int i = 0; i < 6000; ++i) {
+            st.bind(1, u"Организация %1"_s.arg(rng.bounded(3000)));
+            st.bind(2, qlonglong(i % 4));
+            st.bind(3, note + QString::number(i));
+            st.exec();
+            st.reset();
+        }
+        tx.commit();
+    }
+    auto ds = orgs();
+    ds->setOrder(u"name"_s);
+    ds->open();
+    auto rowsOf = [&](const rt::Dataset& d) {
+        QStringList out;
+        for (const QString& c : {u"id"_s, u"name"_s, u"num"_s, u"note"_s})
+            out << column(d, c).join(u'|');
+        return out;
+    };
+    struct Step {
+        const char* what;
+        QString change; // run on the table before the re-run
+        QString where;
+    };
+    const Step steps[] = {
+        {"narrowed", {}, u"num = 1"_s},
+        {"back to all", {}, QString()},
+        {"texts changed behind it",
+         u"UPDATE orgs SET name = name || ' (новое)', note = 'x' WHERE id % 7 = 0"_s, QString()},
+        {"another part", {}, u"num = 2"_s},
+        {"rows deleted", u"DELETE FROM orgs WHERE id % 5 = 0"_s, u"num >= 2"_s},
+        {"rows added",
+         u"INSERT INTO orgs (name, num, note) SELECT name || ' копия', num, note FROM orgs WHERE id < 300"_s,
+         QString()},
+        {"narrowed again", {}, u"num = 3"_s},
+        {"all once more", {}, QString()},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (!s.change.isEmpty())
+            db.exec(s.change);
+        if (s.where == ds->filter())
+            ds->refresh();
+        else
+            ds->setFilter(s.where);
+        rt::Dataset fresh(db, u"SELECT * FROM orgs"_s);
+        fresh.setOrder(u"name"_s);
+        fresh.setFilter(s.where);
+        fresh.open();
+        ASSERT_EQ(ds->recordCount(), fresh.recordCount());
+        EXPECT_EQ(rowsOf(*ds), rowsOf(fresh));
+    }
+}
+
 } // namespace

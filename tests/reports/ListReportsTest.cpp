@@ -1,6 +1,7 @@
 // The list export and the losses list: what lands in the workbook that is
 // shown, read back from the written file.
 #include "datamodule/DataModuleFixture.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/xlsx/Workbook.h"
 #include "support/OpenerSpy.h"
@@ -9,7 +10,7 @@ using rt::xlsx::CellType;
 
 namespace {
 
-class ListReports : public DataModuleTest {
+class ListReports : public DataModuleTestOf<TDBMod> {
 protected:
     void seed(rt::Connection& db) override
     {

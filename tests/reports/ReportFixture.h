@@ -3,6 +3,7 @@
 // A data module on a small register with the repository's report templates
 // in its working directory, the shown workbooks noted instead of opened.
 #include "datamodule/DataModuleFixture.h"
+#include "reports/DBMod.h"
 #include "runtime/xlsx/Workbook.h"
 #include "support/OpenerSpy.h"
 
@@ -12,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-class ReportTest : public DataModuleTest {
+class ReportTest : public DataModuleTestOf<TDBMod> {
 protected:
     // Copies templates/<name> of the repository into the working directory.
     void useTemplate(const QString& name)

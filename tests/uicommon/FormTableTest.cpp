@@ -58,6 +58,13 @@ const ui::FormDescription& cardForm()
                  .group = "gbMain",
                  .row = 3,
                  .caption = u"Читальный зал"_s},
+                {.control = "chbRegime",
+                 .column = u"flag"_s,
+                 .kind = FieldKind::CheckBox,
+                 .label = u"Температурно-влажностный режим"_s,
+                 .group = "gbMain",
+                 .row = 5,
+                 .caption = u"Соблюдается"_s},
                 {.control = "edArea",
                  .column = u"area"_s,
                  .kind = FieldKind::Number,
@@ -152,6 +159,9 @@ TEST_F(FormTableTest, OneLoopCreatesPlacesAndNamesEveryField)
         EXPECT_EQ(control->accessibleName(), f.label);
     }
     EXPECT_EQ(form.control<rt::DBCheckBox>("chbFlag")->text(), u"Читальный зал"_s);
+    EXPECT_EQ(form.control<rt::DBCheckBox>("chbRegime")->text(), u"Соблюдается"_s);
+    EXPECT_EQ(form.control<rt::DBCheckBox>("chbRegime")->accessibleDescription(), u"Соблюдается"_s);
+    EXPECT_EQ(cellOf(form.grid("gbMain"), form.label("chbRegime")), QPoint(0, 5));
 
     // Labels to the left: label, then control in the next column; above: over it.
     QGridLayout* main = form.grid("gbMain");

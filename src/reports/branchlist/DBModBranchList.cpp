@@ -1,6 +1,6 @@
 // The list by branches: every organisation of the register under bold
 // headings for its branch and sub-branch, filled into a copy of list.xlsx.
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "reports/branchlist/FormLabel.h"
 #include "reports/spreadsheet/Spreadsheet.h"
 

@@ -1,6 +1,6 @@
 // The summary passport: counts and sums over eight sets of organisations,
 // filled into a copy of summary.xlsx.
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "reports/summary/SummaryRun.h"
 #include "runtime/ui/Dialogs.h"
 

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,7 +38,20 @@ struct Fetched {
     // table of texts (kNoText for NULL), looked up while the row was read.
     std::vector<quint32> textEntries;
     bool textEntriesComplete = false;
+    // Rows that came back unchanged share the block held for them before
+    // (in the dataset's arena) instead of a copy: for each row the chunk of
+    // that arena it lies in (kNewBlock for a block of this run's own), and
+    // the words of each chunk the rows use.
+    size_t reused = 0;
+    std::vector<quint32> heldChunk;
+    std::vector<size_t> liveWords;
+    // The blocks of this run by their whole-number key (empty when the keys
+    // do not suit a direct table).
+    std::vector<const quint32*> byKey;
+    bool byKeyUsable = true;
 };
+
+constexpr quint32 kNewBlock = quint32(-1);
 
 constexpr quint32 kNoText = quint32(-1);
 
@@ -57,6 +72,10 @@ struct Dataset::Impl {
     QHash<QString, int> index;
     std::vector<int> orderColumns; // column numbers of order_
     dsdetail::TextRanks ranks;     // collation ranks of the texts ordered by
+    // The blocks of the last run by their whole-number key: a row the next
+    // run reads again unchanged shares its block. Every pointer is into a
+    // chunk of the arena (compaction clears those into chunks it frees).
+    std::vector<const quint32*> byKey;
 
     // Rows in display order.
     rows::Arena arena;
@@ -73,10 +92,12 @@ struct Dataset::Impl {
     QString masterColumn;
     QString detailColumn;
     QPointer<Dataset> masterDataset;
-    QList<QMetaObject::Connection> sourceConnections;
-    QList<QMetaObject::Connection> masterConnections;
     QVariant linkValue; // master value the rows were read for
     QList<QPointer<Dataset>> details;
+
+    // Record handlers (setNewRecordHandler, setAfterPostHandler).
+    std::function<void()> newRecordHandler;
+    std::function<void()> afterPostHandler;
 
     int count() const { return int(rows.size()); }
     int columns() const { return int(names.size()); }
@@ -91,7 +112,9 @@ struct Dataset::Impl {
     static void checkSingleStatement(Connection& c, const Statement& st, const QByteArray& utf8);
     std::unique_ptr<Fetched> fetch();
     int findKey(const std::vector<Slot>& in, int columnCount, int keyColumn, const QVariant& key) const;
-    void run(const QVariant& keepKey = {});
+    // Returns the first error of the details that followed the new rows.
+    [[nodiscard]] std::exception_ptr run(const QVariant& keepKey = {});
+    void compactRows(const std::vector<quint32>& heldChunk, const std::vector<size_t>& liveWords);
 
     // Client-side order (DatasetOrder.cpp).
     static std::vector<int> resolveOrder(const QList<OrderColumn>& order, const QStringList& names);
@@ -122,6 +145,20 @@ struct Dataset::Impl {
     void detachMasterDataset();
     void attachMasterDataset();
     void followMaster(bool force);
+    // Brings the open details up to date with this dataset's current row (a
+    // forced update re-reads them even when the link value is the same). Every
+    // detail is tried; the first error is kept in error for the caller to
+    // raise once its own operation is complete.
+    void updateDetails(std::exception_ptr& error, bool force) noexcept;
+    // Runs a record handler, keeping its error like updateDetails.
+    static void runHandler(const std::function<void()>& handler, std::exception_ptr& error) noexcept;
 };
+
+// Raises the error an operation kept for its end, if any.
+inline void raise(const std::exception_ptr& error)
+{
+    if (error)
+        std::rethrow_exception(error);
+}
 
 } // namespace rt

@@ -265,8 +265,11 @@ void Dataset::setOrder(const QList<OrderColumn>& order)
             }
         }
     }
+    std::exception_ptr detailError;
+    d->updateDetails(detailError, true);
     Q_EMIT reset();
     Q_EMIT afterScroll();
+    raise(detailError);
 }
 
 void Dataset::setOrder(const QString& orderText)

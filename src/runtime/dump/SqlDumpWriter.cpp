@@ -1,6 +1,5 @@
 #include "runtime/dump/SqlDumpWriter.h"
 
-#include "runtime/dump/DataAccess.h"
 #include "runtime/dump/SqlLiteral.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "runtime/text/Cp1251.h"
@@ -156,10 +155,12 @@ private:
     throw DbError(db.lastError(), sqlite3_errcode(db.handle()));
 }
 
-void writeHeader(QByteArray& out, const QString& databaseName, const QString& date)
+void writeHeader(QByteArray& out, const SqlDumpWriter::Options& options, const QString& databaseName,
+                 const QString& date)
 {
     const QByteArray version = Connection::libraryVersion().toLatin1();
-    out += "-- "_ba + dataAccessName + " version: "_ba + dataAccessVersion + "\r\n"_ba;
+    out += "-- "_ba + cp1251::encode(options.dataAccessName) + " version: "_ba +
+           cp1251::encode(options.dataAccessVersion) + "\r\n"_ba;
     out += "-- SQLite server version: "_ba + version + "\r\n"_ba;
     out += "-- SQLite client version: "_ba + version + "\r\n"_ba;
     out += "-- Script date "_ba + cp1251::encode(date) + "\r\n"_ba;
@@ -241,6 +242,15 @@ QString SqlDumpWriter::scriptDateText(const QDateTime& when, const QLocale& loca
     return text;
 }
 
+QStringList SqlDumpWriter::tableNames(Connection& db)
+{
+    QStringList names;
+    Statement list(db, u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name COLLATE BINARY"_s);
+    while (list.step())
+        names << list.text(0);
+    return names;
+}
+
 void SqlDumpWriter::write(Connection& db, const QString& fileName) const
 {
     if (!db.isOpen())
@@ -253,18 +263,12 @@ void SqlDumpWriter::write(Connection& db, const QString& fileName) const
         snapshot.emplace(db);
 
     std::vector<QByteArray> tables;
-    {
-        Statement list(db,
-                       u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name COLLATE BINARY"_s);
-        while (list.step()) {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(list.handle(), 0));
-            tables.emplace_back(p, sqlite3_column_bytes(list.handle(), 0));
-        }
-    }
+    for (const QString& name : tableNames(db))
+        tables.push_back(name.toUtf8());
 
     ScriptFile file(fileName, options_);
     const QDateTime date = options_.scriptDate.isValid() ? options_.scriptDate : QDateTime::currentDateTime();
-    writeHeader(file.buffer(), options_.databaseName.isEmpty() ? db.path() : options_.databaseName,
+    writeHeader(file.buffer(), options_, options_.databaseName.isEmpty() ? db.path() : options_.databaseName,
                 scriptDateText(date, options_.locale));
     for (const QByteArray& table : tables)
         writeTable(db, file, table);

@@ -1,7 +1,7 @@
 #include "ui/card/OrgEventsLists.h"
 
 #include "data/CodeLists.h"
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/widgets/controls/DBEdit.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "ui/card/DetailListParts.h"

@@ -1,6 +1,6 @@
 #include "ui/card/OrgNamesList.h"
 
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "ui/card/DetailListParts.h"
 #include "ui/common/Command.h"

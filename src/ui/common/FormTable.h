@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QWidget>
 
 #include <optional>
 
@@ -12,7 +13,6 @@ class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QTabWidget;
-class QWidget;
 
 namespace rt {
 class DataSource;
@@ -129,7 +129,8 @@ public:
     void bind(rt::DataSource* main, const QHash<QString, rt::DataSource*>& sources = {}) const;
 
     QWidget* widget(const char* control) const; // null when there is no such field
-    template <typename T> T* control(const char* name) const { return static_cast<T*>(widget(name)); }
+    // The control as its class; null when there is no such field or it is of another class.
+    template <typename T> T* control(const char* name) const { return qobject_cast<T*>(widget(name)); }
     QLabel* label(const char* control) const;   // the field's label; null when it has none
     QLabel* unit(const char* control) const;    // the field's unit label; null when none
     QGroupBox* group(const char* name) const;   // null for an untitled group

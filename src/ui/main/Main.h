@@ -131,6 +131,7 @@ public:
     // ---- settings dialogs and the charts window (MainDialogs.cpp) ----
     void N25Click();
     void N27Click();
+    void N40Click();
 
     // ---- tree commands ----
     void pmTreePopup();

@@ -2,7 +2,7 @@
 // export, the reports and the backup copy.
 #include "ui/main/Main.h"
 
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "ui/main/Main.h"
 
 #include "data/CodeLists.h"
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
@@ -80,6 +80,18 @@ QIcon newOrganisationIcon()
     p.drawRect(QRectF(13, 16, 8, 2));
     p.end();
     return QIcon(pixmap);
+}
+
+// A palette whose disabled colours are the active ones: controls that only
+// display a value read as well as editable ones.
+QPalette readableWhenDisabled(QPalette palette)
+{
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        if (r != QPalette::NoRole)
+            palette.setColor(QPalette::Disabled, r, palette.color(QPalette::Active, r));
+    }
+    return palette;
 }
 
 // The details panel: six fields of the current organisation, labels over
@@ -273,7 +285,9 @@ void TMainFrm::createControls()
 
     Panel3 = new QWidget(Splitter1);
     Panel3->setObjectName(u"Panel3"_s);
-    Panel3->setMinimumWidth(50);
+    // No minimum width of its own: the splitter keeps Panel3 at its content's
+    // minimum (the grid's, and the details panel's fields while it is shown),
+    // so the fields never overlap; that minimum is above the splitter's 50 pixels.
     auto* panel3Layout = new QVBoxLayout(Panel3);
     panel3Layout->setContentsMargins(0, 0, 0, 0);
     panel3Layout->setSpacing(2);
@@ -375,6 +389,7 @@ void TMainFrm::createTopPanel()
     layout->addWidget(label(u"Поиск"_s, pnlTop));
     edSearch = new QLineEdit(pnlTop);
     edSearch->setObjectName(u"edSearch"_s);
+    edSearch->setMaxLength(SearchTextLimit);
     edSearch->setText(u"Введите название …"_s);
     rt::setHelpContext(edSearch, 1040);
     layout->addWidget(edSearch, 1);
@@ -404,8 +419,10 @@ void TMainFrm::createDetails()
     gbDetails = new QGroupBox(u"Подробнее"_s, Panel3);
     gbDetails->setObjectName(u"gbDetails"_s);
     gbDetails->setFixedHeight(108);
-    // Disabled: its controls only display the current organisation.
+    // Disabled: its controls only display the current organisation, so they
+    // are drawn at full contrast, as enabled ones are.
     gbDetails->setEnabled(false);
+    gbDetails->setPalette(readableWhenDisabled(gbDetails->palette()));
 
     details_ = std::make_unique<ui::Form>(gbDetails, detailsForm());
     QGridLayout* grid = details_->grid(nullptr);
@@ -418,6 +435,9 @@ void TMainFrm::createDetails()
     dcbProfile = details_->control<rt::DBCodeCombo>("dcbProfile");
     lcbKurator = details_->control<rt::DBLookupCombo>("lcbKurator");
     edResponsPerson = details_->control<rt::DBEdit>("edResponsPerson");
+    // A name too long for its field reads from its beginning.
+    for (rt::DBEdit* edit : {edDirector, edResponsPerson})
+        ui::connectCommand(edit, &rt::DBEdit::valueChanged, this, [edit] { edit->setCursorPosition(0); });
 }
 
 QComboBox* TMainFrm::addStorageCombo(QWidget* box, int tag)
@@ -487,8 +507,9 @@ void TMainFrm::connectHandlers()
     // Settings dialogs and the charts window.
     connectCommand(N25, &QAction::triggered, this, &TMainFrm::N25Click);
     connectCommand(N27, &QAction::triggered, this, &TMainFrm::N27Click);
-    // Items whose commands come with their own windows (the charts, help)
-    // exist now and do nothing yet.
+    connectCommand(N40, &QAction::triggered, this, &TMainFrm::N40Click);
+    // Items whose commands come with their own windows (help) exist now and do
+    // nothing yet.
 
     // Control views and row colours.
     connectCommand(N9, &QAction::triggered, this, &TMainFrm::N9Click);

@@ -63,6 +63,7 @@ void DatasetModel::setReadOnly(bool readOnly)
 void DatasetModel::setRowColorFunction(RowColorFunction f)
 {
     rowColor_ = std::move(f);
+    colourRow_ = -1;
     if (rows_ > 0)
         Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1), {Qt::BackgroundRole});
 }
@@ -128,6 +129,7 @@ void DatasetModel::attach()
         if (!inInsert_)
             return;
         ++rows_;
+        colourRow_ = -1;
         endInsertRows();
         inInsert_ = false;
     }));
@@ -141,12 +143,14 @@ void DatasetModel::attach()
         if (!inRemove_)
             return;
         --rows_;
+        colourRow_ = -1;
         if (indicatorRow_ >= rows_)
             indicatorRow_ = -1;
         endRemoveRows();
         inRemove_ = false;
     }));
     connections_.append(connect(ds, &Dataset::rowChanged, this, [this](int row) {
+        colourRow_ = -1;
         if (!following() || inReset_ || row < 0 || row >= rows_ || columns_.isEmpty())
             return;
         Q_EMIT dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
@@ -184,6 +188,7 @@ void DatasetModel::detach()
 // dataset anew (inside a model reset).
 void DatasetModel::resetAll()
 {
+    colourRow_ = -1;
     fieldIndex_.clear();
     dateColumn_.clear();
     Dataset* ds = dataset_;
@@ -283,9 +288,14 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(c.alignment);
     case Qt::BackgroundRole:
         if (rowColor_) {
-            const QColor color = rowColor_(index.row());
-            if (color.isValid())
-                return QBrush(color);
+            // Asked once for each cell: the row's colour is kept until the
+            // next row is asked for or the rows change.
+            if (colourRow_ != index.row()) {
+                colour_ = rowColor_(index.row());
+                colourRow_ = index.row();
+            }
+            if (colour_.isValid())
+                return QBrush(colour_);
         }
         return {};
     default:

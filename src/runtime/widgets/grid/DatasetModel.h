@@ -95,6 +95,8 @@ private:
     QList<int> fieldIndex_;  // dataset column of each grid column (-1: absent)
     QList<bool> dateColumn_; // the dataset column is declared as a date
     RowColorFunction rowColor_;
+    mutable int colourRow_ = -1; // the row whose colour is kept in colour_
+    mutable QColor colour_;
     int rows_ = 0;
     int indicatorRow_ = -1;
     bool readOnly_ = false;
