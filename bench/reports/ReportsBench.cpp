@@ -9,7 +9,7 @@
 //   the set in one statement), and beside its own figures alone.
 // Each side is timed here and run once more in a fresh process for its peak
 // resident memory growth.
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "reports/branchlist/FormLabel.h"
 #include "reports/spreadsheet/Spreadsheet.h"
 #include "reports/summary/SummaryRun.h"
