@@ -6,6 +6,7 @@
 #include "runtime/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -34,15 +35,19 @@ public:
 
 } // namespace
 
+// Both reports leave the list showing every organisation (also when they
+// fail after taking it over); the count follows it.
 void TMainFrm::N18Click()
 {
     BusyCursor busy;
+    const auto recount = qScopeGuard([this] { ShowOrgCount(); });
     DBMod->ReportBranchList();
 }
 
 void TMainFrm::N15Click()
 {
     BusyCursor busy;
+    const auto recount = qScopeGuard([this] { ShowOrgCount(); });
     DBMod->ReportSummary();
 }
 
