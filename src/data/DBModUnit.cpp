@@ -27,9 +27,10 @@ QString my_lower(const QVariant& value)
     return value.toString().toLower();
 }
 
-void TDumpComponent::WriteBackup(const QString& fileName)
+void TDumpComponent::WriteBackup(const QString& fileName, rt::Progress* progress)
 {
     rt::SqlDumpWriter::Options options;
+    options.progress = progress;
     // The header names the database as the connection is configured.
     options.databaseName = u"talvendata.sdb"_s;
     rt::SqlDumpWriter(options).write(connection_, fileName);
