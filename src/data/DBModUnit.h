@@ -2,6 +2,7 @@
 
 #include "runtime/core/Error.h"
 #include "runtime/db/Dataset.h"
+#include "runtime/dump/SqlDumpWriter.h"
 #include "runtime/sqlite/Sqlite.h"
 
 #include <QObject>
@@ -30,6 +31,9 @@ public:
     // Writes the script; an existing file is replaced only by a complete one.
     // progress, when given, is told the count of rows written.
     void WriteBackup(const QString& fileName, rt::Progress* progress = nullptr);
+    // The script's header names the program's data-access layer (its name and
+    // version); talven-admin's backup writes the same header.
+    static rt::SqlDumpWriter::Options ScriptOptions();
 
 private:
     rt::Connection& connection_;

@@ -2,7 +2,6 @@
 
 #include "runtime/core/Error.h"
 #include "runtime/core/Progress.h"
-#include "runtime/dump/DataAccess.h"
 #include "runtime/dump/SqlDumpWriter.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "runtime/text/Cp1251.h"
@@ -29,6 +28,8 @@ const QDateTime kDate(QDate(2024, 3, 5), QTime(14, 7, 9));
 rt::SqlDumpWriter::Options fixedOptions()
 {
     rt::SqlDumpWriter::Options o;
+    o.dataAccessName = u"Test data access"_s;
+    o.dataAccessVersion = u"2.5"_s;
     o.databaseName = u"talvendata.sdb"_s;
     o.scriptDate = kDate;
     o.locale = QLocale(QLocale::Russian, QLocale::Russia);
@@ -38,9 +39,8 @@ rt::SqlDumpWriter::Options fixedOptions()
 QByteArray expectedHeader(const QDateTime& date, const QLocale& locale)
 {
     const QByteArray version = QByteArray(sqlite3_libversion());
-    return "-- "_ba + rt::dataAccessName + " version: "_ba + rt::dataAccessVersion + "\r\n"_ba +
-           "-- SQLite server version: "_ba + version + "\r\n"_ba + "-- SQLite client version: "_ba + version +
-           "\r\n"_ba + "-- Script date "_ba +
+    return "-- Test data access version: 2.5\r\n"_ba + "-- SQLite server version: "_ba + version + "\r\n"_ba +
+           "-- SQLite client version: "_ba + version + "\r\n"_ba + "-- Script date "_ba +
            rt::cp1251::encode(rt::SqlDumpWriter::scriptDateText(date, locale)) + "\r\n"_ba +
            "-- ---------------------------------------------------------------------- \r\n"
            "-- Server: \r\n"

@@ -31,6 +31,10 @@ public:
     using SyncFunction = std::function<int(int fd)>;
 
     struct Options {
+        // Line 1 of the header: the name and version of the data-access layer
+        // the program that writes the script names for itself.
+        QString dataAccessName;
+        QString dataAccessVersion;
         // Line 7 of the header; empty means the connection's path as opened.
         QString databaseName;
         // Line 4 of the header; invalid means the current local time.

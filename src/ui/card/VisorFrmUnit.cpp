@@ -108,8 +108,8 @@ void TVisorFrm::createControls()
 
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
-    top->addWidget(DBGridEh1, 1);
-    top->addWidget(GroupBox1, 1);
+    top->addWidget(DBGridEh1, 6);
+    top->addWidget(GroupBox1, 5);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnAddVisor);
     buttons->addStretch(1);
