@@ -12,8 +12,8 @@ PACKAGES=(
   libsqlite3-dev libzip-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests and checks with real clients
-  sqlite3 xvfb xauth x11-apps imagemagick
-  libreoffice-calc-nogui locales-all
+  sqlite3 xvfb xauth x11-apps imagemagick file
+  libreoffice-calc-nogui locales-all poppler-utils
   libxlsxwriter-dev
   # run
   xchm fonts-dejavu-core fonts-liberation fonts-crosextra-carlito qt6-translations-l10n

@@ -9,5 +9,9 @@ bash "$root/scripts/build.sh"
 if [ ! -f "$demo/talvendata.sdb" ]; then
     "$build/bin/talven-admin" demo "$demo"
 fi
+# A demo folder made before the reports had templates gets them (never replaced).
+for t in list.xlsx summary.xlsx; do
+    [ -e "$demo/$t" ] || cp "$root/templates/$t" "$demo/$t"
+done
 cd "$demo"
 exec "$build/bin/talven" "$@"

@@ -9,6 +9,6 @@ namespace admin {
 int init(const QStringList& args);    // init DIR
 int demo(const QStringList& args);    // demo DIR [--organisations N]
 int backup(const QStringList& args);  // backup DB FILE
-int restore(const QStringList& args); // restore FILE DB
+int restore(const QStringList& args); // restore [--dry-run] FILE DB
 
 } // namespace admin

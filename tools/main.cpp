@@ -14,7 +14,7 @@ int usage()
     QTextStream(stderr) << u"usage: talven-admin init DIR\n"
                            u"       talven-admin demo DIR [--organisations N]\n"
                            u"       talven-admin backup DB FILE\n"
-                           u"       talven-admin restore FILE DB\n"_s;
+                           u"       talven-admin restore [--dry-run] FILE DB\n"_s;
     return 2;
 }
 

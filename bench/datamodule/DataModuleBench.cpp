@@ -1,8 +1,8 @@
 // The organisations list on a large register: opening it, re-running it with
 // a filter, ordering it by name and locating a name, each beside a bare
 // sqlite3_step loop over the same query that reads every column.
-#include "data/DBModUnit.h"
 #include "data/Schema.h"
+#include "reports/DBMod.h"
 
 #include "support/BareLoop.h"
 

@@ -5,7 +5,7 @@
 // that may be empty, one date column). Each side is timed here and run once
 // more in a freshly started process for its peak resident memory growth.
 #include "app/startup/Program.h"
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "reports/spreadsheet/Spreadsheet.h"
 #include "runtime/ui/Dialogs.h"
 #include "ui/main/Main.h"

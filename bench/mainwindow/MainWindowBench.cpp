@@ -1,14 +1,17 @@
 // The main window on a register of 100,000 organisations, shown offscreen with
 // the list open: a filter change through the ownership drop-down, a search
 // keystroke (the fourth letter drops the condition, orders by name and
-// locates; a fifth only locates) and clicks on column titles. Each action is
-// timed up to the repainted grid, beside a bare sqlite3_step loop over the
-// same query that reads every column, on the same connection.
+// locates; a fifth only locates), clicks on column titles, a control view
+// switched on, and scrolling the list page by page with the row colours on and
+// with no colour handler. Each action is timed up to the repainted grid,
+// beside a bare sqlite3_step loop over the same query that reads every column,
+// on the same connection.
 #include "app/startup/Program.h"
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "runtime/widgets/grid/GridHeaderView.h"
+#include "ui/main/ControlViews.h"
 #include "ui/main/Main.h"
 
 #include "support/BareLoop.h"
@@ -21,6 +24,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -234,6 +238,71 @@ void BM_Bare_Order(benchmark::State& state)
                         : u"SELECT * FROM organisations ORDER BY shortname"_s);
 }
 
+// ---- control views and row colours ------------------------------------------
+
+// "Задолженники по передаче (Упр.)" switched on: the list runs with its
+// condition and repaints (switching it off again is not timed).
+void BM_Window_TransferView(benchmark::State& state)
+{
+    session();
+    QAction* item = MainFrm->N9;
+    for (auto _ : state) {
+        item->trigger();
+        settle();
+        state.PauseTiming();
+        item->trigger();
+        settle();
+        state.ResumeTiming();
+    }
+    if (dialogsAsked(state))
+        return;
+    item->trigger();
+    settle();
+    state.counters["rows"] = double(DBMod->myOrgs->recordCount());
+    state.SetLabel(DBMod->myOrgs->filter().toStdString());
+    item->trigger();
+    settle();
+}
+
+void BM_Bare_TransferView(benchmark::State& state)
+{
+    session();
+    bareLoop(state, u"SELECT * FROM organisations WHERE "_s + views::viewCondition(u"N9"_s, CurrentYear));
+}
+
+// One page down the list and the grid painted at once (range 1: row colours
+// on; 0: no colour handler). At the end of the list it starts from the top
+// again, untimed.
+void BM_Window_ScrollPage(benchmark::State& state)
+{
+    session();
+    rt::DBGrid* grid = MainFrm->MainGrid;
+    const bool colours = state.range(0) != 0;
+    if (!colours)
+        grid->setRowColorFunction({});
+    QScrollBar* bar = grid->verticalScrollBar();
+    bar->setValue(0);
+    settle();
+    qint64 pages = 0;
+    for (auto _ : state) {
+        if (bar->value() >= bar->maximum()) {
+            state.PauseTiming();
+            bar->setValue(0);
+            settle();
+            state.ResumeTiming();
+        }
+        bar->setValue(bar->value() + bar->pageStep());
+        grid->viewport()->repaint();
+        ++pages;
+    }
+    state.counters["rows_per_page"] = double(bar->pageStep());
+    state.counters["pages"] = double(pages);
+    if (!colours)
+        grid->setRowColorFunction([](int row) { return MainFrm->MainGridGetCellParams(row); });
+    bar->setValue(0);
+    settle();
+}
+
 BENCHMARK(BM_Bare_Ownership)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Window_Ownership)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Bare_Open)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -241,6 +310,9 @@ BENCHMARK(BM_Window_SearchFourthLetter)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 BENCHMARK(BM_Window_SearchFifthLetter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Bare_Order)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Window_TitleClick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Bare_TransferView)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Window_TransferView)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Window_ScrollPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

@@ -6,7 +6,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-QString TDBMod::GetBranchTitle(quint16 id)
+QString TDBModData::GetBranchTitle(quint16 id)
 {
     rt::Statement st(myServer, u"SELECT title FROM branches WHERE id = ?1"_s);
     st.bind(1, qlonglong(id));
@@ -15,7 +15,7 @@ QString TDBMod::GetBranchTitle(quint16 id)
     return rt::asText(st.value(0));
 }
 
-QString TDBMod::GetBranchCode(quint16 id)
+QString TDBModData::GetBranchCode(quint16 id)
 {
     rt::Statement st(myServer, u"SELECT code, parent_id FROM branches WHERE id = ?1"_s);
     st.bind(1, qlonglong(id));
@@ -35,7 +35,9 @@ QString TDBMod::GetBranchCode(quint16 id)
 namespace {
 
 // The rule of maximum plus one: 1 when the query (one bound key) finds no
-// value, else the maximum plus one. A number past the limit would wrap around,
+// value, else the maximum plus one. The queries take the maximum of the
+// values as numbers: a register made by another tool may store them as text
+// (a column declared VARCHAR), where '9' is above '10'. A number past the limit would wrap around,
 // so it is refused with the message given.
 qlonglong nextAfterMaximum(rt::Connection& db, const QString& sql, qlonglong key, qlonglong limit,
                            const QString& refusal)
@@ -53,24 +55,28 @@ qlonglong nextAfterMaximum(rt::Connection& db, const QString& sql, qlonglong key
 
 } // namespace
 
-quint8 TDBMod::NextBranchCode(quint16 parent)
+quint8 TDBModData::NextBranchCode(quint16 parent)
 {
     // A code past 255 would wrap around to 0 and clash with the first-level mark.
     return quint8(nextAfterMaximum(
-        myServer, u"SELECT MAX(code) FROM branches WHERE parent_id = ?1"_s, parent, 255,
+        myServer, u"SELECT MAX(CAST(code AS INTEGER)) FROM branches WHERE parent_id = ?1"_s, parent, 255,
         parent == 0 ? u"Новую отрасль добавить нельзя: все коды отраслей от 1 до 255 заняты."_s
                     : u"Новую подотрасль добавить нельзя: все коды подотраслей этой "
                       u"отрасли от 1 до 255 заняты."_s));
 }
 
-quint16 TDBMod::AddBranch(const QString& title, quint16 parent)
+quint16 TDBModData::AddBranch(const QString& title, quint16 parent)
 {
     const quint8 code = NextBranchCode(parent);
     // Branch ids travel as 16-bit numbers: a row the database would give a
     // larger id could not be told apart from another branch.
-    rt::Statement last(myServer,
-                       u"SELECT MAX(n) FROM (SELECT seq AS n FROM sqlite_sequence WHERE name = 'branches' "
-                       u"UNION ALL SELECT MAX(id) FROM branches)"_s);
+    // With AUTOINCREMENT keys the next id follows the highest ever given out
+    // (sqlite_sequence); with plain INTEGER PRIMARY KEY keys, made by other
+    // tools, there is no such table and it follows the highest id there is.
+    rt::Statement last(myServer, myServer.tableExists(u"sqlite_sequence"_s)
+                                     ? u"SELECT MAX(n) FROM (SELECT seq AS n FROM sqlite_sequence "
+                                       u"WHERE name = 'branches' UNION ALL SELECT MAX(id) FROM branches)"_s
+                                     : u"SELECT MAX(id) FROM branches"_s);
     last.step();
     if (rt::asInt(last.value(0)) >= 65535)
         throw LimitError(u"Новую отрасль добавить нельзя: номера отраслей до 65535 исчерпаны."_s);
@@ -80,7 +86,7 @@ quint16 TDBMod::AddBranch(const QString& title, quint16 parent)
     return quint16(myServer.lastInsertRowId());
 }
 
-bool TDBMod::RenameBranch(quint16 id, const QString& title)
+bool TDBModData::RenameBranch(quint16 id, const QString& title)
 {
     rt::Statement st(myServer, u"UPDATE branches SET title = ?1 WHERE id = ?2"_s);
     st.bind(1, title).bind(2, qlonglong(id));
@@ -88,7 +94,7 @@ bool TDBMod::RenameBranch(quint16 id, const QString& title)
     return myServer.changes() > 0;
 }
 
-void TDBMod::DeleteBranch(quint16 id)
+void TDBModData::DeleteBranch(quint16 id)
 {
     rt::Statement st(myServer, u"DELETE FROM branches WHERE id = ?1"_s);
     st.bind(1, qlonglong(id));
@@ -100,7 +106,7 @@ void TDBMod::DeleteBranch(quint16 id)
     children.exec();
 }
 
-QString TDBMod::GetSubBranchIds(quint16 id)
+QString TDBModData::GetSubBranchIds(quint16 id)
 {
     rt::Statement st(myServer, u"SELECT id FROM branches WHERE parent_id = ?1 ORDER BY id"_s);
     st.bind(1, qlonglong(id));
@@ -110,23 +116,32 @@ QString TDBMod::GetSubBranchIds(quint16 id)
     return ids.join(u", "_s);
 }
 
-quint16 TDBMod::NextOrgNum(quint16 subbranch)
+quint16 TDBModData::NextOrgNum(quint16 subbranch)
 {
-    return quint16(nextAfterMaximum(myServer, u"SELECT MAX(num) FROM organisations WHERE subbranch = ?1"_s,
-                                    subbranch, 65535,
-                                    u"В этой подотрасли уже есть организация с номером 65535: "
-                                    u"новый номер присвоить нельзя."_s));
+    return quint16(nextAfterMaximum(
+        myServer, u"SELECT MAX(CAST(num AS INTEGER)) FROM organisations WHERE subbranch = ?1"_s, subbranch,
+        65535,
+        u"В этой подотрасли уже есть организация с номером 65535: "
+        u"новый номер присвоить нельзя."_s));
 }
 
-void TDBMod::NewOrganisation(quint16 branch, quint16 subbranch, const QString& prefix)
+void TDBModData::NewOrganisation(quint16 branch, quint16 subbranch, const QString& prefix)
 {
-    // Numbered before the row exists, so a full sub-branch adds no row at all.
-    const quint16 num = subbranch == 0 ? 0 : NextOrgNum(subbranch);
     if (!myOrgs->isOpen())
         myOrgs->open();
+    // Appending posts a pending changed row first, which may hold a number
+    // of this sub-branch: the number is taken only after it is stored.
     myOrgs->append();
     if (subbranch == 0)
         return;
+    quint16 num = 0;
+    try {
+        num = NextOrgNum(subbranch);
+    } catch (...) {
+        // A full sub-branch adds no row at all.
+        myOrgs->cancel();
+        throw;
+    }
     myOrgs->setValue(u"subbranch"_s, qlonglong(subbranch));
     myOrgs->setValue(u"branch"_s, qlonglong(branch));
     myOrgs->setValue(u"num"_s, qlonglong(num));

@@ -1,7 +1,7 @@
 // The detail-list operations of the card's checks, seminars and renamings.
 #include "data/DBModUnit.h"
 
-void TDBMod::addDetail(rt::Dataset* ds)
+void TDBModData::addDetail(rt::Dataset* ds)
 {
     ensureOpen(ds);
     // A pending row is posted first when it was changed and dropped when not;
@@ -9,54 +9,54 @@ void TDBMod::addDetail(rt::Dataset* ds)
     ds->append();
 }
 
-void TDBMod::postDetail(rt::Dataset* ds)
+void TDBModData::postDetail(rt::Dataset* ds)
 {
     if (ds->isEditing())
         ds->post();
 }
 
-void TDBMod::AddCheck()
+void TDBModData::AddCheck()
 {
     addDetail(myChecks);
 }
 
 // Posting a check runs the rule on the organisation's nextcheck (myChecksAfterPost).
-void TDBMod::PostCheck()
+void TDBModData::PostCheck()
 {
     postDetail(myChecks);
 }
 
-void TDBMod::DeleteCheck()
+void TDBModData::DeleteCheck()
 {
     myChecks->deleteRecord();
 }
 
-void TDBMod::AddSeminar()
+void TDBModData::AddSeminar()
 {
     addDetail(mySeminars);
 }
 
-void TDBMod::PostSeminar()
+void TDBModData::PostSeminar()
 {
     postDetail(mySeminars);
 }
 
-void TDBMod::DeleteSeminar()
+void TDBModData::DeleteSeminar()
 {
     mySeminars->deleteRecord();
 }
 
-void TDBMod::AddRenaming()
+void TDBModData::AddRenaming()
 {
     addDetail(myNames);
 }
 
-void TDBMod::PostRenaming()
+void TDBModData::PostRenaming()
 {
     postDetail(myNames);
 }
 
-void TDBMod::DeleteRenaming()
+void TDBModData::DeleteRenaming()
 {
     myNames->deleteRecord();
 }

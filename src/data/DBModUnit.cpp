@@ -3,7 +3,6 @@
 #include "data/Schema.h"
 #include "runtime/dump/SqlDumpWriter.h"
 #include "runtime/ini/IniFile.h"
-#include "runtime/ui/ErrorDisplay.h"
 
 #include <QDate>
 #include <QDir>
@@ -11,11 +10,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-TDBMod* DBMod = nullptr;
 rt::IniFile* SettingsFile = nullptr;
 quint16 CurrentYear = 0;
 
-int TDBMod::ConnectFailedDelayMs = 1200;
+int TDBModData::ConnectFailedDelayMs = 1200;
 
 void TakeCurrentYear()
 {
@@ -29,15 +27,23 @@ QString my_lower(const QVariant& value)
     return value.toString().toLower();
 }
 
-void TDumpComponent::WriteBackup(const QString& fileName)
+rt::SqlDumpWriter::Options TDumpComponent::ScriptOptions()
 {
     rt::SqlDumpWriter::Options options;
+    options.dataAccessName = u"Talven data access"_s;
+    options.dataAccessVersion = u"1.0"_s;
+    return options;
+}
+
+void TDumpComponent::WriteBackup(const QString& fileName)
+{
+    rt::SqlDumpWriter::Options options = ScriptOptions();
     // The header names the database as the connection is configured.
     options.databaseName = u"talvendata.sdb"_s;
     rt::SqlDumpWriter(options).write(connection_, fileName);
 }
 
-TDBMod::TDBMod(QObject* parent) : QObject(parent)
+TDBModData::TDBModData(QObject* parent) : QObject(parent)
 {
     myOrgs = makeDataset(u"SELECT * FROM organisations"_s, srcOrgs);
     myDocs = makeDataset(u"SELECT * FROM documents"_s, srcDocs);
@@ -54,16 +60,15 @@ TDBMod::TDBMod(QObject* parent) : QObject(parent)
     myVisors->setOrder(u"name"_s);
     myBranch->setOrder(u"id"_s);
 
-    // Errors of these handlers are shown where they arise: no exception may
-    // leave a slot through Qt's signal code.
-    connect(myOrgs, &rt::Dataset::newRecord, this, [this] { rt::guarded([this] { myOrgsNewRecord(); }); });
-    connect(myChecks, &rt::Dataset::afterPost, this,
-            [this] { rt::guarded([this] { myChecksAfterPost(); }); });
+    // The datasets run these handlers themselves, so an error they raise
+    // reaches the command that appended or posted the row.
+    myOrgs->setNewRecordHandler([this] { myOrgsNewRecord(); });
+    myChecks->setAfterPostHandler([this] { myChecksAfterPost(); });
 
     DataModuleCreate();
 }
 
-TDBMod::~TDBMod()
+TDBModData::~TDBModData()
 {
     if (SettingsFile) {
         delete SettingsFile;
@@ -75,19 +80,19 @@ TDBMod::~TDBMod()
     qDeleteAll(children);
 }
 
-rt::Dataset* TDBMod::makeDataset(const QString& sql, rt::DataSource*& source)
+rt::Dataset* TDBModData::makeDataset(const QString& sql, rt::DataSource*& source)
 {
     auto* ds = new rt::Dataset(myServer, sql, this);
     source = new rt::DataSource(ds, this);
     return ds;
 }
 
-void TDBMod::linkDetail(rt::Dataset* detail)
+void TDBModData::linkDetail(rt::Dataset* detail)
 {
     detail->setMasterSource(srcOrgs, u"id"_s, u"org_id"_s);
 }
 
-void TDBMod::DataModuleCreate()
+void TDBModData::DataModuleCreate()
 {
     delete SettingsFile;
     SettingsFile = new rt::IniFile(QDir::current().filePath(u"talven.ini"_s));
@@ -113,13 +118,31 @@ void TDBMod::DataModuleCreate()
         ConnectFailed = true;
     }
 
+    if (myServer.isOpen()) {
+        for (rt::Dataset* detail : {myDocs, myNames, myChecks, myLosses, mySeminars})
+            detail->setKeyColumn(rowKeyOf(detail->tableName()));
+    }
+
     if (myServer.isOpen())
         myServer.registerFunction(u"my_lower"_s, [](const QVariant& v) { return QVariant(my_lower(v)); });
 
     DefaultProfile = quint8(SettingsFile->readInteger(u"COMMON"_s, u"profile"_s, 2) & 0xFF);
 }
 
-void TDBMod::ensureOpen(rt::Dataset* ds)
+// The row key of a detail table is its one primary key column, whatever its
+// name: the register may have been made by another tool. "id" when the table
+// has none (or several).
+QString TDBModData::rowKeyOf(const QString& table)
+{
+    rt::Statement st(myServer, u"SELECT name FROM pragma_table_info(?1) WHERE pk > 0"_s);
+    st.bind(1, table);
+    if (!st.step())
+        return u"id"_s;
+    const QString key = st.text(0);
+    return st.step() ? u"id"_s : key;
+}
+
+void TDBModData::ensureOpen(rt::Dataset* ds)
 {
     if (!ds->isOpen())
         ds->open();
@@ -127,7 +150,7 @@ void TDBMod::ensureOpen(rt::Dataset* ds)
 
 // ---- Look-ups ------------------------------------------------------------------
 
-QStringList TDBMod::GetVisorNames()
+QStringList TDBModData::GetVisorNames()
 {
     ensureOpen(myVisors);
     QStringList names;
@@ -137,7 +160,7 @@ QStringList TDBMod::GetVisorNames()
     return names;
 }
 
-int TDBMod::GetVisorId(const QString& name)
+int TDBModData::GetVisorId(const QString& name)
 {
     ensureOpen(myVisors);
     // Exact comparison: names that differ only in letter case are different people.
@@ -145,7 +168,7 @@ int TDBMod::GetVisorId(const QString& name)
     return int(rt::asInt(id));
 }
 
-int TDBMod::CountVisorOrgs(const QVariant& visorId)
+int TDBModData::CountVisorOrgs(const QVariant& visorId)
 {
     if (rt::storageClass(visorId) == rt::StorageClass::Null)
         return 0;
@@ -154,7 +177,7 @@ int TDBMod::CountVisorOrgs(const QVariant& visorId)
     return query.step() ? int(query.int64(0)) : 0;
 }
 
-bool TDBMod::LocateOrgByName(const QString& text)
+bool TDBModData::LocateOrgByName(const QString& text)
 {
     if (!myOrgs->filter().isEmpty())
         myOrgs->setFilter(QString());
@@ -166,7 +189,7 @@ bool TDBMod::LocateOrgByName(const QString& text)
 
 // ---- Record rules ----------------------------------------------------------------
 
-void TDBMod::myOrgsNewRecord()
+void TDBModData::myOrgsNewRecord()
 {
     myOrgs->setValue(u"profile"_s, qlonglong(DefaultProfile));
     myOrgs->setValue(u"doctypes"_s, qlonglong(3));
@@ -184,7 +207,7 @@ QDate storedDate(const QVariant& v)
 
 } // namespace
 
-void TDBMod::myChecksAfterPost()
+void TDBModData::myChecksAfterPost()
 {
     const QVariant result = myChecks->value(u"result"_s);
     if (rt::storageClass(result) == rt::StorageClass::Null)

@@ -2,6 +2,7 @@
 
 #include "runtime/core/Error.h"
 #include "runtime/db/Dataset.h"
+#include "runtime/dump/SqlDumpWriter.h"
 #include "runtime/sqlite/Sqlite.h"
 
 #include <QObject>
@@ -13,7 +14,6 @@
 namespace rt {
 class IniFile;
 }
-
 // A command that would need a number the register cannot hold (a 256th
 // branch code, an organisation number past 65535). Nothing is stored; the
 // window shows it as a warning.
@@ -29,20 +29,26 @@ public:
     explicit TDumpComponent(rt::Connection& connection) : connection_(connection) {}
     // Writes the script; an existing file is replaced only by a complete one.
     void WriteBackup(const QString& fileName);
+    // The script's header names the program's data-access layer (its name and
+    // version); talven-admin's backup writes the same header.
+    static rt::SqlDumpWriter::Options ScriptOptions();
 
 private:
     rt::Connection& connection_;
 };
 
-// The data module: the one owner of the database connection, the settings
-// file and one dataset per table. Every window reads and edits the register
-// through its datasets and data sources.
-class TDBMod : public QObject {
+// The data module's data part: the one owner of the database connection, the
+// settings file and one dataset per table, with the look-ups, the branch and
+// numbering operations, the detail-list commands and the record rules. Every
+// window reads and edits the register through its datasets and data sources.
+// The reports layer completes it with the report operations: the program's
+// data module is TDBMod (reports/DBMod.h), reached through DBMod.
+class TDBModData : public QObject {
     Q_OBJECT
 public:
     // Runs DataModuleCreate: settings file, connection, my_lower, default profile.
-    explicit TDBMod(QObject* parent = nullptr);
-    ~TDBMod() override;
+    explicit TDBModData(QObject* parent = nullptr);
+    ~TDBModData() override;
 
     rt::Connection myServer;
     TDumpComponent myTalven{myServer};
@@ -103,10 +109,6 @@ public:
     void PostRenaming();
     void DeleteRenaming();
 
-    // Reports (their code lives with the reports).
-    bool ExportOrgList();
-    void ReportLosses();
-
     // Record rules.
     void myOrgsNewRecord();
     void myChecksAfterPost();
@@ -118,10 +120,9 @@ private:
     void ensureOpen(rt::Dataset* ds);
     void addDetail(rt::Dataset* ds);
     static void postDetail(rt::Dataset* ds);
+    QString rowKeyOf(const QString& table);
 };
 
-// The data module's instance, created at start-up and living until the end.
-extern TDBMod* DBMod;
 // The settings file talven.ini in the current directory.
 extern rt::IniFile* SettingsFile;
 // The calendar year at start-up; never refreshed while the program runs.

@@ -21,7 +21,7 @@ protected:
 
 TEST_F(Branches, CodesAndTitles)
 {
-    TDBMod& m = start();
+    TDBModData& m = start();
     const quint16 a = add(u"Промышленность"_s);
     EXPECT_EQ(m.GetBranchCode(a), u"01"_s);
     const quint16 s1 = add(u"Машиностроение"_s, a);
@@ -47,7 +47,7 @@ TEST_F(Branches, CodesAndTitles)
 
 TEST_F(Branches, NextCodeIsMaximumPlusOneAndRefusesPast255)
 {
-    TDBMod& m = start();
+    TDBModData& m = start();
     EXPECT_EQ(m.NextBranchCode(0), 1);
     const quint16 a = add(u"А"_s);
     add(u"Б"_s);
@@ -71,7 +71,7 @@ TEST_F(Branches, NextCodeIsMaximumPlusOneAndRefusesPast255)
 
 TEST_F(Branches, RenameDeleteAndSubBranchIds)
 {
-    TDBMod& m = start();
+    TDBModData& m = start();
     const quint16 a = add(u"А"_s);
     const quint16 b = add(u"Б"_s);
     const quint16 s1 = add(u"А1"_s, a);
@@ -101,7 +101,7 @@ TEST_F(Branches, RenameDeleteAndSubBranchIds)
 
 TEST_F(Branches, NumberingWithinASubBranch)
 {
-    TDBMod& m = start();
+    TDBModData& m = start();
     const quint16 branch = add(u"Третья"_s);
     const quint16 sub = add(u"Первая"_s, branch);
     m.myOrgs->open();
@@ -137,6 +137,34 @@ TEST_F(Branches, NumberingWithinASubBranch)
     EXPECT_THROW(m.NewOrganisation(branch, sub, u"03.01"_s), LimitError);
     EXPECT_EQ(m.myOrgs->recordCount(), rows) << "no row is added";
     EXPECT_EQ(m.myOrgs->state(), rt::DatasetState::Browse);
+}
+
+// A changed row pending in the sub-branch (the card moved it there and gave it
+// the next number) is stored by the append: the new row numbers after it.
+TEST_F(Branches, NumberingAfterAPendingChangedRowOfTheSameSubBranch)
+{
+    TDBModData& m = start();
+    const quint16 branch = add(u"Третья"_s);
+    const quint16 sub = add(u"Первая"_s, branch);
+    m.myOrgs->open();
+    m.NewOrganisation(branch, sub, u"03.01"_s);
+    m.myOrgs->setValue(u"shortname"_s, u"Первая"_s);
+    m.myOrgs->post();
+    m.NewOrganisation(0, 0, QString());
+    m.myOrgs->setValue(u"shortname"_s, u"Без отрасли"_s);
+    m.myOrgs->post();
+
+    m.myOrgs->edit();
+    const quint16 moved = m.NextOrgNum(sub);
+    m.myOrgs->setValue(u"subbranch"_s, qlonglong(sub));
+    m.myOrgs->setValue(u"num"_s, qlonglong(moved));
+    m.NewOrganisation(branch, sub, u"03.01"_s);
+    EXPECT_EQ(rt::asInt(m.myOrgs->value(u"num"_s)), moved + 1);
+    m.myOrgs->setValue(u"shortname"_s, u"Новая"_s);
+    m.myOrgs->post();
+    EXPECT_EQ(
+        count(u"SELECT count(DISTINCT num) FROM organisations WHERE subbranch = "_s + QString::number(sub)),
+        3);
 }
 
 } // namespace

@@ -11,12 +11,13 @@
 using namespace Qt::Literals::StringLiterals;
 
 // A fresh register in a temporary working directory, made by the same schema
-// code the administrator's tool uses, and a data module opened on it.
-class DataModuleTest : public ::testing::Test {
+// code the administrator's tool uses, and a data module opened on it: its
+// data part here, the whole module (Mod = TDBMod) for the report tests.
+template <class Mod = TDBModData> class DataModuleTestOf : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TDBMod::ConnectFailedDelayMs = 0;
+        TDBModData::ConnectFailedDelayMs = 0;
         test::createRegister(work.file(u"talvendata.sdb"_s), [this](rt::Connection& db) { seed(db); });
     }
     void TearDown() override { mod.reset(); }
@@ -24,9 +25,9 @@ protected:
     // Rows a test needs before the module opens the database.
     virtual void seed(rt::Connection&) {}
 
-    TDBMod& start()
+    Mod& start()
     {
-        mod = std::make_unique<TDBMod>();
+        mod = std::make_unique<Mod>();
         EXPECT_FALSE(mod->ConnectFailed) << "the fixture database must open";
         return *mod;
     }
@@ -34,5 +35,7 @@ protected:
     static void exec(rt::Connection& db, const QString& sql) { db.exec(sql); }
 
     test::ScopedWorkDir work;
-    std::unique_ptr<TDBMod> mod;
+    std::unique_ptr<Mod> mod;
 };
+
+using DataModuleTest = DataModuleTestOf<>;

@@ -27,7 +27,7 @@ protected:
 
 TEST_F(Rules, MyLowerInSql)
 {
-    TDBMod& m = start();
+    TDBModData& m = start();
     struct Case {
         QString sql;
         QVariant expected;
@@ -48,7 +48,7 @@ TEST_F(Rules, MyLowerInSql)
 
 TEST_F(Rules, SupervisorLookUps)
 {
-    TDBMod& m = start();
+    TDBModData& m = start();
     // Names equal but for letter case sort together, in the order they were stored.
     EXPECT_EQ(m.GetVisorNames(), (QStringList{u"Андреев Олег Петрович"_s, u"андреев олег петрович"_s,
                                               u"Петрова Анна Ивановна"_s}));
@@ -63,7 +63,7 @@ TEST_F(Rules, SupervisorLookUps)
 
 TEST_F(Rules, LocateOrgByNameDropsTheFilterAndOrdersByName)
 {
-    TDBMod& m = start();
+    TDBModData& m = start();
     m.myOrgs->open();
     m.myOrgs->setFilter(u"subbranch = 2"_s);
     m.myOrgs->setOrder(u"id DESC"_s);
@@ -101,7 +101,7 @@ TEST_F(Rules, NextCheckRule)
         {"no result leaves it", u"2020-05-10"_s, u"2022-01-01"_s, QVariant(), u"2020-05-10"_s, false},
         {"result without date leaves it", u"2020-05-10"_s, QVariant(), 1, u"2020-05-10"_s, false},
     };
-    TDBMod& m = start();
+    TDBModData& m = start();
     m.myOrgs->open();
     ASSERT_TRUE(m.myOrgs->locate(u"shortname"_s, u"Школа № 5"_s));
     for (const Case& c : cases) {
@@ -123,7 +123,7 @@ TEST_F(Rules, NextCheckRule)
 
 TEST_F(Rules, CheckRuleLeavesTheOrganisationUnsaved)
 {
-    TDBMod& m = start();
+    TDBModData& m = start();
     m.myOrgs->open();
     ASSERT_TRUE(m.myOrgs->locate(u"shortname"_s, u"ГБУЗ «Городская больница»"_s));
     m.myChecks->open();
@@ -142,7 +142,7 @@ TEST_F(Rules, CheckRuleLeavesTheOrganisationUnsaved)
 
 TEST_F(Rules, IdsAreNeverReusedAfterDeletingTheNewestOrganisation)
 {
-    TDBMod& m = start();
+    TDBModData& m = start();
     m.myOrgs->open();
     m.myOrgs->last();
     const qlonglong newest = rt::asInt(m.myOrgs->value(u"id"_s));

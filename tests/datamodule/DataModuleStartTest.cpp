@@ -15,7 +15,7 @@ class StartUpFailure : public ::testing::TestWithParam<BadDatabase> {};
 
 TEST_P(StartUpFailure, SetsConnectFailedAndLeavesTheFileAlone)
 {
-    TDBMod::ConnectFailedDelayMs = 0;
+    TDBModData::ConnectFailedDelayMs = 0;
     test::ScopedWorkDir work;
     const QString path = work.file(u"talvendata.sdb"_s);
     const BadDatabase& p = GetParam();
@@ -23,7 +23,7 @@ TEST_P(StartUpFailure, SetsConnectFailedAndLeavesTheFileAlone)
         test::writeFile(path, p.contents);
 
     {
-        TDBMod mod;
+        TDBModData mod;
         EXPECT_TRUE(mod.ConnectFailed);
         EXPECT_FALSE(mod.myServer.isOpen());
     }
@@ -83,7 +83,7 @@ TEST_F(SettingsStart, DefaultProfileFromTheSettingsFile)
         QFile::remove(work.file(u"talven.ini"_s));
         if (!c.ini.isNull())
             test::writeFile(work.file(u"talven.ini"_s), c.ini);
-        TDBMod& m = start();
+        TDBModData& m = start();
         EXPECT_EQ(m.DefaultProfile, c.expected) << c.ini.constData();
         m.myOrgs->open();
         m.NewOrganisation(0, 0, QString());
@@ -97,7 +97,7 @@ TEST_F(SettingsStart, DefaultProfileFromTheSettingsFile)
 TEST_F(SettingsStart, FilesAreLookedUpInTheCurrentDirectory)
 {
     test::writeFile(work.file(u"talven.ini"_s), "[COMMON]\r\nprofile=3\r\n");
-    TDBMod& m = start();
+    TDBModData& m = start();
     EXPECT_EQ(m.DefaultProfile, 3);
     EXPECT_EQ(QFileInfo(m.myServer.path()).canonicalFilePath(),
               QFileInfo(work.file(u"talvendata.sdb"_s)).canonicalFilePath());
@@ -105,7 +105,7 @@ TEST_F(SettingsStart, FilesAreLookedUpInTheCurrentDirectory)
 
 TEST_F(SettingsStart, AllDatasetsStartClosed)
 {
-    TDBMod& m = start();
+    TDBModData& m = start();
     for (rt::Dataset* ds :
          {m.myOrgs, m.myDocs, m.myVisors, m.myBranch, m.myNames, m.myChecks, m.myLosses, m.mySeminars})
         EXPECT_FALSE(ds->isOpen()) << ds->sql().toStdString();

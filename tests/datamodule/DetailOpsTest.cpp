@@ -5,21 +5,21 @@ namespace {
 // One of the three lists whose operations belong to the data module.
 struct DetailList {
     const char* what;
-    rt::Dataset* TDBMod::*dataset;
-    void (TDBMod::*add)();
-    void (TDBMod::*post)();
-    void (TDBMod::*remove)();
+    rt::Dataset* TDBModData::*dataset;
+    void (TDBModData::*add)();
+    void (TDBModData::*post)();
+    void (TDBModData::*remove)();
     const char* table;
     const char* column; // a text column the test types into
 };
 
 const DetailList Lists[] = {
-    {"checks", &TDBMod::myChecks, &TDBMod::AddCheck, &TDBMod::PostCheck, &TDBMod::DeleteCheck, "events",
-     "executive"},
-    {"seminars", &TDBMod::mySeminars, &TDBMod::AddSeminar, &TDBMod::PostSeminar, &TDBMod::DeleteSeminar,
-     "seminars", "topic"},
-    {"renamings", &TDBMod::myNames, &TDBMod::AddRenaming, &TDBMod::PostRenaming, &TDBMod::DeleteRenaming,
-     "names", "fullname"},
+    {"checks", &TDBModData::myChecks, &TDBModData::AddCheck, &TDBModData::PostCheck, &TDBModData::DeleteCheck,
+     "events", "executive"},
+    {"seminars", &TDBModData::mySeminars, &TDBModData::AddSeminar, &TDBModData::PostSeminar,
+     &TDBModData::DeleteSeminar, "seminars", "topic"},
+    {"renamings", &TDBModData::myNames, &TDBModData::AddRenaming, &TDBModData::PostRenaming,
+     &TDBModData::DeleteRenaming, "names", "fullname"},
 };
 
 class DetailOps : public DataModuleTest {
@@ -38,9 +38,9 @@ protected:
                                                                         QString::fromLatin1(l.column)));
     }
 
-    TDBMod& startOnSchool()
+    TDBModData& startOnSchool()
     {
-        TDBMod& m = start();
+        TDBModData& m = start();
         m.myOrgs->open();
         EXPECT_TRUE(m.myOrgs->locate(u"id"_s, 1));
         return m;
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(DetailOps, AddOpensTheListAndAppendsARowOfTheOrganisation)
 {
-    TDBMod& m = startOnSchool();
+    TDBModData& m = startOnSchool();
     for (const DetailList& l : Lists) {
         SCOPED_TRACE(l.what);
         rt::Dataset* ds = m.*l.dataset;
@@ -98,7 +98,7 @@ TEST_F(DetailOps, AddOpensTheListAndAppendsARowOfTheOrganisation)
 
 TEST_F(DetailOps, DeleteRemovesTheCurrentRowOrDropsANewOne)
 {
-    TDBMod& m = startOnSchool();
+    TDBModData& m = startOnSchool();
     for (const DetailList& l : Lists) {
         SCOPED_TRACE(l.what);
         rt::Dataset* ds = m.*l.dataset;
@@ -125,7 +125,7 @@ TEST_F(DetailOps, DeleteRemovesTheCurrentRowOrDropsANewOne)
 
 TEST_F(DetailOps, ARefusedPostKeepsTheRowPendingWithWhatWasTyped)
 {
-    TDBMod& m = startOnSchool();
+    TDBModData& m = startOnSchool();
     for (const DetailList& l : Lists) {
         SCOPED_TRACE(l.what);
         rt::Dataset* ds = m.*l.dataset;
@@ -147,7 +147,7 @@ TEST_F(DetailOps, ARefusedPostKeepsTheRowPendingWithWhatWasTyped)
 // detail row is ever stored without its organisation.
 TEST_F(DetailOps, NoRowUnderAnOrganisationNotStoredYet)
 {
-    TDBMod& m = start();
+    TDBModData& m = start();
     m.myOrgs->open();
     m.NewOrganisation(0, 0, QString());
     for (const DetailList& l : Lists) {
@@ -175,7 +175,7 @@ TEST_F(DetailOps, NoRowUnderAnOrganisationNotStoredYet)
 // PostCheck runs the rule: the organisation is left pending with the later date.
 TEST_F(DetailOps, PostCheckMovesNextCheckAndLeavesTheOrganisationPending)
 {
-    TDBMod& m = startOnSchool();
+    TDBModData& m = startOnSchool();
     m.AddCheck();
     m.myChecks->setValue(u"type"_s, 2);
     m.myChecks->setValue(u"date"_s, QDate(2021, 3, 4));

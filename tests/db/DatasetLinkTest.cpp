@@ -174,4 +174,55 @@ TEST_F(DatasetLink, DataSourceSignalsItsChanges)
     EXPECT_EQ(detail->recordCount(), 1);
 }
 
+// A detail whose re-query fails: the operation that moved the master raises
+// the engine's error once it is complete (the master on its new row, the
+// move signalled), and the detail keeps the rows it held.
+struct MoveCase {
+    const char* name;
+    std::function<void(rt::Dataset&)> move;
+    int row;
+    QString filter;
+};
+
+class DetailRequeryFails : public DatasetLink, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(DetailRequeryFails, IsRaisedByTheOperationThatMovedTheMaster)
+{
+    detail->open();
+    db.exec(u"ALTER TABLE docs RENAME TO gone"_s);
+    QSignalSpy scrolled(master.get(), &rt::Dataset::afterScroll);
+    try {
+        GetParam().move(*master);
+        ADD_FAILURE() << "no error raised";
+    } catch (const rt::DbError& e) {
+        EXPECT_TRUE(e.message().contains(u"docs"_s)) << e.message().toStdString();
+    }
+    EXPECT_EQ(master->currentRow(), GetParam().row);
+    EXPECT_EQ(master->filter(), GetParam().filter);
+    EXPECT_EQ(scrolled.count(), 1);
+    EXPECT_EQ(kinds(), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, DetailRequeryFails,
+    ::testing::Values(MoveCase{"next", [](rt::Dataset& m) { m.next(); }, 1, QString()},
+                      MoveCase{"filter", [](rt::Dataset& m) { m.setFilter(u"id > 2"_s); }, 0, u"id > 2"_s},
+                      MoveCase{"append", [](rt::Dataset& m) { m.append(); }, 3, QString()}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DatasetLink, AnErrorOfARecordHandlerIsRaisedWithTheRowInPlace)
+{
+    master->setNewRecordHandler([] { throw rt::Error(u"new-record rule"_s); });
+    EXPECT_THROW(master->append(), rt::Error);
+    EXPECT_EQ(master->state(), rt::DatasetState::Insert);
+    EXPECT_EQ(master->currentRow(), 3);
+
+    master->setNewRecordHandler({});
+    master->setAfterPostHandler([] { throw rt::Error(u"after-post rule"_s); });
+    master->setValue(u"name"_s, u"d"_s);
+    EXPECT_THROW(master->post(), rt::Error);
+    EXPECT_EQ(master->state(), rt::DatasetState::Browse);
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM orgs WHERE name = 'd'"_s).toInt(), 1);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -18,6 +19,7 @@ namespace {
 struct ProcessResult {
     int exitCode;
     QString err;
+    QString out;
 };
 
 ProcessResult runProcess(const QString& program, const QStringList& args, const QByteArray& input = {})
@@ -29,7 +31,8 @@ ProcessResult runProcess(const QString& program, const QStringList& args, const 
         p.write(input);
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError()),
+            QString::fromUtf8(p.readAllStandardOutput())};
 }
 
 ProcessResult admin(const QStringList& args)
@@ -139,9 +142,13 @@ TEST_F(RestoreTest, ABrokenLineRollsEverythingBack)
 
 TEST_F(RestoreTest, SemicolonsAndLineBreaksInsideQuotesAreData)
 {
-    test::writeFile(
-        script, "-- a; comment\r\nDELETE FROM Zeta;\r\n"
-                "INSERT INTO Zeta VALUES ('a;b\r\nc'';'); /* x; */ INSERT INTO Zeta VALUES ('\xB9');\r\n"_ba);
+    // The blocks of an empty register, with rows put into the Zeta block.
+    ASSERT_EQ(admin({u"backup"_s, target, script}).exitCode, 0);
+    QByteArray text = dumptest::readFile(script);
+    text.replace("DELETE FROM Zeta;\r\n",
+                 "-- a; comment\r\nDELETE FROM Zeta;\r\n"
+                 "INSERT INTO Zeta VALUES ('a;b\r\nc'';'); /* x; */ INSERT INTO Zeta VALUES ('\xB9');\r\n");
+    test::writeFile(script, text);
     const ProcessResult run = admin({u"restore"_s, script, target});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     rt::Connection db;
@@ -151,6 +158,90 @@ TEST_F(RestoreTest, SemicolonsAndLineBreaksInsideQuotesAreData)
     while (st.step())
         values << st.text(0);
     EXPECT_EQ(values, (QStringList{u"a;b\r\nc';"_s, u"№"_s}));
+}
+
+// The rows each table got, from the summary a restore or a dry run prints.
+QMap<QString, int> summary(const QString& out)
+{
+    QMap<QString, int> rows;
+    for (const QString& line : out.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        bool number = false;
+        const int n = trimmed.section(u' ', -1).toInt(&number);
+        if (number)
+            rows.insert(trimmed.section(u' ', 0, -2).trimmed(), n);
+    }
+    return rows;
+}
+
+TEST_F(RestoreTest, PrintsTheRowsOfEveryTableAndADryRunChangesNothing)
+{
+    ASSERT_EQ(admin({u"backup"_s, source, script}).exitCode, 0);
+    const QMap<QString, int> expected{{u"Zeta"_s, 1},     {u"empty"_s, 0}, {u"items"_s, 8},
+                                      {u"my table"_s, 1}, {u"order"_s, 1}, {u"sqlite_sequence"_s, 1},
+                                      {u"Всего"_s, 12}};
+    const QByteArray before = dumptest::readFile(target);
+    const ProcessResult dry = admin({u"restore"_s, u"--dry-run"_s, script, target});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    EXPECT_TRUE(dry.err.isEmpty()) << "no progress off a terminal: " << dry.err.toStdString();
+    EXPECT_TRUE(dry.out.contains(u"не изменена"_s)) << dry.out.toStdString();
+    EXPECT_EQ(summary(dry.out), expected) << dry.out.toStdString();
+    EXPECT_EQ(dumptest::readFile(target), before);
+
+    const ProcessResult run = admin({u"restore"_s, script, target});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    EXPECT_EQ(summary(run.out), expected) << run.out.toStdString();
+    EXPECT_EQ(dumptest::tableContents(target), expectedContents());
+}
+
+// A script cut short, or holding more than a backup does, is refused by the
+// restore and by the dry run alike, and the database keeps every row it had.
+TEST_F(RestoreTest, RefusesAnIncompleteOrForeignScriptAndChangesNothing)
+{
+    ASSERT_EQ(admin({u"backup"_s, source, script}).exitCode, 0);
+    const QByteArray good = dumptest::readFile(script);
+    ASSERT_EQ(admin({u"restore"_s, script, target}).exitCode, 0);
+    const QStringList before = dumptest::tableContents(target);
+
+    const qsizetype items = good.indexOf("\r\nDELETE FROM items;");
+    const qsizetype row4 = good.indexOf("INSERT INTO items VALUES (4,");
+    const qsizetype split = good.indexOf("line 2;'", row4) + 7;
+    struct {
+        const char* name;
+        QByteArray script;
+        const char* says;
+    } cases[] = {
+        {"cut at a statement boundary", good.left(items + 2), "нет блока таблиц items, my table, order"},
+        {"cut at the start of a statement", good.left(row4 + 6), "обрывается посреди команды"},
+        {"cut inside a quoted semicolon", good.left(split), "обрывается посреди команды"},
+        {"cut before the last line end", good.chopped(2), "нет конца строки"},
+        {"a zero byte", QByteArray(good).replace("'it''s'", QByteArray("'it\0s'", 7)), "нулевой байт"},
+        {"empty", QByteArray("\r\n"), "файл пуст"},
+        {"a row before its block",
+         QByteArray(good)
+             .replace("DELETE FROM items;\r\n", "")
+             .replace("DELETE FROM Zeta;", "DELETE FROM items;\r\nDELETE FROM Zeta;"),
+         "вне её блока"},
+        {"a second block", good + "DELETE FROM Zeta;\r\n", "второй блок таблицы Zeta"},
+        {"another statement", QByteArray(good).replace("DELETE FROM empty;", "UPDATE empty SET x = 1;"),
+         "только команды DELETE FROM и INSERT INTO"},
+        {"a table made", good + "CREATE TABLE extra(a);\r\n", "только команды DELETE FROM и INSERT INTO"},
+        {"a view", good + "DELETE FROM v_items;\r\n", "v_items"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(script, c.script);
+        for (const QStringList& args : {QStringList{u"restore"_s, script, target},
+                                        QStringList{u"restore"_s, u"--dry-run"_s, script, target}}) {
+            const ProcessResult run = admin(args);
+            EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.says))) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(u"База данных не изменена"_s)) << run.err.toStdString();
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+            EXPECT_EQ(dumptest::tableContents(target), before);
+        }
+    }
 }
 
 TEST_F(RestoreTest, RefusesMissingFilesAndWrongArguments)

@@ -1,7 +1,6 @@
 #include "DumpFixture.h"
 
 #include "runtime/core/Error.h"
-#include "runtime/dump/DataAccess.h"
 #include "runtime/dump/SqlDumpWriter.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "runtime/text/Cp1251.h"
@@ -16,6 +15,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -27,6 +27,8 @@ const QDateTime kDate(QDate(2024, 3, 5), QTime(14, 7, 9));
 rt::SqlDumpWriter::Options fixedOptions()
 {
     rt::SqlDumpWriter::Options o;
+    o.dataAccessName = u"Test data access"_s;
+    o.dataAccessVersion = u"2.5"_s;
     o.databaseName = u"talvendata.sdb"_s;
     o.scriptDate = kDate;
     o.locale = QLocale(QLocale::Russian, QLocale::Russia);
@@ -36,9 +38,8 @@ rt::SqlDumpWriter::Options fixedOptions()
 QByteArray expectedHeader(const QDateTime& date, const QLocale& locale)
 {
     const QByteArray version = QByteArray(sqlite3_libversion());
-    return "-- "_ba + rt::dataAccessName + " version: "_ba + rt::dataAccessVersion + "\r\n"_ba +
-           "-- SQLite server version: "_ba + version + "\r\n"_ba + "-- SQLite client version: "_ba + version +
-           "\r\n"_ba + "-- Script date "_ba +
+    return "-- Test data access version: 2.5\r\n"_ba + "-- SQLite server version: "_ba + version + "\r\n"_ba +
+           "-- SQLite client version: "_ba + version + "\r\n"_ba + "-- Script date "_ba +
            rt::cp1251::encode(rt::SqlDumpWriter::scriptDateText(date, locale)) + "\r\n"_ba +
            "-- ---------------------------------------------------------------------- \r\n"
            "-- Server: \r\n"
@@ -197,6 +198,35 @@ TEST_F(SqlDumpWriterTest, AFailedWriteKeepsTheExistingFile)
         }
         EXPECT_EQ(dumptest::readFile(out), good);
         EXPECT_EQ(strayFiles(work.path(), {u"talvendata.sdb"_s, u"copy.sql"_s}), QStringList());
+    }
+}
+
+// The copy is complete once it is renamed into place: a folder that cannot be
+// synced at all (EINVAL) is no failure, any other error of the folder is.
+TEST_F(SqlDumpWriterTest, AFolderWithoutSyncStillGivesACompleteCopy)
+{
+    const QString out = work.file(u"copy.sql"_s);
+    for (const int folderError : {EINVAL, EIO}) {
+        SCOPED_TRACE(folderError);
+        QFile::remove(out);
+        rt::SqlDumpWriter::Options o = fixedOptions();
+        o.syncFunction = [folderError](int fd) {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+                errno = folderError;
+                return -1;
+            }
+            return ::fsync(fd);
+        };
+        bool failed = false;
+        try {
+            rt::SqlDumpWriter(o).write(db, out);
+        } catch (const rt::IoError& e) {
+            failed = true;
+            EXPECT_TRUE(e.message().contains(u"copy.sql"_s)) << e.what();
+        }
+        EXPECT_EQ(failed, folderError != EINVAL);
+        EXPECT_TRUE(dumptest::readFile(out).endsWith(dumptest::expectedSampleBody()));
     }
 }
 

@@ -249,3 +249,40 @@ TEST_F(GridFixture, DateColumnsReadAsDates)
 
 } // namespace
 } // namespace gridtest
+
+namespace gridtest {
+namespace {
+
+// A date column is edited as it is shown and stores yyyy-mm-dd; a text that
+// is no date leaves the cell as it was.
+TEST_F(GridFixture, DateColumnsAreEditedAsShown)
+{
+    db.exec(u"CREATE TABLE checks (id INTEGER PRIMARY KEY, date DATE)"_s);
+    db.exec(u"INSERT INTO checks (date) VALUES ('2023-03-15')"_s);
+    rt::Dataset checks(db, u"SELECT * FROM checks"_s);
+    rt::DataSource src(&checks);
+    checks.open();
+    rt::DatasetModel model;
+    rt::GridColumn date;
+    date.field = u"date"_s;
+    model.setColumns({date});
+    model.setDataSource(&src);
+    const QModelIndex cell = model.index(0, 0);
+    EXPECT_EQ(cell.data(Qt::EditRole).toString(), u"15.03.2023"_s);
+    const std::pair<QString, QVariant> cases[] = {
+        {u"4.3.2021"_s, u"2021-03-04"_s},
+        {u"2022-12-31"_s, u"2022-12-31"_s},
+        {u"01.02.2024"_s, u"2024-02-01"_s},
+        {u"не дата"_s, u"2024-02-01"_s},
+        {u"31.02.2020"_s, u"2024-02-01"_s},
+        {u"01.02.24"_s, u"2024-02-01"_s},
+        {QString(), QVariant()},
+    };
+    for (const auto& [typed, stored] : cases) {
+        model.setData(cell, typed, Qt::EditRole);
+        EXPECT_EQ(checks.value(u"date"_s), stored) << typed.toStdString();
+    }
+}
+
+} // namespace
+} // namespace gridtest

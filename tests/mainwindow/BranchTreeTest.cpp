@@ -247,3 +247,26 @@ TEST_F(MainWindowTest, ChoiceDialogRefillsItsTreeEachTimeItShows)
     EXPECT_TRUE(IsBranchUnloaded(tree->topLevelItem(0)->child(0)));
     BranchFrm->reject();
 }
+
+// The list follows a sub-branch chosen in the tree while a detail list that
+// cannot be read again is open: the main window's command shows the engine's
+// error through the general error display, and the list shows the sub-branch.
+TEST_F(MainWindowTest, ADetailThatCannotBeReadWhenTheTreeMovesTheListIsShownByTheWindow)
+{
+    start();
+    DBMod->myOrgs->first();
+    DBMod->myDocs->open();
+    DBMod->myServer.exec(u"ALTER TABLE documents RENAME TO gone"_s);
+    node(1)->setExpanded(true);
+    ASSERT_NE(node(3), nullptr);
+    script.answerMessage(rt::MsgButton::Ok);
+    w().tvNavTree->setCurrentItem(node(3));
+
+    ASSERT_EQ(script.messages().size(), 1);
+    const rt::ShownMessage& m = script.messages()[0];
+    EXPECT_EQ(m.caption, u"Тальвен"_s);
+    EXPECT_EQ(m.icon, rt::MsgIcon::Error);
+    EXPECT_TRUE(m.text.contains(u"documents"_s)) << m.text.toStdString();
+    EXPECT_EQ(filter(), u"subbranch = 3"_s);
+    EXPECT_EQ(count(), 3);
+}

@@ -73,6 +73,7 @@ TEST_F(HandOver, BackupAsksForTheFileAndReportsWhereItWent)
     EXPECT_EQ(script.messages()[0].text, u"Резервная копия данных сохранена в файле "_s + target);
     EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Information);
     const QByteArray written = test::readFile(target);
+    EXPECT_TRUE(written.startsWith("-- Talven data access version: 1.0\r\n"));
     EXPECT_TRUE(written.contains("\r\n-- Database: talvendata.sdb\r\n"));
     EXPECT_TRUE(written.contains("\r\nDELETE FROM organisations;\r\nINSERT INTO organisations VALUES (1, "));
 }

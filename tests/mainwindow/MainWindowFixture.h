@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/startup/Program.h"
-#include "data/DBModUnit.h"
 #include "data/Schema.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/ErrorDisplay.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"

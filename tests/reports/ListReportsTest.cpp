@@ -1,6 +1,7 @@
 // The list export and the losses list: what lands in the workbook that is
 // shown, read back from the written file.
 #include "datamodule/DataModuleFixture.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/xlsx/Workbook.h"
 #include "support/OpenerSpy.h"
@@ -9,7 +10,7 @@ using rt::xlsx::CellType;
 
 namespace {
 
-class ListReports : public DataModuleTest {
+class ListReports : public DataModuleTestOf<TDBMod> {
 protected:
     void seed(rt::Connection& db) override
     {
@@ -95,6 +96,17 @@ TEST_F(ListReports, ExportOfAnEmptyListIsTheHeaderAlone)
     rt::xlsx::Workbook wb = shown();
     EXPECT_EQ(wb.sheet(0).lastRow(), 1u);
     EXPECT_TRUE(wb.sheet(0).isBold(1, 1));
+}
+
+TEST_F(ListReports, ExportWritesNoCellForAnEmptyCode)
+{
+    TDBMod& m = start();
+    m.myOrgs->open();
+    m.myOrgs->setFilter(u"id = 4"_s);
+    ASSERT_TRUE(m.ExportOrgList());
+    rt::xlsx::Workbook wb = shown();
+    EXPECT_EQ(text(wb.sheet(0), 2, 2), u"Без отрасли"_s);
+    EXPECT_EQ(wb.sheet(0).cell(2, 1).type, CellType::Empty) << "no empty-text cell for an empty code";
 }
 
 TEST_F(ListReports, ExportFailureIsReportedAsFalseAndShowsNothing)

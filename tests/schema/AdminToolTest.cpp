@@ -73,7 +73,12 @@ TEST(AdminInit, MakesTheFolderAndAnEmptyRegister)
     const AdminRun r = admin({u"init"_s, dir});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
-    EXPECT_EQ(folderEntries(dir), QStringList{u"talvendata.sdb"_s});
+    EXPECT_EQ(folderEntries(dir), (QStringList{u"list.xlsx"_s, u"summary.xlsx"_s, u"talvendata.sdb"_s}));
+    // The report templates are the repository's built workbooks.
+    for (const QString& t : {u"list.xlsx"_s, u"summary.xlsx"_s})
+        EXPECT_EQ(test::readFile(dir + u'/' + t),
+                  test::readFile(QStringLiteral(TALVEN_TEMPLATES_DIR "/") + t))
+            << t.toStdString();
     rt::Connection db;
     openExisting(db, dir + u"/talvendata.sdb"_s);
     for (const QString& table : data::requiredTables()) {
@@ -357,12 +362,18 @@ TEST(AdminDemoRuns, SameRegisterEveryTimeAndOwnSettingsKept)
     // A settings file of the user's own is left as it is.
     QDir().mkpath(work.file(u"b"_s));
     test::writeFile(work.file(u"b/talven.ini"_s), "[COMMON]\r\nprofile=5\r\n"_ba);
+    // So is a template of the user's own design.
+    test::writeFile(work.file(u"b/summary.xlsx"_s), "own"_ba);
     for (const QString& d : {u"a"_s, u"b"_s}) {
         const AdminRun r = admin({u"demo"_s, work.file(d), u"--organisations=40"_s});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
 
     EXPECT_EQ(test::readFile(work.file(u"b/talven.ini"_s)), "[COMMON]\r\nprofile=5\r\n"_ba);
+    EXPECT_EQ(test::readFile(work.file(u"b/summary.xlsx"_s)), "own"_ba);
+    EXPECT_EQ(test::readFile(work.file(u"a/list.xlsx"_s)), test::readFile(work.file(u"b/list.xlsx"_s)));
+    EXPECT_EQ(test::readFile(work.file(u"a/summary.xlsx"_s)),
+              test::readFile(QStringLiteral(TALVEN_TEMPLATES_DIR "/summary.xlsx")));
     EXPECT_EQ(test::readFile(work.file(u"a/cities.dat"_s)), test::readFile(work.file(u"b/cities.dat"_s)));
 
     rt::Connection a;

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "data/Schema.h"
-#include "runtime/sqlite/Sqlite.h"
-
 #include <QFile>
 
 void PrintTo(const QString& s, std::ostream* os)
@@ -42,17 +39,6 @@ ScopedWorkDir::ScopedWorkDir() : previous_(QDir::currentPath())
 ScopedWorkDir::~ScopedWorkDir()
 {
     QDir::setCurrent(previous_);
-}
-
-void createRegister(const QString& path, const std::function<void(rt::Connection&)>& seed)
-{
-    rt::Connection db;
-    rt::Connection::Options o;
-    o.create = true;
-    db.open(path, o);
-    data::createSchema(db);
-    if (seed)
-        seed(db);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

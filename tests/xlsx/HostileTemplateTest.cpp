@@ -136,6 +136,26 @@ std::vector<HostileCase> cases()
                                        "<worksheet>\xc0\xbc</worksheet>");
                    },
                    "UTF-8"});
+    out.push_back({"reference to a lone surrogate",
+                   [] {
+                       return withPart(templateParts(), "xl/sharedStrings.xml",
+                                       "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                                       "main\"><si><t>a&#xD800;b</t></si></sst>");
+                   },
+                   "&#xD800;"});
+    out.push_back({"reference to a control character in an attribute",
+                   [] {
+                       const std::string book = part(templateParts(), "xl/workbook.xml");
+                       return withPart(templateParts(), "xl/workbook.xml",
+                                       replaced(book, "name=\"Итог\"", "name=\"&#1;Итог\""));
+                   },
+                   "&#1;"});
+    out.push_back({"two relationships with one Id",
+                   [rels] {
+                       return withPart(templateParts(), "xl/_rels/workbook.xml.rels",
+                                       replaced(rels, "Id=\"rId2\"", "Id=\"rId1\""));
+                   },
+                   "одним идентификатором «rId1»"});
     out.push_back({"malformed XML",
                    [] { return withPart(templateParts(), "xl/styles.xml", "<styleSheet><fonts>"); },
                    "ошибка XML"});
@@ -251,6 +271,75 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileTemplateTest, ::testing::ValuesIn(cases()
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 });
+
+// Every workbook the engine saves, it can read back: templates with odd but
+// valid content, filled with hostile texts, open again with the same values.
+TEST(HostileTemplate, EverySavedWorkbookReadsBack)
+{
+    using xlsxtest::templateParts;
+    using xlsxtest::withPart;
+    const std::string strings = part(templateParts(), "xl/sharedStrings.xml");
+    const std::string sheet2 = part(templateParts(), "xl/worksheets/sheet2.xml");
+    const std::pair<const char*, Parts> templates[] = {
+        {"as made", templateParts()},
+        {"references to allowed characters",
+         withPart(templateParts(), "xl/sharedStrings.xml",
+                  replaced(strings, "Заголовок отчёта", "&#x1F600;&#128512;&#9;&#xA;&#x41;&#1055;"))},
+        {"a reference spelled out as text",
+         withPart(templateParts(), "xl/sharedStrings.xml",
+                  replaced(strings, "Заголовок отчёта", "&amp;#xD800; и _x0001_"))},
+        {"an inline string with a surrogate pair",
+         withPart(templateParts(), "xl/worksheets/sheet2.xml",
+                  replaced(sheet2, "встроенная", "\xF0\x9F\x98\x80 &#x10FFFF;"))},
+    };
+    const QString texts[] = {
+        QString(QChar(0xD800)) + u"одинокий"_s,
+        u"хвост"_s + QChar(0xDC00),
+        u"a\u0000b\u0001c\u001F\uFFFE\uFFFF"_s,
+        u"_x0041_ и _x005F_"_s,
+        u"\U0001F600 за пределами BMP"_s,
+        QString(rt::xlsx::kMaxTextLength - 1, u'я') + u"\U0001F600"_s,
+        u"  пробелы по краям  "_s,
+        u"&#xD800; как текст"_s,
+    };
+    QTemporaryDir dir;
+    for (const auto& [label, parts] : templates) {
+        SCOPED_TRACE(label);
+        const QString tpl = dir.filePath(u"tpl.xlsx"_s);
+        xlsxtest::writeZip(tpl, parts);
+        Workbook book = Workbook::open(tpl);
+        unsigned row = 10;
+        for (const QString& t : texts)
+            book.sheet(1).setText(row++, 2, t);
+        const QString first = dir.filePath(u"first.xlsx"_s);
+        book.save(first);
+        Workbook back = Workbook::open(first);
+        // And once more: what was read back saves and reads the same.
+        const QString second = dir.filePath(u"second.xlsx"_s);
+        back.save(second);
+        Workbook again = Workbook::open(second);
+        ASSERT_EQ(again.sheetCount(), book.sheetCount());
+        for (int s = 0; s < book.sheetCount(); ++s) {
+            for (unsigned r = 1; r <= book.sheet(s).lastRow(); ++r) {
+                for (unsigned c = 1; c <= 4; ++c) {
+                    const auto expected = back.sheet(s).cell(r, c);
+                    const auto actual = again.sheet(s).cell(r, c);
+                    EXPECT_EQ(actual.type, expected.type) << s << ":" << r << ":" << c;
+                    EXPECT_EQ(actual.text, expected.text) << s << ":" << r << ":" << c;
+                }
+            }
+        }
+        row = 10;
+        for (const QString& t : texts) {
+            const QString read = back.sheet(1).cell(row++, 2).text;
+            EXPECT_TRUE(read.isValidUtf16());
+            EXPECT_LE(read.size(), rt::xlsx::kMaxTextLength);
+            if (t.size() <= rt::xlsx::kMaxTextLength) {
+                EXPECT_EQ(read.size(), t.size()) << "a lone surrogate becomes one replacement character";
+            }
+        }
+    }
+}
 
 TEST(HostileTemplate, PartsNotReachableThroughRelationshipsAreNeitherReadNorKept)
 {

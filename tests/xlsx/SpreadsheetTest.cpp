@@ -114,6 +114,49 @@ TEST_F(SpreadsheetTest, ReportsGoToAPrivateFolderOnly)
     QFile::remove(folder);
 }
 
+// Shown workbooks pile up: a report that starts removes its own older than a
+// week, and nothing else in the folder.
+TEST_F(SpreadsheetTest, AStartingReportRemovesItsOwnWorkbooksOlderThanAWeek)
+{
+    const QString folder = Spreadsheet::reportsFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QDateTime now = QDateTime::currentDateTime();
+    auto make = [&](const QString& name, int ageDays) {
+        const QString path = QDir(folder).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.flush();
+        EXPECT_TRUE(f.setFileTime(now.addDays(-ageDays).addSecs(-60), QFileDevice::FileModificationTime));
+        return path;
+    };
+    const QString oldReport = make(u"Утраты-20240101-101010.xlsx"_s, 8);
+    const QString oldSecond = make(u"Список организаций-20240101-101010-2.xlsx"_s, 30);
+    const QString oldLeftOver = make(u".Утраты-20240101-101010.xlsx.Ab12Cd"_s, 8);
+    const QString recent = make(u"Утраты-20991231-101010.xlsx"_s, 6);
+    const QString foreign = make(u"заметки.xlsx"_s, 100);
+    const QString foreignLike = make(u"Утраты-2024-01-01.xlsx"_s, 100);
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(u"чужой.xlsx"_s);
+    test::writeFile(target, "keep");
+    const QString link = QDir(folder).filePath(u"Утраты-20240101-101011.xlsx"_s);
+    ASSERT_TRUE(QFile::link(target, link));
+    QFile t(target);
+    ASSERT_TRUE(t.open(QIODevice::ReadWrite));
+    t.setFileTime(now.addDays(-100), QFileDevice::FileModificationTime);
+    t.close();
+
+    Spreadsheet app;
+    EXPECT_FALSE(QFile::exists(oldReport));
+    EXPECT_FALSE(QFile::exists(oldSecond));
+    EXPECT_FALSE(QFile::exists(oldLeftOver));
+    EXPECT_TRUE(QFile::exists(recent)) << "six days old stays";
+    EXPECT_TRUE(QFile::exists(foreign)) << "not a name the reports give";
+    EXPECT_TRUE(QFile::exists(foreignLike));
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "a link is not our file";
+    EXPECT_EQ(test::readFile(target), QByteArray("keep"));
+}
+
 TEST_F(SpreadsheetTest, VisibleBeforeTheWorkbookShowsItOnRelease)
 {
     Spreadsheet app;
@@ -167,7 +210,7 @@ TEST_F(SpreadsheetTest, CellsTakeDatasetValuesWithTheirTypes)
     };
     const Case cases[] = {
         {"text", QVariant(u"Ромашка"_s), CellType::Text, 0, u"Ромашка"_s},
-        {"empty text is text", QVariant(QString(u""_s)), CellType::Text, 0, QString()},
+        {"empty text leaves no cell", QVariant(QString(u""_s)), CellType::Empty, 0, QString()},
         {"integer", QVariant(qlonglong(2024)), CellType::Number, 2024, {}},
         {"32-bit integer", QVariant(int(-7)), CellType::Number, -7, {}},
         {"double", QVariant(0.25), CellType::Number, 0.25, {}},

@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES BackupCommand.cpp)
+set(COMPONENT_SOURCES BackupCommand.cpp RestoreCommand.cpp CommandSupport.h ScriptRestore.h ScriptRestore.cpp)

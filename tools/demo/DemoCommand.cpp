@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "DemoData.h"
 #include "init/NewDatabase.h"
+#include "init/Templates.h"
 
 #include "runtime/text/Cp1251.h"
 
@@ -117,6 +118,8 @@ int demo(const QStringList& args)
             if (!writeNew(p, f.bytes))
                 out << u"Файл %1 уже есть и оставлен без изменений\n"_s.arg(QDir::toNativeSeparators(p));
         }
+        for (const QString& kept : installTemplates(dir))
+            out << u"Файл %1 уже есть и оставлен без изменений\n"_s.arg(QDir::toNativeSeparators(kept));
         return 0;
     } catch (const rt::Error& e) {
         QTextStream(stderr) << e.message() << u'\n';

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "NewDatabase.h"
+#include "Templates.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -17,7 +18,10 @@ int init(const QStringList& args)
     }
     try {
         const QString path = createDatabase(args.first());
-        QTextStream(stdout) << u"Создана пустая база данных %1\n"_s.arg(QDir::toNativeSeparators(path));
+        QTextStream out(stdout);
+        out << u"Создана пустая база данных %1\n"_s.arg(QDir::toNativeSeparators(path));
+        for (const QString& kept : installTemplates(args.first()))
+            out << u"Файл %1 уже есть и оставлен без изменений\n"_s.arg(QDir::toNativeSeparators(kept));
         return 0;
     } catch (const rt::Error& e) {
         err << e.message() << u'\n';

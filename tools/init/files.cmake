@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES InitCommand.cpp NewDatabase.h NewDatabase.cpp)
+set(COMPONENT_SOURCES InitCommand.cpp NewDatabase.h NewDatabase.cpp Templates.h Templates.cpp)

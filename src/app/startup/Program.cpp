@@ -1,6 +1,6 @@
 #include "app/startup/Program.h"
 
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "ui/card/AddressFormUnit.h"
 #include "ui/card/OrgFrmUnit.h"
 #include "ui/card/SetupFrmUnit.h"

@@ -1,6 +1,6 @@
 // Reports of the data module that fill a new one-sheet workbook: the export of
 // the organisation list as shown, and the list of losses by sub-branch.
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "reports/spreadsheet/Spreadsheet.h"
 #include "runtime/ui/Dialogs.h"
 

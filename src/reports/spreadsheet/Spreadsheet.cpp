@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -79,7 +80,11 @@ void SpreadsheetSheet::setCell(int row, int column, const QVariant& value)
         }
         switch (value.metaType().id()) {
         case QMetaType::QString:
-            sheet.setText(r, c, value.toString());
+            // An empty text is an empty field: no cell, as for an empty number.
+            if (value.toString().isEmpty())
+                sheet.clear(r, c);
+            else
+                sheet.setText(r, c, value.toString());
             break;
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -151,7 +156,10 @@ void SpreadsheetSheet::setWrapText(int column)
 
 // ---------------------------------------------------------------------------
 
-Spreadsheet::Spreadsheet() = default;
+Spreadsheet::Spreadsheet()
+{
+    removeOldReports(QDateTime::currentDateTime());
+}
 
 Spreadsheet::~Spreadsheet()
 {
@@ -241,6 +249,36 @@ void ensurePrivateFolder(const QString& folder)
 }
 
 } // namespace
+
+void Spreadsheet::removeOldReports(const QDateTime& now)
+{
+    const QString folder = reportsFolder();
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat st {};
+    // Only a folder that is really this user's own is looked into.
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return;
+    // The names show() gives (sheet-yyyyMMdd-hhmmss[-n].xlsx) and the
+    // temporary files a save interrupted by a crash leaves (.name.XXXXXX).
+    static const QRegularExpression shown(u"^[^.].*-\\d{8}-\\d{6}(-\\d+)?\\.xlsx$"_s);
+    static const QRegularExpression leftOver(u"^\\.[^.].*-\\d{8}-\\d{6}(-\\d+)?\\.xlsx\\.[A-Za-z0-9]{6}$"_s);
+    const QDateTime limit = now.addDays(-kKeepReportsDays);
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!shown.match(name).hasMatch() && !leftOver.match(name).hasMatch())
+            continue;
+        const QByteArray file = QFile::encodeName(dir.filePath(name));
+        struct stat fs {};
+        if (::lstat(file.constData(), &fs) != 0 || !S_ISREG(fs.st_mode) || fs.st_uid != ::getuid())
+            continue;
+        if (QDateTime::fromSecsSinceEpoch(fs.st_mtime) >= limit)
+            continue;
+        // A file that cannot be removed is left for the next report: tidying
+        // up must not stop the report the user asked for.
+        ::unlink(file.constData());
+    }
+}
 
 void Spreadsheet::show()
 {

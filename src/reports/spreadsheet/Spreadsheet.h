@@ -9,6 +9,7 @@
 #include "runtime/core/Error.h"
 #include "runtime/xlsx/Workbook.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -30,7 +31,8 @@ class Spreadsheet;
 class SpreadsheetSheet {
 public:
     void setName(const QString& name);
-    // Cells(row, column) = value: invalid/null → the cell is emptied; QString → text;
+    // Cells(row, column) = value: invalid/null or an empty text → the cell is emptied
+    // (no cell is written); QString → text;
     // integer types and bool → integer; double/float → double; QDate (or the
     // date of a QDateTime) → date. Other types raise AutomationError.
     void setCell(int row, int column, const QVariant& value);
@@ -58,7 +60,13 @@ public:
     // Workbooks.Add's argument for a new workbook with one worksheet.
     static constexpr int kWorksheetTemplate = -4167;
 
-    // Creates the application object: hidden, without workbooks.
+    // Shown workbooks older than this are removed when a report starts.
+    static constexpr int kKeepReportsDays = 7;
+
+    // Creates the application object: hidden, without workbooks. A report
+    // starts here, so the workbooks shown by reports more than a week ago are
+    // removed from the reports folder first (only files of the names shown
+    // workbooks get, nothing else).
     Spreadsheet();
     // Releases the object: a visible instance shows what it holds (errors go to
     // the general error display, since a destructor cannot raise them).
@@ -94,6 +102,8 @@ public:
 
     // The folder the shown workbooks are written to.
     static QString reportsFolder();
+    // Removes the shown workbooks last changed before now minus a week.
+    static void removeOldReports(const QDateTime& now);
     // <current directory>/<baseName>.xlsx, or .xls when only that exists.
     static QString templatePath(const QString& baseName);
     // Converts a legacy .xls into outDir with LibreOffice; returns the .xlsx path.

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 namespace rt {
@@ -124,15 +126,17 @@ public:
     bool isModified() const { return modified_; }
     // Editing an empty dataset appends a new row instead.
     void edit();
-    // Appends a new row at the end and makes it current (state Insert); emits
-    // newRecord() (and a detail takes its link column) before returning.
+    // Appends a new row at the end and makes it current (state Insert); runs
+    // the new-record handler and emits newRecord() (and a detail takes its
+    // link column) before returning.
     // Values set by newRecord() handlers and the link value are defaults, not
     // changes: a new row holding only them is dropped when the user moves on,
     // though an explicit post() stores it. A detail appends only under a
     // master row that has its link value (raises Error otherwise).
     void append();
     // Stores the pending row: UPDATE of the changed columns, or INSERT after
-    // which the key column holds the new key. Emits afterPost().
+    // which the key column holds the new key. Runs the after-post handler and
+    // emits afterPost().
     void post();
     // Drops the pending changes (a new row disappears).
     void cancel();
@@ -144,6 +148,15 @@ public:
     // while the master's data source is enabled. A new row takes the link value.
     void setMasterSource(DataSource* master, const QString& masterColumn, const QString& detailColumn);
     DataSource* masterSource() const { return master_; }
+    // The open details are brought up to date by the operation that moved or
+    // changed this dataset's current row (not through its signals): an error
+    // of a detail's re-query is raised by that operation once it is complete.
+
+    // Record handlers, run by the operation itself (before the signal of the
+    // same name): an error they raise is raised by append() or post() once the
+    // new row is in place or the row is stored.
+    void setNewRecordHandler(std::function<void()> handler);
+    void setAfterPostHandler(std::function<void()> handler);
 
 Q_SIGNALS:
     // Whole content replaced (open, close, run, order): views reset.
@@ -163,6 +176,7 @@ Q_SIGNALS:
     void afterDelete();
 
 private:
+    friend class DataSource;
     struct Impl;
     std::unique_ptr<Impl> d;
     Connection* connection_;
@@ -189,7 +203,8 @@ QString asText(const QVariant& v);
 
 // The link between a dataset and the controls bound to it. Disabling it makes
 // bound controls and detail datasets stop following the dataset; enabling it
-// again brings them up to date.
+// again brings them up to date. setDataset() and setEnabled(true) raise the
+// first error of the details' re-query, after the signal has gone out.
 class DataSource : public QObject {
     Q_OBJECT
 public:
@@ -205,21 +220,42 @@ Q_SIGNALS:
     void enabledChanged(bool enabled);
 
 private:
+    friend class Dataset;
     QPointer<Dataset> dataset_;
     bool enabled_ = true;
+    QList<QPointer<Dataset>> followers_; // details whose master is this source
 };
 
-// Disables a data source for a scope (reports walking the list).
+// Disables a data source for a scope (reports walking the list). Enabling it
+// again at the end of the scope re-reads the details; their error is raised
+// from here, unless the scope is already being left by another error (which
+// is then the one reported).
 class DisabledSource {
 public:
-    explicit DisabledSource(DataSource& s) : s_(s), was_(s.isEnabled()) { s_.setEnabled(false); }
-    ~DisabledSource() { s_.setEnabled(was_); }
+    explicit DisabledSource(DataSource& s)
+        : s_(s), was_(s.isEnabled()), unwinding_(std::uncaught_exceptions())
+    {
+        s_.setEnabled(false);
+    }
+    ~DisabledSource() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == unwinding_) {
+            s_.setEnabled(was_);
+            return;
+        }
+        try {
+            s_.setEnabled(was_);
+        } catch (...) {
+            // The error already in flight is the one reported.
+        }
+    }
     DisabledSource(const DisabledSource&) = delete;
     DisabledSource& operator=(const DisabledSource&) = delete;
 
 private:
     DataSource& s_;
     bool was_;
+    int unwinding_;
 };
 
 } // namespace rt

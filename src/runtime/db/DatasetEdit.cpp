@@ -73,7 +73,10 @@ void Dataset::Impl::dropNewRow()
     endEdit();
     Q_EMIT q->rowRemoved(row);
     Q_EMIT q->stateChanged(q->state_);
+    std::exception_ptr error;
+    updateDetails(error, false);
     Q_EMIT q->afterScroll();
+    raise(error);
 }
 
 // Replaces one value of the current row by building a new block.
@@ -110,7 +113,10 @@ void Dataset::setValue(int column, const QVariant& value)
         d->changed[size_t(column)] = true;
     if (d->inNewRecord == 0)
         modified_ = true;
+    std::exception_ptr detailError;
+    d->updateDetails(detailError, false);
     Q_EMIT rowChanged(current_);
+    raise(detailError);
 }
 
 void Dataset::edit()
@@ -167,6 +173,7 @@ void Dataset::append()
     state_ = DatasetState::Insert;
     Q_EMIT rowInserted(row);
     Q_EMIT stateChanged(state_);
+    std::exception_ptr error;
     {
         // Values the handler sets are defaults: a new row left alone by the
         // user is still unchanged and is dropped when the user moves away.
@@ -175,9 +182,12 @@ void Dataset::append()
             int& n;
             ~Leave() { --n; }
         } leave{d->inNewRecord};
+        Impl::runHandler(d->newRecordHandler, error);
         Q_EMIT newRecord();
     }
+    d->updateDetails(error, false);
     Q_EMIT afterScroll();
+    raise(error);
 }
 
 void Dataset::post()
@@ -214,8 +224,12 @@ void Dataset::post()
                 throw DbError(u"Запись не найдена или изменена другим пользователем"_s);
         }
         d->endEdit();
+        std::exception_ptr error;
         Q_EMIT stateChanged(state_);
+        Impl::runHandler(d->afterPostHandler, error);
+        d->updateDetails(error, false);
         Q_EMIT afterPost();
+        raise(error);
         return;
     }
 
@@ -249,10 +263,16 @@ void Dataset::post()
     if (keyRead)
         d->writeCell(key, QVariant(newKey));
     d->endEdit();
-    if (keyRead)
+    std::exception_ptr error;
+    if (keyRead) {
+        d->updateDetails(error, false);
         Q_EMIT rowChanged(row);
+    }
     Q_EMIT stateChanged(state_);
+    Impl::runHandler(d->afterPostHandler, error);
+    d->updateDetails(error, false);
     Q_EMIT afterPost();
+    raise(error);
 }
 
 void Dataset::cancel()
@@ -266,9 +286,13 @@ void Dataset::cancel()
     const bool wasModified = modified_;
     d->rows[size_t(current_)].data = d->original;
     d->endEdit();
-    if (wasModified)
+    std::exception_ptr detailError;
+    if (wasModified) {
+        d->updateDetails(detailError, false);
         Q_EMIT rowChanged(current_);
+    }
     Q_EMIT stateChanged(state_);
+    raise(detailError);
 }
 
 void Dataset::deleteRecord()
@@ -307,7 +331,10 @@ void Dataset::deleteRecord()
     if (wasEditing)
         Q_EMIT stateChanged(state_);
     Q_EMIT afterDelete();
+    std::exception_ptr detailError;
+    d->updateDetails(detailError, false);
     Q_EMIT afterScroll();
+    raise(detailError);
 }
 
 } // namespace rt

@@ -4,6 +4,7 @@
 
 #include "runtime/db/Dataset.h"
 #include "runtime/db/RowStore.h"
+#include "runtime/db/TextRanks.h"
 
 #include <QHash>
 #include <QList>
@@ -12,6 +13,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,7 +34,26 @@ struct Fetched {
     rows::Arena arena;
     std::vector<Slot> rows;
     qint64 nextSeq = 0;
+    // For an order by one column of texts and NULLs: each row's entry in the
+    // table of texts (kNoText for NULL), looked up while the row was read.
+    std::vector<quint32> textEntries;
+    bool textEntriesComplete = false;
+    // Rows that came back unchanged share the block held for them before
+    // (in the dataset's arena) instead of a copy: for each row the chunk of
+    // that arena it lies in (kNewBlock for a block of this run's own), and
+    // the words of each chunk the rows use.
+    size_t reused = 0;
+    std::vector<quint32> heldChunk;
+    std::vector<size_t> liveWords;
+    // The blocks of this run by their whole-number key (empty when the keys
+    // do not suit a direct table).
+    std::vector<const quint32*> byKey;
+    bool byKeyUsable = true;
 };
+
+constexpr quint32 kNewBlock = quint32(-1);
+
+constexpr quint32 kNoText = quint32(-1);
 
 } // namespace dsdetail
 
@@ -49,6 +71,11 @@ struct Dataset::Impl {
     QStringList declTypes;
     QHash<QString, int> index;
     std::vector<int> orderColumns; // column numbers of order_
+    dsdetail::TextRanks ranks;     // collation ranks of the texts ordered by
+    // The blocks of the last run by their whole-number key: a row the next
+    // run reads again unchanged shares its block. Every pointer is into a
+    // chunk of the arena (compaction clears those into chunks it frees).
+    std::vector<const quint32*> byKey;
 
     // Rows in display order.
     rows::Arena arena;
@@ -65,10 +92,12 @@ struct Dataset::Impl {
     QString masterColumn;
     QString detailColumn;
     QPointer<Dataset> masterDataset;
-    QList<QMetaObject::Connection> sourceConnections;
-    QList<QMetaObject::Connection> masterConnections;
     QVariant linkValue; // master value the rows were read for
     QList<QPointer<Dataset>> details;
+
+    // Record handlers (setNewRecordHandler, setAfterPostHandler).
+    std::function<void()> newRecordHandler;
+    std::function<void()> afterPostHandler;
 
     int count() const { return int(rows.size()); }
     int columns() const { return int(names.size()); }
@@ -83,12 +112,19 @@ struct Dataset::Impl {
     static void checkSingleStatement(Connection& c, const Statement& st, const QByteArray& utf8);
     std::unique_ptr<Fetched> fetch();
     int findKey(const std::vector<Slot>& in, int columnCount, int keyColumn, const QVariant& key) const;
-    void run(const QVariant& keepKey = {});
+    // Returns the first error of the details that followed the new rows.
+    [[nodiscard]] std::exception_ptr run(const QVariant& keepKey = {});
+    void compactRows(const std::vector<quint32>& heldChunk, const std::vector<size_t>& liveWords);
 
     // Client-side order (DatasetOrder.cpp).
     static std::vector<int> resolveOrder(const QList<OrderColumn>& order, const QStringList& names);
-    static void sortRows(std::vector<Slot>& rows, int columnCount, const QList<OrderColumn>& order,
-                         const std::vector<int>& columns);
+    // keyColumn (or -1) helps find the texts of rows seen before.
+    // textEntries, when not null, holds each row's text entry (as Fetched).
+    void sortRows(std::vector<Slot>& rows, int columnCount, const QList<OrderColumn>& order,
+                  const std::vector<int>& columns, int keyColumn,
+                  std::vector<quint32>* textEntries = nullptr);
+    bool sortByTextRanks(std::vector<Slot>& rows, int columnCount, int column, bool descending, int keyColumn,
+                         std::vector<quint32>* textEntries);
 
     // Navigation and finding rows (DatasetNavigation.cpp).
     void moveCurrent(int target, bool bof, bool eof);
@@ -109,6 +145,20 @@ struct Dataset::Impl {
     void detachMasterDataset();
     void attachMasterDataset();
     void followMaster(bool force);
+    // Brings the open details up to date with this dataset's current row (a
+    // forced update re-reads them even when the link value is the same). Every
+    // detail is tried; the first error is kept in error for the caller to
+    // raise once its own operation is complete.
+    void updateDetails(std::exception_ptr& error, bool force) noexcept;
+    // Runs a record handler, keeping its error like updateDetails.
+    static void runHandler(const std::function<void()>& handler, std::exception_ptr& error) noexcept;
 };
+
+// Raises the error an operation kept for its end, if any.
+inline void raise(const std::exception_ptr& error)
+{
+    if (error)
+        std::rethrow_exception(error);
+}
 
 } // namespace rt

@@ -1,10 +1,13 @@
 // Master-detail links between datasets, and the data source that bound controls and details follow.
+//
+// A master brings its details up to date by calling them, not through its
+// signals: an error of a detail's re-query is raised to whoever moved the
+// master's row, once the master's own operation is complete.
 
 #include "runtime/db/Dataset.h"
 
 #include "runtime/db/DatasetImpl.h"
 #include "runtime/db/DatasetInternal.h"
-#include "runtime/ui/ErrorDisplay.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -37,9 +40,6 @@ void Dataset::Impl::prepareDetails()
 
 void Dataset::Impl::detachMasterDataset()
 {
-    for (const auto& c : std::as_const(masterConnections))
-        QObject::disconnect(c);
-    masterConnections.clear();
     if (masterDataset) {
         QList<QPointer<Dataset>>& list = masterDataset->d->details;
         list.removeIf([this](const QPointer<Dataset>& p) { return !p || p == q; });
@@ -57,73 +57,104 @@ void Dataset::Impl::attachMasterDataset()
         throw Error(u"A dataset cannot be its own master"_s);
     masterDataset = m;
     m->d->details.append(QPointer<Dataset>(q));
-    masterConnections << QObject::connect(m, &Dataset::afterScroll, q, [this] { followMaster(false); });
-    masterConnections << QObject::connect(m, &Dataset::afterPost, q, [this] { followMaster(false); });
-    masterConnections << QObject::connect(m, &Dataset::reset, q, [this] { followMaster(true); });
-    masterConnections << QObject::connect(m, &Dataset::rowChanged, q, [this](int row) {
-        if (masterDataset && row == masterDataset->currentRow())
-            followMaster(false);
-    });
-    masterConnections << QObject::connect(m, &QObject::destroyed, q, [this] {
-        masterConnections.clear();
-        masterDataset = nullptr;
-    });
 }
 
-// Re-reads an open detail for the master's current row. Runs inside the
-// master's signals, so errors go to the general error display here.
+// Re-reads an open detail for the master's current row. The master calls it
+// directly (not through its signals), so an error reaches the master's caller.
 void Dataset::Impl::followMaster(bool force)
 {
     if (!q->isOpen() || !q->master_ || !q->master_->isEnabled())
         return;
     if (!force && identical(masterValue(), linkValue))
         return;
-    guarded([this] {
-        settle();
-        prepareDetails();
-        run();
-    });
+    settle();
+    prepareDetails();
+    raise(run());
+}
+
+void Dataset::Impl::updateDetails(std::exception_ptr& error, bool force) noexcept
+{
+    const QList<QPointer<Dataset>> list = details;
+    for (const QPointer<Dataset>& p : list) {
+        Dataset* dt = p;
+        if (!dt || dt->d->masterDataset != q)
+            continue;
+        try {
+            dt->d->followMaster(force);
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+        }
+    }
+}
+
+void Dataset::Impl::runHandler(const std::function<void()>& handler, std::exception_ptr& error) noexcept
+{
+    if (!handler)
+        return;
+    try {
+        handler();
+    } catch (...) {
+        if (!error)
+            error = std::current_exception();
+    }
+}
+
+void Dataset::setNewRecordHandler(std::function<void()> handler)
+{
+    d->newRecordHandler = std::move(handler);
+}
+
+void Dataset::setAfterPostHandler(std::function<void()> handler)
+{
+    d->afterPostHandler = std::move(handler);
 }
 
 void Dataset::setMasterSource(DataSource* master, const QString& masterColumn, const QString& detailColumn)
 {
     if (master && master->dataset() == this)
         throw Error(u"A dataset cannot be its own master"_s);
-    for (const auto& c : std::as_const(d->sourceConnections))
-        disconnect(c);
-    d->sourceConnections.clear();
+    if (master_)
+        master_->followers_.removeIf([this](const QPointer<Dataset>& p) { return !p || p == this; });
     d->detachMasterDataset();
     master_ = master;
     d->masterColumn = masterColumn;
     d->detailColumn = detailColumn;
     if (master) {
-        d->sourceConnections << connect(master, &DataSource::datasetChanged, this, [this] {
-            guarded([this] {
-                d->attachMasterDataset();
-                d->followMaster(true);
-            });
-        });
-        d->sourceConnections << connect(master, &DataSource::enabledChanged, this, [this](bool enabled) {
-            if (enabled)
-                d->followMaster(true);
-        });
+        master->followers_.append(QPointer<Dataset>(this));
         d->attachMasterDataset();
     }
     if (isOpen()) {
         d->settle();
         d->prepareDetails();
-        d->run();
+        raise(d->run());
     }
 }
 
 DataSource::DataSource(Dataset* dataset, QObject* parent) : QObject(parent), dataset_(dataset) {}
 
+// The details that follow this source are brought up to date directly, before
+// the signal; the first of their errors is raised once the signal has gone out.
 void DataSource::setDataset(Dataset* dataset)
 {
     if (dataset == dataset_)
         return;
     dataset_ = dataset;
+    std::exception_ptr error;
+    const QList<QPointer<Dataset>> list = followers_;
+    for (const QPointer<Dataset>& p : list) {
+        if (!p)
+            continue;
+        try {
+            p->d->attachMasterDataset();
+            p->d->followMaster(true);
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+        }
+    }
     Q_EMIT datasetChanged();
+    raise(error);
 }
 
 void DataSource::setEnabled(bool enabled)
@@ -131,7 +162,22 @@ void DataSource::setEnabled(bool enabled)
     if (enabled == enabled_)
         return;
     enabled_ = enabled;
+    std::exception_ptr error;
+    if (enabled) {
+        const QList<QPointer<Dataset>> list = followers_;
+        for (const QPointer<Dataset>& p : list) {
+            if (!p)
+                continue;
+            try {
+                p->d->followMaster(true);
+            } catch (...) {
+                if (!error)
+                    error = std::current_exception();
+            }
+        }
+    }
     Q_EMIT enabledChanged(enabled);
+    raise(error);
 }
 
 } // namespace rt

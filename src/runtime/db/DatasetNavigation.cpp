@@ -41,7 +41,10 @@ void Dataset::Impl::moveCurrent(int target, bool bof, bool eof)
     q->current_ = target;
     q->bof_ = bof;
     q->eof_ = eof;
+    std::exception_ptr error;
+    updateDetails(error, false);
     Q_EMIT q->afterScroll();
+    raise(error);
 }
 
 bool Dataset::Impl::matches(const Cell& c, const QVariant& value, LocateOptions options,

@@ -4,10 +4,6 @@
 
 #include "runtime/db/DatasetImpl.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
-#include <QLocale>
-
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -20,28 +16,17 @@ using namespace dsdetail;
 
 namespace {
 
-const QCollator& russianCollator()
-{
-    static const QCollator collator = [] {
-        QCollator c(QLocale(QLocale::Russian, QLocale::Russia));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator;
-}
-
 // One value prepared for comparing in a client-side order.
 struct SortCell {
     quint8 rank = 0; // NULL < numbers < text < blob
     bool isInt = false;
-    qint64 i = 0;
+    qint64 i = 0; // integer value, or the text's collation rank
     double d = 0;
     const char* p = nullptr; // blob bytes
     qsizetype len = 0;
-    int text = -1; // index of the collation key
 };
 
-int compareCells(const SortCell& a, const SortCell& b, const std::vector<QCollatorSortKey>& keys)
+int compareCells(const SortCell& a, const SortCell& b)
 {
     if (a.rank != b.rank)
         return a.rank < b.rank ? -1 : 1;
@@ -55,7 +40,7 @@ int compareCells(const SortCell& a, const SortCell& b, const std::vector<QCollat
             return x < y ? -1 : (x > y ? 1 : 0);
         }
     case 2:
-        return keys[size_t(a.text)].compare(keys[size_t(b.text)]);
+        return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
     case 3: {
         const int r = std::memcmp(a.p, b.p, size_t(std::min(a.len, b.len)));
         if (r != 0)
@@ -78,7 +63,77 @@ bool sameOrder(const QList<OrderColumn>& a, const QList<OrderColumn>& b)
     return true;
 }
 
+// The row's key as a hint for the table of texts (-1 when it has none).
+qint64 keyOf(const quint32* row, int columnCount, int keyColumn)
+{
+    if (keyColumn < 0)
+        return -1;
+    const rows::Cell key = rows::cell(row, columnCount, keyColumn);
+    return key.type == rows::Int ? key.i : -1;
+}
+
 } // namespace
+
+// The order by one column that holds only texts and NULLs (the list ordered
+// by name): each row's key is its text's rank, so a counting sort places the
+// rows, keeping the query's order among equals. False, with nothing changed,
+// when the column holds other values.
+bool Dataset::Impl::sortByTextRanks(std::vector<Slot>& rows, int columnCount, int column, bool descending,
+                                    int keyColumn, std::vector<quint32>* textEntries)
+{
+    const size_t n = rows.size();
+    std::vector<quint32> key; // the text's entry (kNoText for NULL), then its rank + 1 (0 for NULL)
+    if (textEntries) {
+        key.swap(*textEntries);
+    } else {
+        key.resize(n);
+        for (size_t r = 0; r < n; ++r) {
+            const Cell c = rows::cell(rows[r].data, columnCount, column);
+            if (c.type == rows::Null)
+                key[r] = kNoText;
+            else if (c.type == rows::Text)
+                key[r] = ranks.entry(c.p, c.len, keyOf(rows[r].data, columnCount, keyColumn));
+            else
+                return false; // the entries added stay: their ranks come with the next finish()
+        }
+    }
+    ranks.finish();
+    quint32 top = 0;
+    for (quint32& k : key) {
+        k = k == kNoText ? 0 : ranks.rank(k) + 1;
+        top = std::max(top, k);
+    }
+    if (descending) {
+        for (quint32& k : key)
+            k = top - k;
+    }
+    // Equal keys keep their order, which is the query's when the rows came
+    // in it; otherwise put them in it first.
+    auto bySeq = [](const Slot& a, const Slot& b) { return a.seq < b.seq; };
+    if (!std::is_sorted(rows.begin(), rows.end(), bySeq)) {
+        std::vector<quint32> perm(n);
+        std::iota(perm.begin(), perm.end(), 0u);
+        std::sort(perm.begin(), perm.end(), [&](quint32 a, quint32 b) { return rows[a].seq < rows[b].seq; });
+        std::vector<Slot> bySeqRows(n);
+        std::vector<quint32> bySeqKeys(n);
+        for (size_t i = 0; i < n; ++i) {
+            bySeqRows[i] = rows[perm[i]];
+            bySeqKeys[i] = key[perm[i]];
+        }
+        rows.swap(bySeqRows);
+        key.swap(bySeqKeys);
+    }
+    std::vector<quint32> start(size_t(top) + 2, 0);
+    for (quint32 k : key)
+        ++start[size_t(k) + 1];
+    for (size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    std::vector<Slot> sorted(n);
+    for (size_t r = 0; r < n; ++r)
+        sorted[start[key[r]]++] = rows[r];
+    rows.swap(sorted);
+    return true;
+}
 
 // The column numbers of an order in the given columns (Error if absent).
 std::vector<int> Dataset::Impl::resolveOrder(const QList<OrderColumn>& order, const QStringList& names)
@@ -102,8 +157,11 @@ std::vector<int> Dataset::Impl::resolveOrder(const QList<OrderColumn>& order, co
 }
 
 // Sorts rows by the order (ties and an empty order: the query's order).
+// Texts compare by their collation ranks, looked up in the dataset's table of
+// texts ordered by before (a re-run builds no collation key for them).
 void Dataset::Impl::sortRows(std::vector<Slot>& rows, int columnCount, const QList<OrderColumn>& order,
-                             const std::vector<int>& columns)
+                             const std::vector<int>& columns, int keyColumn,
+                             std::vector<quint32>* textEntries)
 {
     const size_t n = rows.size();
     auto bySeq = [](const Slot& a, const Slot& b) { return a.seq < b.seq; };
@@ -112,12 +170,16 @@ void Dataset::Impl::sortRows(std::vector<Slot>& rows, int columnCount, const QLi
             std::sort(rows.begin(), rows.end(), bySeq);
         return;
     }
-    const QCollator& collator = russianCollator();
+    if (columns.size() == 1 &&
+        sortByTextRanks(rows, columnCount, columns[0], order[0].descending, keyColumn, textEntries))
+        return;
     std::vector<std::vector<SortCell>> cells(columns.size());
-    std::vector<QCollatorSortKey> keys;
+    bool hinted = false; // one text column gives the row's key as its hint
     for (size_t k = 0; k < columns.size(); ++k) {
         std::vector<SortCell>& col = cells[k];
         col.resize(n);
+        const bool hintHere = !hinted && keyColumn >= 0;
+        bool anyText = false;
         for (size_t r = 0; r < n; ++r) {
             const Cell c = rows::cell(rows[r].data, columnCount, columns[k]);
             SortCell& s = col[r];
@@ -133,8 +195,8 @@ void Dataset::Impl::sortRows(std::vector<Slot>& rows, int columnCount, const QLi
                 break;
             case rows::Text:
                 s.rank = 2;
-                s.text = int(keys.size());
-                keys.push_back(collator.sortKey(QString::fromUtf8(c.p, c.len)));
+                s.i = ranks.entry(c.p, c.len, hintHere ? keyOf(rows[r].data, columnCount, keyColumn) : -1);
+                anyText = true;
                 break;
             case rows::Blob:
                 s.rank = 3;
@@ -145,12 +207,20 @@ void Dataset::Impl::sortRows(std::vector<Slot>& rows, int columnCount, const QLi
                 break;
             }
         }
+        hinted = hinted || (hintHere && anyText);
+    }
+    ranks.finish();
+    for (std::vector<SortCell>& col : cells) {
+        for (SortCell& s : col) {
+            if (s.rank == 2)
+                s.i = ranks.rank(quint32(s.i));
+        }
     }
     std::vector<quint32> perm(n);
     std::iota(perm.begin(), perm.end(), 0u);
     std::sort(perm.begin(), perm.end(), [&](quint32 a, quint32 b) {
         for (size_t k = 0; k < columns.size(); ++k) {
-            int r = compareCells(cells[k][a], cells[k][b], keys);
+            int r = compareCells(cells[k][a], cells[k][b]);
             if (order[qsizetype(k)].descending)
                 r = -r;
             if (r != 0)
@@ -182,7 +252,7 @@ void Dataset::setOrder(const QList<OrderColumn>& order)
     d->prepareDetails();
     const quint32* currentData = current_ >= 0 ? d->rows[size_t(current_)].data : nullptr;
     std::vector<Slot> sorted = d->rows;
-    Impl::sortRows(sorted, d->columns(), order, columns);
+    d->sortRows(sorted, d->columns(), order, columns, columnIndex(keyColumn_));
     Q_EMIT aboutToReset();
     order_ = order;
     d->orderColumns = columns;
@@ -195,8 +265,11 @@ void Dataset::setOrder(const QList<OrderColumn>& order)
             }
         }
     }
+    std::exception_ptr detailError;
+    d->updateDetails(detailError, true);
     Q_EMIT reset();
     Q_EMIT afterScroll();
+    raise(detailError);
 }
 
 void Dataset::setOrder(const QString& orderText)

@@ -65,15 +65,40 @@ inline qsizetype payloadSize(const Cell& c)
     }
 }
 
-// Word-aligned blocks taken from large chunks; everything is freed at once.
+// Word-aligned blocks taken from large chunks. Blocks are freed with their
+// chunk: all at once, or a chunk at a time when its live rows were moved
+// elsewhere (the dataset's compaction).
 class Arena {
 public:
+    Arena() = default;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    Arena(Arena&& other) noexcept { swap(other); }
+    Arena& operator=(Arena&& other) noexcept
+    {
+        if (this != &other) {
+            clear();
+            swap(other);
+        }
+        return *this;
+    }
+    ~Arena() { clear(); }
+
+    void swap(Arena& other) noexcept
+    {
+        chunks_.swap(other.chunks_);
+        std::swap(next_, other.next_);
+        std::swap(left_, other.left_);
+        std::swap(reserved_, other.reserved_);
+    }
+
     quint32* allocate(size_t words)
     {
         if (words > left_) {
             const size_t size = std::max(words, kChunkWords);
-            chunks_.emplace_back(new quint32[size]);
-            next_ = chunks_.back().get();
+            chunks_.reserve(chunks_.size() + 1);
+            chunks_.push_back({new quint32[size], size});
+            next_ = chunks_.back().begin;
             left_ = size;
             reserved_ += size * sizeof(quint32);
         }
@@ -82,8 +107,29 @@ public:
         left_ -= words;
         return p;
     }
+    // Gives back the last block allocated (words as asked for).
+    void release(size_t words)
+    {
+        next_ -= words;
+        left_ += words;
+    }
+    // Takes over other's chunks; blocks are then taken from other's last one.
+    void adopt(Arena& other)
+    {
+        chunks_.insert(chunks_.end(), other.chunks_.begin(), other.chunks_.end());
+        reserved_ += other.reserved_;
+        if (!other.chunks_.empty()) {
+            next_ = other.next_;
+            left_ = other.left_;
+        }
+        other.chunks_.clear();
+        other.next_ = nullptr;
+        other.left_ = other.reserved_ = 0;
+    }
     void clear()
     {
+        for (const Chunk& c : chunks_)
+            delete[] c.begin;
         chunks_.clear();
         next_ = nullptr;
         left_ = 0;
@@ -91,13 +137,49 @@ public:
     }
     size_t bytesReserved() const { return reserved_; }
 
+    struct Chunk {
+        quint32* begin;
+        size_t words;
+    };
+    const std::vector<Chunk>& chunks() const { return chunks_; }
+    // Frees chunk i (none of its blocks may be used again); the chunk that
+    // blocks are being taken from is never freed.
+    void freeChunk(size_t i)
+    {
+        Chunk& c = chunks_[i];
+        if (!c.begin || (next_ >= c.begin && next_ <= c.begin + c.words))
+            return;
+        delete[] c.begin;
+        reserved_ -= c.words * sizeof(quint32);
+        c = {nullptr, 0};
+    }
+    // Forgets the chunks freed.
+    void dropFreed()
+    {
+        chunks_.erase(std::remove_if(chunks_.begin(), chunks_.end(), [](const Chunk& c) { return !c.begin; }),
+                      chunks_.end());
+    }
+
 private:
     static constexpr size_t kChunkWords = 256 * 1024; // 1 MiB
-    std::vector<std::unique_ptr<quint32[]>> chunks_;
+    std::vector<Chunk> chunks_;
     quint32* next_ = nullptr;
     size_t left_ = 0;
     size_t reserved_ = 0;
 };
+
+// The words of a row block of count columns.
+inline size_t blockWords(const quint32* row, int count)
+{
+    return size_t(count) + 1 + ((row[count] & kOffsetMask) + 3) / 4;
+}
+
+// The bytes of a block that hold its values (the header and the payload,
+// not the padding of its last word).
+inline size_t blockBytes(const quint32* row, int count)
+{
+    return (size_t(count) + 1) * sizeof(quint32) + (row[count] & kOffsetMask);
+}
 
 // Builds a row block from cells whose payload sizes add up to payload.
 inline const quint32* encode(Arena& arena, const Cell* cells, int count, qsizetype payload)

@@ -1,6 +1,5 @@
 #include "runtime/dump/SqlDumpWriter.h"
 
-#include "runtime/dump/DataAccess.h"
 #include "runtime/dump/SqlLiteral.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "runtime/text/Cp1251.h"
@@ -37,7 +36,8 @@ QString systemMessage(int error)
 // renamed over it by commit(), removed if anything fails before.
 class ScriptFile {
 public:
-    ScriptFile(const QString& target, SqlDumpWriter::WriteFunction writeFn) : writeFn_(std::move(writeFn))
+    ScriptFile(const QString& target, const SqlDumpWriter::Options& options)
+        : writeFn_(options.writeFunction), syncFn_(options.syncFunction)
     {
         QFileInfo info(target);
         if (info.isSymLink())
@@ -88,7 +88,7 @@ public:
     void commit()
     {
         flush();
-        if (::fsync(fd_) != 0)
+        if (sync(fd_) != 0)
             failWrite(errno);
         const int fd = fd_;
         fd_ = -1;
@@ -97,8 +97,10 @@ public:
         if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
             failWrite(errno);
         committed_ = true;
+        // Make the rename itself durable. A folder that cannot be synced at
+        // all (EINVAL: the file system does not support it) is accepted.
         const int dir = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0 || ::fsync(dir) != 0) {
+        if (dir < 0 || (sync(dir) != 0 && errno != EINVAL)) {
             const int error = errno;
             if (dir >= 0)
                 ::close(dir);
@@ -110,6 +112,8 @@ public:
     }
 
 private:
+    int sync(int fd) const { return syncFn_ ? syncFn_(fd) : ::fsync(fd); }
+
     void flush()
     {
         const char* p = buffer_.constData();
@@ -137,6 +141,7 @@ private:
     }
 
     SqlDumpWriter::WriteFunction writeFn_;
+    SqlDumpWriter::SyncFunction syncFn_;
     QString target_;
     QString folder_;
     QString temp_;
@@ -150,10 +155,12 @@ private:
     throw DbError(db.lastError(), sqlite3_errcode(db.handle()));
 }
 
-void writeHeader(QByteArray& out, const QString& databaseName, const QString& date)
+void writeHeader(QByteArray& out, const SqlDumpWriter::Options& options, const QString& databaseName,
+                 const QString& date)
 {
     const QByteArray version = Connection::libraryVersion().toLatin1();
-    out += "-- "_ba + dataAccessName + " version: "_ba + dataAccessVersion + "\r\n"_ba;
+    out += "-- "_ba + cp1251::encode(options.dataAccessName) + " version: "_ba +
+           cp1251::encode(options.dataAccessVersion) + "\r\n"_ba;
     out += "-- SQLite server version: "_ba + version + "\r\n"_ba;
     out += "-- SQLite client version: "_ba + version + "\r\n"_ba;
     out += "-- Script date "_ba + cp1251::encode(date) + "\r\n"_ba;
@@ -235,6 +242,15 @@ QString SqlDumpWriter::scriptDateText(const QDateTime& when, const QLocale& loca
     return text;
 }
 
+QStringList SqlDumpWriter::tableNames(Connection& db)
+{
+    QStringList names;
+    Statement list(db, u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name COLLATE BINARY"_s);
+    while (list.step())
+        names << list.text(0);
+    return names;
+}
+
 void SqlDumpWriter::write(Connection& db, const QString& fileName) const
 {
     if (!db.isOpen())
@@ -247,18 +263,12 @@ void SqlDumpWriter::write(Connection& db, const QString& fileName) const
         snapshot.emplace(db);
 
     std::vector<QByteArray> tables;
-    {
-        Statement list(db,
-                       u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name COLLATE BINARY"_s);
-        while (list.step()) {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(list.handle(), 0));
-            tables.emplace_back(p, sqlite3_column_bytes(list.handle(), 0));
-        }
-    }
+    for (const QString& name : tableNames(db))
+        tables.push_back(name.toUtf8());
 
-    ScriptFile file(fileName, options_.writeFunction);
+    ScriptFile file(fileName, options_);
     const QDateTime date = options_.scriptDate.isValid() ? options_.scriptDate : QDateTime::currentDateTime();
-    writeHeader(file.buffer(), options_.databaseName.isEmpty() ? db.path() : options_.databaseName,
+    writeHeader(file.buffer(), options_, options_.databaseName.isEmpty() ? db.path() : options_.databaseName,
                 scriptDateText(date, options_.locale));
     for (const QByteArray& table : tables)
         writeTable(db, file, table);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -25,8 +26,14 @@ class SqlDumpWriter {
 public:
     // write(2)-like: returns the number of bytes written or -1 with errno set.
     using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
+    // fsync(2)-like: 0, or -1 with errno set.
+    using SyncFunction = std::function<int(int fd)>;
 
     struct Options {
+        // Line 1 of the header: the name and version of the data-access layer
+        // the program that writes the script names for itself.
+        QString dataAccessName;
+        QString dataAccessVersion;
         // Line 7 of the header; empty means the connection's path as opened.
         QString databaseName;
         // Line 4 of the header; invalid means the current local time.
@@ -34,6 +41,8 @@ public:
         QLocale locale = QLocale::system();
         // Replaces write(2), for tests that make the disk fail.
         WriteFunction writeFunction;
+        // Replaces fsync(2) of the file and of its folder, likewise.
+        SyncFunction syncFunction;
     };
 
     SqlDumpWriter() = default;
@@ -42,6 +51,10 @@ public:
     // Throws rt::DbError when a query fails and rt::IoError when the file
     // cannot be written; the target is then untouched.
     void write(Connection& db, const QString& fileName) const;
+
+    // The tables whose blocks a script of this database holds, in its order
+    // (the engine's bookkeeping tables such as sqlite_sequence included).
+    static QStringList tableNames(Connection& db);
 
     // The date of line 4: the short date, a space and the long time, the time
     // left out at exactly midnight.

@@ -7,6 +7,9 @@
 
 #include <sqlite3.h>
 
+#include <exception>
+#include <new>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace rt {
@@ -260,11 +263,10 @@ void Connection::open(const QString& path, const Options& options)
             throw DbError(u"unable to open database file"_s, SQLITE_CANTOPEN);
         if (info.size() == 0)
             throw DbError(u"file is not a database"_s, SQLITE_NOTADB);
-        checkNotTruncated(path);
     }
     // A connection belongs to one thread (the program has only its GUI
     // thread), so SQLite's per-call locking is left out.
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (options.create)
         flags |= SQLITE_OPEN_CREATE;
     if (options.sharedCache)
@@ -286,8 +288,15 @@ void Connection::open(const QString& path, const Options& options)
         if (options.readUncommitted)
             exec(u"PRAGMA read_uncommitted = 1"_s);
         // The first read: sqlite3_open_v2 succeeds on any file and looks at it lazily.
-        Statement probe(*this, u"SELECT count(*) FROM sqlite_master"_s);
-        probe.step();
+        // It also lets SQLite roll back a hot journal left by a crash in the
+        // middle of a commit, which may have written the header of a larger
+        // file than the one on disk: the truncation check comes after it.
+        {
+            Statement probe(*this, u"SELECT count(*) FROM sqlite_master"_s);
+            probe.step();
+        }
+        if (!options.create)
+            checkNotTruncated(path);
     } catch (...) {
         close();
         throw;
@@ -334,27 +343,29 @@ bool Connection::tableExists(const QString& name)
 
 namespace {
 
-void callTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+// Runs a registered text function for SQLite. No exception may unwind through
+// SQLite's C code: every one becomes the statement's error.
+void callTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) noexcept
 {
-    auto* fn = static_cast<Connection::TextFunction*>(sqlite3_user_data(ctx));
-    QVariant arg;
-    if (argc > 0) {
-        switch (sqlite3_value_type(argv[0])) {
-        case SQLITE_NULL:
-            break;
-        case SQLITE_INTEGER:
-            arg = qlonglong(sqlite3_value_int64(argv[0]));
-            break;
-        case SQLITE_FLOAT:
-            arg = sqlite3_value_double(argv[0]);
-            break;
-        default: {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-            arg = QString::fromUtf8(p, sqlite3_value_bytes(argv[0]));
-        }
-        }
-    }
     try {
+        auto* fn = static_cast<Connection::TextFunction*>(sqlite3_user_data(ctx));
+        QVariant arg;
+        if (argc > 0) {
+            switch (sqlite3_value_type(argv[0])) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_INTEGER:
+                arg = qlonglong(sqlite3_value_int64(argv[0]));
+                break;
+            case SQLITE_FLOAT:
+                arg = sqlite3_value_double(argv[0]);
+                break;
+            default: {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+                arg = QString::fromUtf8(p, sqlite3_value_bytes(argv[0]));
+            }
+            }
+        }
         const QVariant r = (*fn)(arg);
         if (storageClass(r) == StorageClass::Null) {
             sqlite3_result_null(ctx);
@@ -363,8 +374,12 @@ void callTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             sqlite3_result_text64(ctx, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT,
                                   SQLITE_UTF8);
         }
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(ctx, "Ошибка в функции SQL", -1);
     }
 }
 

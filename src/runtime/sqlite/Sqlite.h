@@ -67,6 +67,7 @@ public:
         bool sharedCache = false;
         int busyTimeoutMs = 0;
         bool readUncommitted = false;
+        bool readOnly = false; // nothing can be written through the connection
     };
 
     Connection();

@@ -127,14 +127,17 @@ struct WorkbookModel;
 
 // Reads a worksheet part: its cells into the compact rows, the rest as a DOM.
 void loadSheet(SheetModel& sheet, const std::string& bytes, WorkbookModel& book);
-// Recomputes <dimension> and returns the stream that writes the sheet part.
-std::unique_ptr<PartStream> sheetStream(SheetModel& sheet);
+// Recomputes <dimension> and returns the stream that writes the sheet part;
+// rows holding wrapped text get the height their text needs (RowHeight.h).
+std::unique_ptr<PartStream> sheetStream(SheetModel& sheet, const Styles& styles,
+                                        const SharedStrings& strings);
 std::unique_ptr<PartStream> stringsStream(const SharedStrings& strings);
 
 struct WorkbookModel {
     LoadLimits limits;
     pugi::xml_document contentTypes;
     std::map<std::string, std::string> rawParts; // passed through unchanged
+    std::string rootRelsPart;                    // _rels/.rels as stored (also in rawParts)
     std::string workbookPart;
     pugi::xml_document workbook;
     std::string workbookRelsPart;

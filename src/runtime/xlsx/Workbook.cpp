@@ -258,12 +258,20 @@ private:
             m_.workbookRelsPart = *name;
         else
             m_.rawParts[*name] = std::move(bytes);
+        if (part.empty())
+            m_.rootRelsPart = *name;
         const std::string base = dirOf(part);
+        std::set<std::string> ids;
         for (pugi::xml_node n : doc.document_element().children()) {
             if (localName(n.name()) != "Relationship")
                 continue;
             Rel rel;
             rel.id = attr(n, "Id").value();
+            // One Id, two targets: whichever a reader takes, the other part
+            // is left behind while something still points at it.
+            if (!ids.insert(rel.id).second)
+                bad(u"две связи с одним идентификатором «%1» в части %2"_s.arg(
+                    QString::fromStdString(rel.id), QString::fromStdString(*name)));
             rel.type = attr(n, "Type").value();
             rel.node = n;
             if (std::string_view(attr(n, "TargetMode").value()) == "External")
@@ -484,13 +492,6 @@ int Workbook::truncatedTexts() const
 void Workbook::save(const QString& path) const
 {
     detail::WorkbookModel& m = *d_;
-    detail::PackageWriter writer(1);
-    std::set<std::string> saved;
-
-    for (const auto& [name, bytes] : m.rawParts) {
-        writer.add(name, bytes);
-        saved.insert(name);
-    }
 
     // Shared strings: written when the template had them or text was added.
     pugi::xml_node relsRoot = m.workbookRels.document_element();
@@ -510,10 +511,6 @@ void Workbook::save(const QString& path) const
         n.append_attribute("Type").set_value(detail::kStringsRel);
         n.append_attribute("Target").set_value(name.substr(detail::dirOf(m.workbookPart).size()).c_str());
     }
-    if (!m.stringsPart.empty()) {
-        writer.addStream(m.stringsPart, detail::stringsStream(m.strings));
-        saved.insert(m.stringsPart);
-    }
 
     if (m.hasFormulas) {
         // Values under formulas may have changed: have the reader recalculate.
@@ -530,16 +527,17 @@ void Workbook::save(const QString& path) const
                                           : calc.append_attribute("fullCalcOnLoad"))
             .set_value("1");
     }
-    writer.add(m.workbookPart, detail::serialize(m.workbook));
-    writer.add(m.workbookRelsPart, detail::serialize(m.workbookRels));
-    writer.add(m.stylesPart, m.styles.save());
+
+    std::set<std::string> saved;
+    for (const auto& [name, bytes] : m.rawParts)
+        saved.insert(name);
     saved.insert(m.workbookPart);
     saved.insert(m.workbookRelsPart);
     saved.insert(m.stylesPart);
-    for (auto& sheet : m.sheets) {
-        writer.addStream(sheet->partName, detail::sheetStream(*sheet));
+    if (!m.stringsPart.empty())
+        saved.insert(m.stringsPart);
+    for (auto& sheet : m.sheets)
         saved.insert(sheet->partName);
-    }
 
     // Content types: only for parts that are written; a template's type becomes a workbook's.
     pugi::xml_document types;
@@ -573,7 +571,24 @@ void Workbook::save(const QString& path) const
         detail::setOverride(root, m.stringsPart, detail::kStringsType);
     for (auto& sheet : m.sheets)
         detail::setOverride(root, sheet->partName, detail::kWorksheetType);
+
+    // The entries in the order that content sniffing (and a reader that
+    // streams the archive) expects: the content types first, then the
+    // relationships, the workbook and its styles, whatever else the template
+    // brought, and the large parts, sheets and shared strings, last.
+    detail::PackageWriter writer(1);
     writer.add("[Content_Types].xml", detail::serialize(types));
+    writer.add(m.rootRelsPart, m.rawParts.at(m.rootRelsPart));
+    writer.add(m.workbookRelsPart, detail::serialize(m.workbookRels));
+    writer.add(m.workbookPart, detail::serialize(m.workbook));
+    writer.add(m.stylesPart, m.styles.save());
+    for (const auto& [name, bytes] : m.rawParts)
+        if (name != m.rootRelsPart)
+            writer.add(name, bytes);
+    for (auto& sheet : m.sheets)
+        writer.addStream(sheet->partName, detail::sheetStream(*sheet, m.styles, m.strings));
+    if (!m.stringsPart.empty())
+        writer.addStream(m.stringsPart, detail::stringsStream(m.strings));
 
     writer.save(path);
 }

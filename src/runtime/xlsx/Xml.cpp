@@ -60,6 +60,48 @@ namespace {
         u"Файл книги повреждён или недопустим: часть %1: %2"_s.arg(QString::fromStdString(partName), what));
 }
 
+// True for a code point XML 1.0 lets a document carry (its Char production).
+bool isXmlChar(unsigned long cp)
+{
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+           (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+// pugixml turns every numeric character reference into UTF-8 without asking
+// whether XML allows the character: a lone surrogate (&#xD800;) became bytes
+// that are not UTF-8, and a control character a reference LibreOffice drops
+// the sheet for. Such references are refused here.
+void checkCharacterReferences(const std::string& bytes, const std::string& partName)
+{
+    for (size_t at = bytes.find("&#"); at != std::string::npos; at = bytes.find("&#", at + 2)) {
+        size_t i = at + 2;
+        const bool hex = i < bytes.size() && (bytes[i] == 'x' || bytes[i] == 'X');
+        if (hex)
+            ++i;
+        unsigned long cp = 0;
+        size_t digits = 0;
+        for (; i < bytes.size() && bytes[i] != ';'; ++i, ++digits) {
+            const char c = bytes[i];
+            int d = -1;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            if (d < 0)
+                break;
+            if (cp <= 0x10FFFF)
+                cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(d);
+        }
+        if (digits == 0 || i >= bytes.size() || bytes[i] != ';')
+            continue; // not a reference: the parser judges it
+        if (!isXmlChar(cp))
+            badPart(partName, u"ссылка на недопустимый в XML символ %1"_s.arg(
+                                  QString::fromStdString(bytes.substr(at, i + 1 - at))));
+    }
+}
+
 } // namespace
 
 void parseXml(pugi::xml_document& doc, const std::string& bytes, const std::string& partName, int maxDepth)
@@ -70,6 +112,7 @@ void parseXml(pugi::xml_document& doc, const std::string& bytes, const std::stri
         badPart(partName, u"текст не в кодировке UTF-8"_s);
     if (bytes.find("<!DOCTYPE") != std::string::npos || bytes.find("<!ENTITY") != std::string::npos)
         badPart(partName, u"объявление DOCTYPE не допускается"_s);
+    checkCharacterReferences(bytes, partName);
     const pugi::xml_parse_result result = doc.load_buffer(
         bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
     if (!result)

@@ -17,8 +17,9 @@ namespace rt::xlsx::detail {
 bool isValidUtf8(std::string_view bytes);
 
 // Parses one XML part into doc. Refuses a document type declaration, bytes
-// that are not UTF-8 or hold NUL, malformed XML and nesting deeper than
-// maxDepth. partName goes into the error message.
+// that are not UTF-8 or hold NUL, character references to characters XML does
+// not allow (lone surrogates, most controls), malformed XML and nesting deeper
+// than maxDepth. partName goes into the error message.
 void parseXml(pugi::xml_document& doc, const std::string& bytes, const std::string& partName, int maxDepth);
 
 // Serializes a document or node as it will be stored (no indentation).

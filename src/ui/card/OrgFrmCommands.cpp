@@ -2,7 +2,7 @@
 // another sub-branch, and composing the two addresses in the address dialog.
 #include "ui/card/OrgFrmUnit.h"
 
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/widgets/controls/DBEdit.h"
 #include "ui/card/AddressFormUnit.h"

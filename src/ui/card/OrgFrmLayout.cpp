@@ -3,7 +3,7 @@
 #include "ui/card/OrgFrmUnit.h"
 
 #include "data/CodeLists.h"
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/controls/DBCheckBox.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
@@ -596,6 +596,13 @@ void TOrgFrm::connectHandlers()
         ui::connectCommand(edit, &rt::DBNumberEdit::entered, this, [this, edit] { DateEditEnter(edit); });
     for (rt::DBNumberEdit* edit : {edDesc, edDescLS})
         ui::connectCommand(edit, &rt::DBNumberEdit::valueChanged, this, [this, edit] { edDescChange(edit); });
+
+    // A long text shown, not typed, is read from its beginning.
+    for (rt::DBEdit* edit : findChildren<rt::DBEdit*>())
+        connect(edit, &rt::DBEdit::valueChanged, edit, [edit] {
+            if (!edit->hasFocus())
+                edit->setCursorPosition(0);
+        });
 
     ui::connectCommand(edAddress, &rt::DBEdit::exited, this, &TOrgFrm::edAddressExit);
     ui::connectCommand(edCode, &rt::DBEdit::editButtonClicked, this, &TOrgFrm::edCodeEditButtons0Click);

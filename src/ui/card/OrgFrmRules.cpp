@@ -3,7 +3,7 @@
 #include "ui/card/OrgFrmUnit.h"
 
 #include "data/CodeLists.h"
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/widgets/controls/DBCheckBox.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
 #include "runtime/widgets/controls/DBNumberEdit.h"

@@ -2,7 +2,7 @@
 // tab guard and the tab lifecycle.
 #include "ui/card/OrgFrmUnit.h"
 
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/widgets/controls/DBCheckBox.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"

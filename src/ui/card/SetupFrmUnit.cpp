@@ -7,11 +7,14 @@
 #include "ui/card/DialogFont.h"
 #include "ui/common/Command.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,11 +35,14 @@ TSetupFrm::TSetupFrm(QWidget* parent) : QDialog(parent)
 
     Label1 = new QLabel(u"Профиль комплектования по умолчанию"_s, this);
     Label1->setObjectName(u"Label1"_s);
+    Label1->setWordWrap(true);
     cbProfile = new QComboBox(this);
     cbProfile->setObjectName(u"cbProfile"_s);
     cbProfile->setEditable(false);
     for (const codes::Item& item : codes::profile())
         cbProfile->addItem(item.text, item.code);
+    // The list opens wide enough for its longest entry.
+    cbProfile->view()->setMinimumWidth(cbProfile->view()->sizeHintForColumn(0) + 8);
     Label1->setBuddy(cbProfile);
     cbProfile->setAccessibleName(Label1->text());
 
@@ -51,12 +57,13 @@ TSetupFrm::TSetupFrm(QWidget* parent) : QDialog(parent)
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setContentsMargins(6, 8, 6, 8);
     layout->addWidget(Label1);
     layout->addWidget(cbProfile);
     layout->addStretch(1);
     layout->addLayout(buttons);
-    setFixedSize(226, 114);
+    // 226 x 114, a little wider when the font needs it for the longest entry.
+    setFixedSize(std::max(226, layout->sizeHint().width()), 114);
 
     connect(btnOk, &QPushButton::clicked, this, [this] {
         ui::runCommand(this, [this] { btnOkClick(); });

@@ -1,6 +1,6 @@
 #include "ui/card/VisorFrmUnit.h"
 
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/widgets/controls/DBComboBox.h"
 #include "runtime/widgets/controls/DBEdit.h"
@@ -108,8 +108,8 @@ void TVisorFrm::createControls()
 
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
-    top->addWidget(DBGridEh1, 1);
-    top->addWidget(GroupBox1, 1);
+    top->addWidget(DBGridEh1, 6);
+    top->addWidget(GroupBox1, 5);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnAddVisor);
     buttons->addStretch(1);

@@ -4,4 +4,8 @@ set(COMPONENT_SOURCES
     AddressFormUnit.h AddressFormUnit.cpp
     OrgFrmUnit.h OrgFrmUnit.cpp OrgFrmLayout.cpp OrgFrmRules.cpp OrgFrmCommands.cpp
     SetupFrmUnit.h SetupFrmUnit.cpp
-    VisorFrmUnit.h VisorFrmUnit.cpp)
+    VisorFrmUnit.h VisorFrmUnit.cpp
+    DetailListParts.h DetailListParts.cpp
+    OrgDocsLists.h OrgDocsLists.cpp
+    OrgEventsLists.h OrgEventsLists.cpp
+    OrgNamesList.h OrgNamesList.cpp)

@@ -1,2 +1,3 @@
 set(COMPONENT_SOURCES
-    Command.h Command.cpp)
+    Command.h Command.cpp
+    FormTable.h FormTable.cpp)

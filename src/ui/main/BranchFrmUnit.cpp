@@ -1,7 +1,7 @@
 #include "ui/main/BranchFrmUnit.h"
 
 #include "data/CodeLists.h"
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "ui/common/Command.h"
 
 #include <QHBoxLayout>

@@ -22,6 +22,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class FilterPartList;
 
+namespace ui {
+class Form;
+}
+
 namespace rt {
 class DBGrid;
 class DBCodeCombo;
@@ -120,11 +124,14 @@ public:
     // ---- commands that hand over (MainCommands.cpp) ----
     void N22Click();
     void N23Click();
+    void N18Click();
+    void N15Click();
     void miBackupClick();
 
     // ---- settings dialogs and the charts window (MainDialogs.cpp) ----
     void N25Click();
     void N27Click();
+    void N40Click();
 
     // ---- tree commands ----
     void pmTreePopup();
@@ -189,6 +196,7 @@ private:
     QTreeWidgetItem* selectedNode() const;
 
     std::unique_ptr<FilterPartList> FilterParts;
+    std::unique_ptr<ui::Form> details_;
     std::array<QLabel*, 3> statusPanels_{};
     QList<QComboBox*> storageCombos_;
     bool shown_ = false;

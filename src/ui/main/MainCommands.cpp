@@ -1,9 +1,11 @@
 // Commands of the main window that hand over to the data module: the list
-// export, the losses list and the backup copy.
+// export, the reports and the backup copy.
 #include "ui/main/Main.h"
 
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
+
+#include <QApplication>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,6 +19,31 @@ void TMainFrm::N22Click()
 void TMainFrm::N23Click()
 {
     DBMod->ReportLosses();
+}
+
+namespace {
+
+// The wait cursor while a report reads the whole register.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+void TMainFrm::N18Click()
+{
+    BusyCursor busy;
+    DBMod->ReportBranchList();
+}
+
+void TMainFrm::N15Click()
+{
+    BusyCursor busy;
+    DBMod->ReportSummary();
 }
 
 void TMainFrm::miBackupClick()

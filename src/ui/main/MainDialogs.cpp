@@ -2,7 +2,8 @@
 // dialogs and the charts window.
 #include "ui/main/Main.h"
 
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
+#include "reports/charts/ChartFrmUnit.h"
 #include "runtime/ui/Dialogs.h"
 #include "ui/card/SetupFrmUnit.h"
 #include "ui/card/VisorFrmUnit.h"
@@ -17,4 +18,11 @@ void TMainFrm::N27Click()
 {
     if (rt::Dialogs::execModal(SetupFrm) == TSetupFrm::ResultOk)
         DBMod->DefaultProfile = quint8(SetupFrm->SelectedProfile());
+}
+
+void TMainFrm::N40Click()
+{
+    // A new window for each showing: nothing carries over to the next.
+    TChartFrm chart(this);
+    rt::Dialogs::execModal(&chart);
 }

@@ -3,7 +3,7 @@
 // ordering by column titles.
 #include "ui/main/Main.h"
 
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "ui/main/BranchFrmUnit.h"
 #include "ui/main/FilterParts.h"

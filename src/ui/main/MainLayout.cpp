@@ -2,7 +2,7 @@
 #include "ui/main/Main.h"
 
 #include "data/CodeLists.h"
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
@@ -10,6 +10,7 @@
 #include "runtime/widgets/controls/DBLookupCombo.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "ui/common/Command.h"
+#include "ui/common/FormTable.h"
 #include "ui/main/FilterParts.h"
 
 #include <QComboBox>
@@ -81,12 +82,75 @@ QIcon newOrganisationIcon()
     return QIcon(pixmap);
 }
 
-QList<rt::CodeItem> codeItems(const codes::List& list)
+// A palette whose disabled colours are the active ones: controls that only
+// display a value read as well as editable ones.
+QPalette readableWhenDisabled(QPalette palette)
 {
-    QList<rt::CodeItem> items;
-    for (const codes::Item& item : list)
-        items.append({item.code, item.text});
-    return items;
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        if (r != QPalette::NoRole)
+            palette.setColor(QPalette::Disabled, r, palette.color(QPalette::Active, r));
+    }
+    return palette;
+}
+
+// The details panel: six fields of the current organisation, labels over
+// controls in two rows of three columns starting at 8, 192 and 352 pixels;
+// the text fields of the third column stretch to the right edge.
+const ui::FormDescription& detailsForm()
+{
+    using ui::FieldKind;
+    static const ui::FormDescription form{
+        .fields =
+            {
+                {.control = "dcbOwnership",
+                 .column = u"ownership"_s,
+                 .kind = FieldKind::CodeList,
+                 .label = u"Форма собственности"_s,
+                 .row = 0,
+                 .col = 0,
+                 .list = &codes::ownership(),
+                 .width = 176},
+                {.control = "cbFormRecieve",
+                 .column = u"form_recieve"_s,
+                 .kind = FieldKind::CodeList,
+                 .label = u"Форма приёма док-тов"_s,
+                 .row = 0,
+                 .col = 1,
+                 .list = &codes::formReceive(),
+                 .width = 152},
+                {.control = "edDirector",
+                 .column = u"director"_s,
+                 .kind = FieldKind::Text,
+                 .label = u"Директор"_s,
+                 .row = 0,
+                 .col = 2},
+                {.control = "dcbProfile",
+                 .column = u"profile"_s,
+                 .kind = FieldKind::CodeList,
+                 .label = u"Профиль комплектования"_s,
+                 .row = 1,
+                 .col = 0,
+                 .list = &codes::profile(),
+                 .width = 176},
+                {.control = "lcbKurator",
+                 .column = u"kurator_id"_s,
+                 .kind = FieldKind::Lookup,
+                 .label = u"Куратор"_s,
+                 .row = 1,
+                 .col = 1,
+                 .lookup = {u"srcVisors"_s, u"id"_s, u"name"_s},
+                 .width = 152},
+                {.control = "edResponsPerson",
+                 .column = u"arch_responsible"_s,
+                 .kind = FieldKind::Text,
+                 .label = u"Ответственный за архив"_s,
+                 .row = 1,
+                 .col = 2,
+                 .readOnly = true},
+            },
+    };
+    return form;
 }
 
 QLabel* label(const QString& text, QWidget* parent)
@@ -221,7 +285,9 @@ void TMainFrm::createControls()
 
     Panel3 = new QWidget(Splitter1);
     Panel3->setObjectName(u"Panel3"_s);
-    Panel3->setMinimumWidth(50);
+    // No minimum width of its own: the splitter keeps Panel3 at its content's
+    // minimum (the grid's, and the details panel's fields while it is shown),
+    // so the fields never overlap; that minimum is above the splitter's 50 pixels.
     auto* panel3Layout = new QVBoxLayout(Panel3);
     panel3Layout->setContentsMargins(0, 0, 0, 0);
     panel3Layout->setSpacing(2);
@@ -323,6 +389,7 @@ void TMainFrm::createTopPanel()
     layout->addWidget(label(u"Поиск"_s, pnlTop));
     edSearch = new QLineEdit(pnlTop);
     edSearch->setObjectName(u"edSearch"_s);
+    edSearch->setMaxLength(SearchTextLimit);
     edSearch->setText(u"Введите название …"_s);
     rt::setHelpContext(edSearch, 1040);
     layout->addWidget(edSearch, 1);
@@ -352,49 +419,25 @@ void TMainFrm::createDetails()
     gbDetails = new QGroupBox(u"Подробнее"_s, Panel3);
     gbDetails->setObjectName(u"gbDetails"_s);
     gbDetails->setFixedHeight(108);
-    // Disabled: its controls only display the current organisation.
+    // Disabled: its controls only display the current organisation, so they
+    // are drawn at full contrast, as enabled ones are.
     gbDetails->setEnabled(false);
+    gbDetails->setPalette(readableWhenDisabled(gbDetails->palette()));
 
-    dcbOwnership = new rt::DBCodeCombo(gbDetails);
-    dcbOwnership->setObjectName(u"dcbOwnership"_s);
-    dcbOwnership->setItems(codeItems(codes::ownership()));
-    cbFormRecieve = new rt::DBCodeCombo(gbDetails);
-    cbFormRecieve->setObjectName(u"cbFormRecieve"_s);
-    cbFormRecieve->setItems(codeItems(codes::formReceive()));
-    edDirector = new rt::DBEdit(gbDetails);
-    edDirector->setObjectName(u"edDirector"_s);
-    dcbProfile = new rt::DBCodeCombo(gbDetails);
-    dcbProfile->setObjectName(u"dcbProfile"_s);
-    dcbProfile->setItems(codeItems(codes::profile()));
-    lcbKurator = new rt::DBLookupCombo(gbDetails);
-    lcbKurator->setObjectName(u"lcbKurator"_s);
-    edResponsPerson = new rt::DBEdit(gbDetails);
-    edResponsPerson->setObjectName(u"edResponsPerson"_s);
-    edResponsPerson->setReadOnly(true);
-
-    // Label over control in three columns starting at 8, 192 and 352 pixels;
-    // the text fields of the third column stretch to the right edge.
-    auto* grid = new QGridLayout(gbDetails);
+    details_ = std::make_unique<ui::Form>(gbDetails, detailsForm());
+    QGridLayout* grid = details_->grid(nullptr);
     grid->setContentsMargins(8, 2, 8, 4);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(0);
-    grid->setColumnMinimumWidth(0, 176);
-    grid->setColumnMinimumWidth(1, 152);
-    grid->setColumnStretch(2, 1);
-    auto place = [&](int row, int col, const QString& text, QWidget* control) {
-        grid->addWidget(label(text, gbDetails), row * 2, col);
-        grid->addWidget(control, row * 2 + 1, col);
-    };
-    place(0, 0, u"Форма собственности"_s, dcbOwnership);
-    place(0, 1, u"Форма приёма док-тов"_s, cbFormRecieve);
-    place(0, 2, u"Директор"_s, edDirector);
-    place(1, 0, u"Профиль комплектования"_s, dcbProfile);
-    place(1, 1, u"Куратор"_s, lcbKurator);
-    place(1, 2, u"Ответственный за архив"_s, edResponsPerson);
-    dcbOwnership->setFixedWidth(176);
-    dcbProfile->setFixedWidth(176);
-    cbFormRecieve->setFixedWidth(152);
-    lcbKurator->setFixedWidth(152);
+    dcbOwnership = details_->control<rt::DBCodeCombo>("dcbOwnership");
+    cbFormRecieve = details_->control<rt::DBCodeCombo>("cbFormRecieve");
+    edDirector = details_->control<rt::DBEdit>("edDirector");
+    dcbProfile = details_->control<rt::DBCodeCombo>("dcbProfile");
+    lcbKurator = details_->control<rt::DBLookupCombo>("lcbKurator");
+    edResponsPerson = details_->control<rt::DBEdit>("edResponsPerson");
+    // A name too long for its field reads from its beginning.
+    for (rt::DBEdit* edit : {edDirector, edResponsPerson})
+        ui::connectCommand(edit, &rt::DBEdit::valueChanged, this, [edit] { edit->setCursorPosition(0); });
 }
 
 QComboBox* TMainFrm::addStorageCombo(QWidget* box, int tag)
@@ -458,12 +501,15 @@ void TMainFrm::connectHandlers()
     // Commands that hand over to the data module: export, reports, backup.
     connectCommand(N22, &QAction::triggered, this, &TMainFrm::N22Click);
     connectCommand(N23, &QAction::triggered, this, &TMainFrm::N23Click);
+    connectCommand(N18, &QAction::triggered, this, &TMainFrm::N18Click);
+    connectCommand(N15, &QAction::triggered, this, &TMainFrm::N15Click);
     connectCommand(miBackup, &QAction::triggered, this, &TMainFrm::miBackupClick);
     // Settings dialogs and the charts window.
     connectCommand(N25, &QAction::triggered, this, &TMainFrm::N25Click);
     connectCommand(N27, &QAction::triggered, this, &TMainFrm::N27Click);
-    // Items whose commands come with their own windows (the summary and the
-    // list by branches, the charts, help) exist now and do nothing yet.
+    connectCommand(N40, &QAction::triggered, this, &TMainFrm::N40Click);
+    // Items whose commands come with their own windows (help) exist now and do
+    // nothing yet.
 
     // Control views and row colours.
     connectCommand(N9, &QAction::triggered, this, &TMainFrm::N9Click);
@@ -511,13 +557,7 @@ void TMainFrm::connectHandlers()
 void TMainFrm::bindControls()
 {
     MainGrid->setDataSource(DBMod->srcOrgs);
-    dcbOwnership->bind(DBMod->srcOrgs, u"ownership"_s);
-    cbFormRecieve->bind(DBMod->srcOrgs, u"form_recieve"_s);
-    edDirector->bind(DBMod->srcOrgs, u"director"_s);
-    dcbProfile->bind(DBMod->srcOrgs, u"profile"_s);
-    lcbKurator->bind(DBMod->srcOrgs, u"kurator_id"_s);
-    lcbKurator->setList(DBMod->srcVisors, u"id"_s, u"name"_s);
-    edResponsPerson->bind(DBMod->srcOrgs, u"arch_responsible"_s);
+    details_->bind(DBMod->srcOrgs, {{u"srcVisors"_s, DBMod->srcVisors}});
     // The grid's own Ctrl+Delete removes a row without going through "Удалить":
     // the count follows every deletion.
     ui::connectCommand(DBMod->myOrgs, &rt::Dataset::afterDelete, this, &TMainFrm::ShowOrgCount);

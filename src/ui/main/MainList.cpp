@@ -2,7 +2,7 @@
 // delete, details panel, tree visibility, exit.
 #include "ui/main/Main.h"
 
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "ui/card/OrgFrmUnit.h"

@@ -2,7 +2,7 @@
 // and adding, deleting and renaming branches.
 #include "ui/main/Main.h"
 
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "ui/main/BranchFrmUnit.h"
 

@@ -2,7 +2,7 @@
 // part, and the colours of the list's rows by their overdue years.
 #include "ui/main/Main.h"
 
-#include "data/DBModUnit.h"
+#include "reports/DBMod.h"
 #include "ui/main/ControlViews.h"
 #include "ui/main/FilterParts.h"
 

@@ -48,11 +48,8 @@ void DBEdit::setValue(const QString& text)
 void DBEdit::showValue()
 {
     const QString text = asText(link_->value());
-    if (text != QLineEdit::text()) {
+    if (text != QLineEdit::text())
         setText(text);
-        // A value shown, not typed: its beginning is what the reader needs.
-        setCursorPosition(0);
-    }
     if (text != shown_) {
         shown_ = text;
         Q_EMIT valueChanged();

@@ -47,6 +47,8 @@ public:
     void setFitColumnsToWidth(bool on);
     bool fitsColumnsToWidth() const { return fit_; }
     void setConfirmDelete(bool on) { confirmDelete_ = on; }
+    // The question of the grid's own delete key (default "Delete record?").
+    void setConfirmDeleteText(const QString& text) { confirmDeleteText_ = text; }
     void setGridFont(const QFont& font);
     void setTitleFont(const QFont& font);
     void setRowColorFunction(DatasetModel::RowColorFunction f);
@@ -106,6 +108,7 @@ private:
     bool syncing_ = false;
     bool scrollPending_ = false;
     bool confirmDelete_ = true;
+    QString confirmDeleteText_ = QStringLiteral("Delete record?");
 };
 
 } // namespace rt

@@ -63,6 +63,7 @@ void DatasetModel::setReadOnly(bool readOnly)
 void DatasetModel::setRowColorFunction(RowColorFunction f)
 {
     rowColor_ = std::move(f);
+    colourRow_ = -1;
     if (rows_ > 0)
         Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1), {Qt::BackgroundRole});
 }
@@ -128,6 +129,7 @@ void DatasetModel::attach()
         if (!inInsert_)
             return;
         ++rows_;
+        colourRow_ = -1;
         endInsertRows();
         inInsert_ = false;
     }));
@@ -141,12 +143,14 @@ void DatasetModel::attach()
         if (!inRemove_)
             return;
         --rows_;
+        colourRow_ = -1;
         if (indicatorRow_ >= rows_)
             indicatorRow_ = -1;
         endRemoveRows();
         inRemove_ = false;
     }));
     connections_.append(connect(ds, &Dataset::rowChanged, this, [this](int row) {
+        colourRow_ = -1;
         if (!following() || inReset_ || row < 0 || row >= rows_ || columns_.isEmpty())
             return;
         Q_EMIT dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
@@ -184,6 +188,7 @@ void DatasetModel::detach()
 // dataset anew (inside a model reset).
 void DatasetModel::resetAll()
 {
+    colourRow_ = -1;
     fieldIndex_.clear();
     dateColumn_.clear();
     Dataset* ds = dataset_;
@@ -238,7 +243,7 @@ QString DatasetModel::displayText(int row, int column) const
         }
     }
     // A column declared as a date holds yyyy-mm-dd text; it reads as a date.
-    if (column < dateColumn_.size() && dateColumn_.at(column) && storageClass(v) == StorageClass::Text) {
+    if (isDateColumn(column) && storageClass(v) == StorageClass::Text) {
         const QDate d = QDate::fromString(v.toString().left(10), u"yyyy-MM-dd"_s);
         if (d.isValid())
             return d.toString(u"dd.MM.yyyy"_s);
@@ -272,16 +277,25 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return displayText(index.row(), index.column());
     case Qt::EditRole:
-        // Pick-list columns edit the code; others edit the text.
-        return c.hasPickList() ? rawValue(index.row(), index.column())
-                               : QVariant(asText(rawValue(index.row(), index.column())));
+        // Pick-list columns edit the code; date columns the date as shown;
+        // others the text.
+        if (c.hasPickList())
+            return rawValue(index.row(), index.column());
+        if (isDateColumn(index.column()))
+            return displayText(index.row(), index.column());
+        return asText(rawValue(index.row(), index.column()));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(c.alignment);
     case Qt::BackgroundRole:
         if (rowColor_) {
-            const QColor color = rowColor_(index.row());
-            if (color.isValid())
-                return QBrush(color);
+            // Asked once for each cell: the row's colour is kept until the
+            // next row is asked for or the rows change.
+            if (colourRow_ != index.row()) {
+                colour_ = rowColor_(index.row());
+                colourRow_ = index.row();
+            }
+            if (colour_.isValid())
+                return QBrush(colour_);
         }
         return {};
     default:
@@ -329,10 +343,30 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
     return f;
 }
 
+bool DatasetModel::isDateColumn(int column) const
+{
+    return column >= 0 && column < dateColumn_.size() && dateColumn_.at(column);
+}
+
+// A date typed into a date column: dd.mm.yyyy (or d.m.yyyy), or yyyy-mm-dd
+// as stored. Invalid when the text is no date.
+QDate DatasetModel::dateFromText(const QString& text)
+{
+    for (const QString& format : {u"d.M.yyyy"_s, u"yyyy-M-d"_s}) {
+        const QDate d = QDate::fromString(text, format);
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
 // Turns what an editor gives back into the value stored: an empty text is
-// NULL; a whole number written plainly is stored as a number, and so is a
-// decimal number in a column that holds one already; other text as typed.
-QVariant DatasetModel::valueFromEdit(int column, const QVariant& edited, const QVariant& original) const
+// NULL; a date column stores its date as yyyy-mm-dd (and refuses text that
+// is no date: nullopt); a whole number written plainly is stored as a
+// number, and so is a decimal number in a column that holds one already;
+// other text as typed.
+std::optional<QVariant> DatasetModel::valueFromEdit(int column, const QVariant& edited,
+                                                    const QVariant& original) const
 {
     if (columns_.at(column).hasPickList())
         return edited;
@@ -340,7 +374,13 @@ QVariant DatasetModel::valueFromEdit(int column, const QVariant& edited, const Q
         return edited;
     const QString text = edited.toString();
     if (text.isEmpty())
-        return {};
+        return QVariant();
+    if (isDateColumn(column)) {
+        const QDate d = dateFromText(text.trimmed());
+        if (!d.isValid())
+            return std::nullopt;
+        return QVariant(d.toString(u"yyyy-MM-dd"_s));
+    }
     bool ok = false;
     const qlonglong n = text.toLongLong(&ok);
     if (ok && QString::number(n) == text)
@@ -369,7 +409,10 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         if (ds->currentRow() != index.row())
             return; // the row went away while moving (a dropped new row)
         const QVariant original = ds->value(field);
-        const QVariant stored = valueFromEdit(column, value, original);
+        const std::optional<QVariant> edit = valueFromEdit(column, value, original);
+        if (!edit)
+            return; // no date: the cell keeps its value
+        const QVariant& stored = *edit;
         if (stored == original && stored.typeId() == original.typeId())
             return; // unchanged: the row stays as it is
         ds->setValue(field, stored);

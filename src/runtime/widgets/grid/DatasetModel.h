@@ -5,9 +5,11 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QDate>
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 namespace rt {
 
@@ -16,7 +18,9 @@ namespace rt {
 // model ignores the dataset and resets when it is enabled again.
 //
 // Display text: the pick-list caption for a pick-list column (the stored text
-// when no entry has the code), the value as text otherwise. Edits write
+// when no entry has the code), dd.mm.yyyy for a column declared as a date,
+// the value as text otherwise. A date column is edited as it is shown and
+// stores yyyy-mm-dd; a text that is no date leaves the cell as it was. Edits write
 // through to the dataset: the dataset's current row moves to the edited row
 // first, then the column is set (pick-list columns store the code).
 //
@@ -80,7 +84,9 @@ private:
     template <typename F> void ownReset(F&& body);
     void updateIndicator(int oldRow, int newRow);
     QVariant rawValue(int row, int column) const;
-    QVariant valueFromEdit(int column, const QVariant& edited, const QVariant& original) const;
+    std::optional<QVariant> valueFromEdit(int column, const QVariant& edited, const QVariant& original) const;
+    bool isDateColumn(int column) const;
+    static QDate dateFromText(const QString& text);
 
     QPointer<DataSource> source_;
     QPointer<Dataset> dataset_;
@@ -89,6 +95,8 @@ private:
     QList<int> fieldIndex_;  // dataset column of each grid column (-1: absent)
     QList<bool> dateColumn_; // the dataset column is declared as a date
     RowColorFunction rowColor_;
+    mutable int colourRow_ = -1; // the row whose colour is kept in colour_
+    mutable QColor colour_;
     int rows_ = 0;
     int indicatorRow_ = -1;
     bool readOnly_ = false;

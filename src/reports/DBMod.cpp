@@ -1,0 +1,3 @@
+#include "reports/DBMod.h"
+
+TDBMod* DBMod = nullptr;

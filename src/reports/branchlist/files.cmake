@@ -1,0 +1,1 @@
+set(COMPONENT_SOURCES DBModBranchList.cpp FormLabel.h FormLabel.cpp)

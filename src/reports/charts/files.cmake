@@ -1,0 +1,3 @@
+set(COMPONENT_SOURCES
+    DBModCharts.cpp
+    ChartFrmUnit.h ChartFrmUnit.cpp)

@@ -1,0 +1,51 @@
+#include "runtime/widgets/chart/BarSeries.h"
+
+#include <cmath>
+
+namespace rt {
+
+BarSeries::BarSeries(QObject* parent) : QObject(parent) {}
+
+void BarSeries::Add(double value, const QString& label)
+{
+    points_.append({value, label, AutoColor(int(points_.size()))});
+    notify();
+}
+
+void BarSeries::Clear()
+{
+    if (points_.isEmpty())
+        return;
+    points_.clear();
+    notify();
+}
+
+void BarSeries::notify()
+{
+    if (batches_ > 0)
+        pending_ = true;
+    else
+        Q_EMIT changed();
+}
+
+QColor BarSeries::AutoColor(int index)
+{
+    // A fixed set of clear colours first, then hues spread by the golden
+    // angle in three tones, so that long series stay distinguishable.
+    static const QColor base[] = {
+        QColor(0xE0, 0x30, 0x30), QColor(0x30, 0xA0, 0x30), QColor(0xF0, 0xC0, 0x20),
+        QColor(0x30, 0x60, 0xD0), QColor(0xE0, 0x70, 0x20), QColor(0x90, 0x40, 0xB0),
+        QColor(0x20, 0xB0, 0xB0), QColor(0xD0, 0x40, 0x90), QColor(0x80, 0x80, 0x80),
+        QColor(0x90, 0x60, 0x30), QColor(0x80, 0xC0, 0x40), QColor(0x20, 0x30, 0x80),
+    };
+    constexpr int baseCount = int(sizeof(base) / sizeof(base[0]));
+    if (index >= 0 && index < baseCount)
+        return base[index];
+    const int n = index - baseCount;
+    const double hue = std::fmod(17.0 + n * 137.508, 360.0);
+    static const double tones[][2] = {{0.75, 0.85}, {0.55, 0.65}, {0.45, 0.95}};
+    const auto& tone = tones[n % 3];
+    return QColor::fromHsvF(float(hue / 360.0), float(tone[0]), float(tone[1]));
+}
+
+} // namespace rt

@@ -1,0 +1,1 @@
+set(COMPONENT_SOURCES BarSeries.h BarSeries.cpp ChartLegend.h ChartLegend.cpp BarChart.h BarChart.cpp)

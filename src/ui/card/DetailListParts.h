@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+class QHBoxLayout;
+class QIcon;
+class QToolButton;
+class QWidget;
+
+namespace rt {
+class DBGrid;
+}
+
+// What the card's detail lists share: the row of three flat picture buttons
+// above a list (new row, delete row, save changes; the same three pictures
+// for every list) and the options of their grids.
+
+struct DetailButtons {
+    QToolButton* add = nullptr;
+    QToolButton* remove = nullptr;
+    QToolButton* apply = nullptr;
+    QHBoxLayout* row = nullptr; // the three, left to right, then a stretch
+};
+
+struct DetailButtonSpec {
+    const char* name;
+    QString hint;
+};
+
+// Creates the three buttons in parent; each hint is the button's tooltip and
+// its accessible name (the buttons carry no text).
+DetailButtons MakeDetailButtons(QWidget* parent, const DetailButtonSpec& add, const DetailButtonSpec& remove,
+                                const DetailButtonSpec& apply);
+
+// The pictures, drawn in code.
+QIcon NewRowIcon();
+QIcon DeleteRowIcon();
+QIcon SaveRowIcon();
+
+// An editable detail grid: title, column and row lines, Tab between cells, a
+// question before its own delete key removes a row, a new row left unchanged
+// dropped when the focus leaves; the row indicator as asked.
+void SetUpDetailGrid(rt::DBGrid* grid, const QString& accessibleName, bool rowIndicator);

@@ -1,0 +1,161 @@
+#include "ui/card/OrgEventsLists.h"
+
+#include "data/CodeLists.h"
+#include "reports/DBMod.h"
+#include "runtime/widgets/controls/DBEdit.h"
+#include "runtime/widgets/grid/DBGrid.h"
+#include "ui/card/DetailListParts.h"
+#include "ui/common/Command.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+rt::GridColumn column(const QString& field, const QString& title, int width,
+                      const codes::List* pick = nullptr)
+{
+    rt::GridColumn c;
+    c.field = field;
+    c.title = title;
+    c.width = width;
+    if (pick) {
+        for (const codes::Item& item : *pick)
+            c.pickList.append({qlonglong(item.code), item.text});
+    }
+    return c;
+}
+
+} // namespace
+
+TOrgEventsLists::TOrgEventsLists(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"OrgEventsLists"_s);
+    createControls();
+    ui::connectCommand(btnNewCheck, &QToolButton::clicked, this, &TOrgEventsLists::btnNewCheckClick);
+    ui::connectCommand(btnDelCheck, &QToolButton::clicked, this, &TOrgEventsLists::btnDelCheckClick);
+    ui::connectCommand(btnApply, &QToolButton::clicked, this, &TOrgEventsLists::btnApplyClick);
+    ui::connectCommand(btnNewSeminar, &QToolButton::clicked, this, &TOrgEventsLists::btnNewSeminarClick);
+    ui::connectCommand(btnCancelSeminar, &QToolButton::clicked, this,
+                       &TOrgEventsLists::btnCancelSeminarClick);
+    ui::connectCommand(btnApplySeminar, &QToolButton::clicked, this, &TOrgEventsLists::btnApplySeminarClick);
+}
+
+TOrgEventsLists::~TOrgEventsLists() = default;
+
+QList<rt::GridColumn> TOrgEventsLists::CheckColumns()
+{
+    return {column(u"type"_s, u"Тип"_s, 89, &codes::checkType()), column(u"date"_s, u"Дата"_s, 76),
+            column(u"result"_s, u"Результат"_s, 144, &codes::checkResult()), column(u"due"_s, u"Срок"_s, 65),
+            column(u"executive"_s, u"Исполнитель"_s, 88)};
+}
+
+QList<rt::GridColumn> TOrgEventsLists::SeminarColumns()
+{
+    return {column(u"date"_s, u"Дата проведения"_s, 98), column(u"topic"_s, u"Тема семинара"_s, 261),
+            column(u"person"_s, u"Кто проводил"_s, 105)};
+}
+
+void TOrgEventsLists::createControls()
+{
+    gbChecks = new QGroupBox(u"Проверки"_s, this);
+    gbChecks->setObjectName(u"gbChecks"_s);
+    const DetailButtons checkButtons =
+        MakeDetailButtons(gbChecks, {"btnNewCheck", u"Новая проверка"_s},
+                          {"btnDelCheck", u"Отменить проверку"_s}, {"btnApply", u"Сохранить изменения"_s});
+    btnNewCheck = checkButtons.add;
+    btnDelCheck = checkButtons.remove;
+    btnApply = checkButtons.apply;
+    grChecks = new rt::DBGrid(gbChecks);
+    grChecks->setObjectName(u"grChecks"_s);
+    SetUpDetailGrid(grChecks, gbChecks->title(), true);
+    grChecks->setColumns(CheckColumns());
+    lblRecommend = new QLabel(u"Рекомендация"_s, gbChecks);
+    edRecommend = new rt::DBMemo(gbChecks);
+    edRecommend->setObjectName(u"edRecommend"_s);
+    edRecommend->setFixedHeight(52);
+    lblRecommend->setBuddy(edRecommend);
+    edRecommend->setAccessibleName(lblRecommend->text());
+    auto* checks = new QVBoxLayout(gbChecks);
+    checks->setContentsMargins(6, 4, 6, 6);
+    checks->setSpacing(2);
+    checks->addLayout(checkButtons.row);
+    checks->addWidget(grChecks, 1);
+    checks->addSpacing(2);
+    checks->addWidget(lblRecommend);
+    checks->addWidget(edRecommend);
+
+    gbSeminars = new QGroupBox(u"Семинары"_s, this);
+    gbSeminars->setObjectName(u"gbSeminars"_s);
+    const DetailButtons seminarButtons = MakeDetailButtons(
+        gbSeminars, {"btnNewSeminar", u"Добавить семинар"_s},
+        {"btnCancelSeminar", u"Удалить текущую запись"_s}, {"btnApplySeminar", u"Сохранить изменения"_s});
+    btnNewSeminar = seminarButtons.add;
+    btnCancelSeminar = seminarButtons.remove;
+    btnApplySeminar = seminarButtons.apply;
+    grSeminar = new rt::DBGrid(gbSeminars);
+    grSeminar->setObjectName(u"grSeminar"_s);
+    SetUpDetailGrid(grSeminar, gbSeminars->title(), true);
+    grSeminar->setColumns(SeminarColumns());
+    auto* seminars = new QVBoxLayout(gbSeminars);
+    seminars->setContentsMargins(6, 4, 6, 6);
+    seminars->setSpacing(2);
+    seminars->addLayout(seminarButtons.row);
+    seminars->addWidget(grSeminar, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(gbChecks, 3);
+    layout->addWidget(gbSeminars, 2);
+}
+
+void TOrgEventsLists::bindControls()
+{
+    if (bound_ || !DBMod)
+        return;
+    bound_ = true;
+    grChecks->setDataSource(DBMod->srcChecks);
+    edRecommend->bind(DBMod->srcChecks, u"recommendation"_s);
+    grSeminar->setDataSource(DBMod->srcSeminars);
+}
+
+void TOrgEventsLists::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    bindControls();
+}
+
+void TOrgEventsLists::btnNewCheckClick()
+{
+    DBMod->AddCheck();
+}
+
+void TOrgEventsLists::btnDelCheckClick()
+{
+    DBMod->DeleteCheck();
+}
+
+void TOrgEventsLists::btnApplyClick()
+{
+    DBMod->PostCheck();
+}
+
+void TOrgEventsLists::btnNewSeminarClick()
+{
+    DBMod->AddSeminar();
+}
+
+void TOrgEventsLists::btnCancelSeminarClick()
+{
+    DBMod->DeleteSeminar();
+}
+
+void TOrgEventsLists::btnApplySeminarClick()
+{
+    DBMod->PostSeminar();
+}

@@ -1,0 +1,79 @@
+#include "ui/card/OrgNamesList.h"
+
+#include "reports/DBMod.h"
+#include "runtime/widgets/grid/DBGrid.h"
+#include "ui/card/DetailListParts.h"
+#include "ui/common/Command.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+TOrgNamesList::TOrgNamesList(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"OrgNamesList"_s);
+    const DetailButtons buttons = MakeDetailButtons(this, {"btnNewName", u"Новая запись"_s},
+                                                    {"btnDelName", u"Удалить текущую запись"_s},
+                                                    {"btnApplyName", u"Сохранить изменения"_s});
+    btnNewName = buttons.add;
+    btnDelName = buttons.remove;
+    btnApplyName = buttons.apply;
+    grNames = new rt::DBGrid(this);
+    grNames->setObjectName(u"grNames"_s);
+    SetUpDetailGrid(grNames, u"Переименования"_s, true);
+    grNames->setColumns(NameColumns());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addLayout(buttons.row);
+    layout->addWidget(grNames, 1);
+
+    ui::connectCommand(btnNewName, &QToolButton::clicked, this, &TOrgNamesList::btnNewNameClick);
+    ui::connectCommand(btnDelName, &QToolButton::clicked, this, &TOrgNamesList::btnDelNameClick);
+    ui::connectCommand(btnApplyName, &QToolButton::clicked, this, &TOrgNamesList::btnApplyNameClick);
+}
+
+TOrgNamesList::~TOrgNamesList() = default;
+
+QList<rt::GridColumn> TOrgNamesList::NameColumns()
+{
+    auto column = [](const QString& field, const QString& title, int width) {
+        rt::GridColumn c;
+        c.field = field;
+        c.title = title;
+        c.width = width;
+        return c;
+    };
+    return {column(u"fullname"_s, u"Наименование"_s, 294), column(u"date_s"_s, u"Начальн. дата"_s, 85),
+            column(u"date_e"_s, u"Конечн. дата"_s, 87)};
+}
+
+void TOrgNamesList::bindControls()
+{
+    if (bound_ || !DBMod)
+        return;
+    bound_ = true;
+    grNames->setDataSource(DBMod->srcNames);
+}
+
+void TOrgNamesList::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    bindControls();
+}
+
+void TOrgNamesList::btnNewNameClick()
+{
+    DBMod->AddRenaming();
+}
+
+void TOrgNamesList::btnDelNameClick()
+{
+    DBMod->DeleteRenaming();
+}
+
+void TOrgNamesList::btnApplyNameClick()
+{
+    DBMod->PostRenaming();
+}

@@ -1,0 +1,189 @@
+// The list by branches: headings and organisation rows in the copy of the
+// template, and the organisation list put back afterwards, also after a failure.
+#include "ReportFixture.h"
+
+#include "runtime/ui/Dialogs.h"
+
+using rt::xlsx::CellType;
+
+namespace {
+
+class BranchList : public ReportTest {
+protected:
+    void seed(rt::Connection& db) override
+    {
+        exec(db, u"INSERT INTO branches (id, title, code, parent_id) VALUES (1, 'Культура', 1, 0),"
+                 u"(2, 'Музеи', 1, 1), (3, 'Библиотеки', 2, 1), (4, 'Здравоохранение', 2, 0),"
+                 u"(5, 'Больницы', 1, 4)"_s);
+        // Inserted out of order: the report orders by branch, sub-branch, number.
+        exec(db,
+             u"INSERT INTO organisations (id, branch, subbranch, num, code, shortname, form_recieve) VALUES "
+             u"(1, 4, 5, 1, '02.01-1', 'Городская больница', 0),"
+             u"(2, 1, 2, 2, '01.01-2', 'Картинная галерея', 2),"
+             u"(3, 1, 2, 1, '01.01-1', 'Музей истории', 1),"
+             u"(4, 1, 3, 1, '01.02-1', 'Библиотека № 1', 3),"
+             u"(5, 1, 77, 1, '01.77-1', 'Потерянная подотрасль', 7),"
+             u"(6, NULL, NULL, NULL, NULL, 'Без отрасли', NULL)"_s);
+    }
+};
+
+struct Row {
+    bool bold;
+    QString code, name, form; // "" for an empty cell
+};
+
+QString shownText(const rt::xlsx::Worksheet& s, unsigned r, unsigned c)
+{
+    const auto v = s.cell(r, c);
+    return v.type == CellType::Empty ? QString() : v.text;
+}
+
+TEST_F(BranchList, HeadingsAndRowsFollowTheQueryFromRowFive)
+{
+    useTemplate(u"list.xlsx"_s);
+    TDBMod& m = start();
+    m.myOrgs->open();
+    m.ReportBranchList();
+
+    rt::xlsx::Workbook wb = shown();
+    const rt::xlsx::Worksheet& s = wb.sheet(0);
+    EXPECT_EQ(s.name(), u"Список организаций"_s);
+    // The template's rows 1-4 are kept.
+    EXPECT_TRUE(shownText(s, 1, 2).startsWith(u"Список организаций"_s));
+    EXPECT_EQ(shownText(s, 4, 2), u"Код"_s);
+    EXPECT_EQ(shownText(s, 4, 3), u"Наименование"_s);
+    EXPECT_EQ(shownText(s, 4, 4), u"Форма приема"_s);
+
+    const QList<Row> expected{
+        {false, u""_s, u"Без отрасли"_s, u"-"_s}, // branch and sub-branch empty: no heading
+        {true, u"Культура"_s, u""_s, u""_s},
+        {true, u"Музеи"_s, u""_s, u""_s},
+        {false, u"01.01-1"_s, u"Музей истории"_s, u"1."_s},
+        {false, u"01.01-2"_s, u"Картинная галерея"_s, u"2.1"_s},
+        {true, u"Библиотеки"_s, u""_s, u""_s},
+        {false, u"01.02-1"_s, u"Библиотека № 1"_s, u"2.2"_s},
+        {true, u"Отрасль не найдена"_s, u""_s, u""_s},
+        {false, u"01.77-1"_s, u"Потерянная подотрасль"_s, u"?"_s}, // a form of receipt the card cannot set
+        {true, u"Здравоохранение"_s, u""_s, u""_s},
+        {true, u"Больницы"_s, u""_s, u""_s},
+        {false, u"02.01-1"_s, u"Городская больница"_s, u"-"_s},
+    };
+    ASSERT_EQ(s.lastRow(), unsigned(4 + expected.size()));
+    for (int i = 0; i < expected.size(); ++i) {
+        const unsigned r = unsigned(5 + i);
+        const Row& e = expected[i];
+        EXPECT_EQ(shownText(s, r, 2), e.code) << "row " << r;
+        EXPECT_EQ(shownText(s, r, 3), e.name) << "row " << r;
+        EXPECT_EQ(shownText(s, r, 4), e.form) << "row " << r;
+        EXPECT_EQ(s.isBold(r, 2), e.bold) << "row " << r;
+        EXPECT_FALSE(s.isBold(r, 3));
+        EXPECT_EQ(s.cell(r, 1).type, CellType::Empty) << "column 1 is never written";
+        EXPECT_EQ(s.cell(r, 5).type, CellType::Empty) << "nothing right of column 4";
+    }
+    // Rows written by the report take the template's look of its columns.
+    EXPECT_TRUE(s.isWrapped(8, 3));
+    EXPECT_NEAR(s.columnWidth(3).value_or(0), 63, 2);
+}
+
+TEST_F(BranchList, ListIsPutBackUnfilteredOnItsFirstRow)
+{
+    useTemplate(u"list.xlsx"_s);
+    TDBMod& m = start();
+    m.myOrgs->open();
+    m.myOrgs->setFilter(u"subbranch = 2"_s);
+    m.myOrgs->setOrder(u"shortname DESC"_s);
+    m.myOrgs->last();
+    m.ReportBranchList();
+
+    EXPECT_EQ(m.myOrgs->sql(), u"SELECT * FROM organisations"_s);
+    EXPECT_TRUE(m.myOrgs->isOpen());
+    EXPECT_TRUE(m.srcOrgs->isEnabled());
+    EXPECT_EQ(m.myOrgs->filter(), QString()) << "the main window's filter is gone";
+    EXPECT_EQ(m.myOrgs->recordCount(), 6);
+    EXPECT_EQ(m.myOrgs->currentRow(), 0);
+    EXPECT_EQ(m.myOrgs->orderText(), u"shortname DESC"_s) << "the list's own order comes back";
+    // The report itself ignored both: row 8 is the first organisation of Музеи.
+    EXPECT_EQ(shown().sheet(0).cell(8, 3).text, u"Музей истории"_s);
+}
+
+TEST_F(BranchList, FailureHalfWayRestoresTheListWithItsFilter)
+{
+    useTemplate(u"list.xlsx"_s);
+    TDBMod& m = start();
+    m.myOrgs->open();
+    m.myOrgs->setFilter(u"subbranch = 2"_s);
+    // The headings can no longer be looked up: the report fails at its first heading.
+    m.myServer.exec(u"DROP TABLE branches"_s);
+    EXPECT_THROW(m.ReportBranchList(), rt::Error);
+
+    EXPECT_EQ(m.myOrgs->sql(), u"SELECT * FROM organisations"_s);
+    EXPECT_EQ(m.myOrgs->filter(), u"subbranch = 2"_s);
+    EXPECT_TRUE(m.srcOrgs->isEnabled()) << "the grid is attached again";
+    EXPECT_TRUE(m.myOrgs->isOpen());
+    EXPECT_EQ(m.myOrgs->recordCount(), 2);
+}
+
+TEST_F(BranchList, MissingTemplateFailsBeforeTheListIsTouched)
+{
+    TDBMod& m = start();
+    m.myOrgs->open();
+    m.myOrgs->setFilter(u"subbranch = 2"_s);
+    m.myOrgs->last();
+    try {
+        m.ReportBranchList();
+        FAIL() << "no error";
+    } catch (const reports::AutomationError& e) {
+        EXPECT_TRUE(e.message().startsWith(u"Файл шаблона не найден: "_s)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(u"list.xlsx"_s));
+    }
+    EXPECT_EQ(m.myOrgs->filter(), u"subbranch = 2"_s);
+    EXPECT_EQ(m.myOrgs->currentRow(), 1);
+    EXPECT_TRUE(spy.opened.isEmpty());
+}
+
+class EmptyRegister : public ReportTest {};
+
+TEST_F(EmptyRegister, ListByBranchesWritesNothingBelowTheTitleAndIsShown)
+{
+    useTemplate(u"list.xlsx"_s);
+    TDBMod& m = start();
+    m.myOrgs->open();
+    m.ReportBranchList();
+    rt::xlsx::Workbook wb = shown();
+    const rt::xlsx::Worksheet& s = wb.sheet(0);
+    for (unsigned c = 1; c <= 5; ++c)
+        EXPECT_EQ(s.cell(5, c).type, CellType::Empty);
+    EXPECT_LE(s.lastRow(), 5u) << "row 5 holds only the template's empty styled cells";
+}
+
+TEST_F(BranchList, LibreOfficeReadsTheFilledListWithTheTemplateLook)
+{
+    LibreOffice lo;
+    if (!lo.available())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    useTemplate(u"list.xlsx"_s);
+    TDBMod& m = start();
+    m.myOrgs->open();
+    m.ReportBranchList();
+    ASSERT_EQ(spy.opened.size(), 1);
+
+    const QList<QStringList> sheets = lo.csvSheets(spy.opened[0], {u"Список организаций"_s});
+    ASSERT_EQ(sheets.size(), 1);
+    const QStringList& rows = sheets[0];
+    ASSERT_GE(rows.size(), 16);
+    EXPECT_EQ(rows[3], u",Код,Наименование,Форма приема"_s);
+    EXPECT_EQ(rows[4], u",,Без отрасли,-"_s);
+    EXPECT_EQ(rows[5], u",Культура,,"_s);
+    EXPECT_EQ(rows[7], u",01.01-1,Музей истории,1."_s);
+    EXPECT_EQ(rows[10], u",01.02-1,Библиотека № 1,2.2"_s);
+    EXPECT_EQ(rows[15], u",02.01-1,Городская больница,-"_s);
+
+    // The template's page set-up and title block as LibreOffice reads them.
+    const QString fods = QString::fromUtf8(test::readFile(lo.convert(spy.opened[0], u"fods"_s, u".fods"_s)));
+    EXPECT_TRUE(fods.contains(u"style:print-orientation=\"portrait\""_s));
+    EXPECT_TRUE(fods.contains(u"<table:table-header-rows>"_s)) << "the heading row repeats on every page";
+    EXPECT_TRUE(fods.contains(u"table:number-columns-spanned=\"3\""_s)) << "the merged title";
+    EXPECT_TRUE(fods.contains(u"fo:font-weight=\"bold\""_s));
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+#include "CommandSupport.h"
+#include "Commands.h"
+#include "ScriptRestore.h"
+
+#include "runtime/core/Error.h"
+#include "runtime/sqlite/Sqlite.h"
+#include "runtime/text/Cp1251.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace admin {
+
+using support::openExisting;
+using support::usage;
+
+namespace {
+
+// The count of statements done on the terminal, once the work has taken
+// half a second; nothing when standard error is not a terminal.
+class TerminalProgress {
+public:
+    explicit TerminalProgress(QString what) : what_(std::move(what)), tty_(::isatty(STDERR_FILENO) == 1)
+    {
+        clock_.start();
+    }
+    ~TerminalProgress()
+    {
+        if (shown_)
+            QTextStream(stderr) << u'\n';
+    }
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+    void operator()(qlonglong statements, qsizetype done, qsizetype total)
+    {
+        if (!tty_)
+            return;
+        const qint64 ms = clock_.elapsed();
+        if (ms < 500 || (ms - lastMs_ < 100 && done < total))
+            return;
+        lastMs_ = ms;
+        shown_ = true;
+        const int percent = total > 0 ? int(done * 100 / total) : 100;
+        QTextStream(stderr) << u"\r%1: команд %2 (%3 %)"_s.arg(what_).arg(statements).arg(percent)
+                            << Qt::flush;
+    }
+
+private:
+    QString what_;
+    bool tty_;
+    bool shown_ = false;
+    qint64 lastMs_ = 0;
+    QElapsedTimer clock_;
+};
+
+void printTables(const QString& heading, const std::vector<TableRows>& tables)
+{
+    QTextStream out(stdout);
+    qlonglong total = 0;
+    qsizetype width = 7;
+    for (const TableRows& t : tables) {
+        width = std::max(width, t.table.size());
+        total += t.rows;
+    }
+    const qsizetype digits = std::max<qsizetype>(5, QString::number(total).size());
+    auto line = [&](const QString& name, const QString& rows) {
+        out << u"  "_s << name.leftJustified(width) << u"  "_s << rows.rightJustified(digits) << u'\n';
+    };
+    out << heading << u'\n';
+    line(u"Таблица"_s, u"Строк"_s);
+    for (const TableRows& t : tables)
+        line(t.table, QString::number(t.rows));
+    line(u"Всего"_s, QString::number(total));
+}
+
+} // namespace
+
+int restore(const QStringList& arguments)
+{
+    QStringList args = arguments;
+    const bool dryRun = args.removeAll(u"--dry-run"_s) > 0;
+    if (args.size() != 2 || args[0].startsWith(u"--"_s) || args[1].startsWith(u"--"_s))
+        return usage(u"restore [--dry-run] FILE DB"_s);
+    const QString& script = args[0];
+    const QString& target = args[1];
+    try {
+        QFile file(script);
+        if (!file.open(QIODevice::ReadOnly))
+            throw rt::IoError(u"Не удается прочитать файл %1: %2"_s.arg(script, file.errorString()));
+        QByteArray utf8 = rt::cp1251::decodeToUtf8(file.readAll());
+        if (file.error() != QFileDevice::NoError)
+            throw rt::IoError(u"Не удается прочитать файл %1: %2"_s.arg(script, file.errorString()));
+        file.close();
+
+        rt::Connection db;
+        rt::Connection::Options options;
+        // A dry run compiles the statements without running them, over a
+        // connection that cannot write.
+        options.readOnly = dryRun;
+        openExisting(db, target, options);
+        std::vector<TableRows> tables;
+        try {
+            ScriptRestore restore(db, std::move(utf8));
+            TerminalProgress progress(dryRun ? u"Проверка"_s : u"Восстановление"_s);
+            auto report = [&progress](qlonglong n, qsizetype done, qsizetype total) {
+                progress(n, done, total);
+            };
+            if (dryRun) {
+                tables = restore.run(false, report);
+            } else {
+                rt::Transaction transaction(db);
+                tables = restore.run(true, report);
+                transaction.commit();
+            }
+        } catch (const ScriptProblem& e) {
+            // The transaction has rolled back: the database is as it was.
+            QTextStream(stderr) << (e.line > 0 ? u"%1, строка %2: %3"_s.arg(script).arg(e.line).arg(e.message)
+                                               : u"%1: %2"_s.arg(script, e.message))
+                                << u"\nБаза данных не изменена.\n"_s;
+            return 1;
+        }
+        printTables(
+            dryRun ? u"Проверка %1: сценарий полон, база данных %2 не изменена. Будет восстановлено:"_s.arg(
+                         script, target)
+                   : u"Восстановлено из %1 в %2:"_s.arg(script, target),
+            tables);
+        return 0;
+    } catch (const rt::Error& e) {
+        QTextStream(stderr) << e.message() << u'\n';
+        return 1;
+    }
+}
+
+} // namespace admin

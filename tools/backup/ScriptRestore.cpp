@@ -1,0 +1,218 @@
+#include "ScriptRestore.h"
+
+#include "runtime/dump/SqlDumpWriter.h"
+
+#include <QHash>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace admin {
+
+namespace {
+
+const QString Incomplete = u"файл неполон, восстанавливать его нельзя"_s;
+
+// Skips blanks and comments; returns where the next statement starts.
+const char* skipSpaceAndComments(const char* p, const char* end)
+{
+    while (p < end) {
+        if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f' || *p == '\v') {
+            ++p;
+        } else if (end - p >= 2 && p[0] == '-' && p[1] == '-') {
+            p = std::find(p, end, '\n');
+        } else if (end - p >= 2 && p[0] == '/' && p[1] == '*') {
+            const char* close = std::search(p + 2, end, "*/", "*/" + 2);
+            p = close == end ? end : close + 2;
+        } else {
+            break;
+        }
+    }
+    return p;
+}
+
+// Counts lines as the script goes: the line of any later offset.
+class LineCounter {
+public:
+    explicit LineCounter(const char* start) : at_(start) {}
+    int lineOf(const char* p)
+    {
+        line_ += int(std::count(at_, p, '\n'));
+        at_ = p;
+        return line_;
+    }
+
+private:
+    const char* at_;
+    int line_ = 1;
+};
+
+// What the engine says one statement does, from its authorizer while the
+// statement is compiled: the statements of a backup script write exactly one
+// table, by DELETE or by INSERT, and do nothing else.
+struct StatementKind {
+    enum Action { None, Delete, Insert } action = None;
+    QString table;
+    int writes = 0;
+    int denied = 0; // the first action refused
+
+    static int authorize(void* self, int code, const char* a1, const char*, const char*, const char* trigger)
+    {
+        auto* k = static_cast<StatementKind*>(self);
+        // Actions of the target's own triggers are the target's business.
+        if (trigger)
+            return SQLITE_OK;
+        switch (code) {
+        case SQLITE_DELETE:
+        case SQLITE_INSERT:
+            ++k->writes;
+            k->action = code == SQLITE_DELETE ? Delete : Insert;
+            k->table = QString::fromUtf8(a1);
+            return SQLITE_OK;
+        case SQLITE_FUNCTION:
+            return SQLITE_OK;
+        default:
+            if (k->denied == 0)
+                k->denied = code;
+            return SQLITE_DENY;
+        }
+    }
+};
+
+QString refusal(int code)
+{
+    if (code == SQLITE_TRANSACTION || code == SQLITE_SAVEPOINT)
+        return u"сценарий не должен управлять транзакциями"_s;
+    return u"в сценарии резервной копии допустимы только команды DELETE FROM и INSERT INTO"_s;
+}
+
+// The script ends with a complete statement and the line end after it.
+void checkEnd(const QByteArray& utf8)
+{
+    const qsizetype nul = utf8.indexOf('\0');
+    if (nul >= 0)
+        throw ScriptProblem{int(utf8.left(nul).count('\n')) + 1, u"в файле нулевой байт"_s};
+    qsizetype last = utf8.size() - 1;
+    while (last >= 0 && (utf8[last] == ' ' || utf8[last] == '\t' || utf8[last] == '\r' || utf8[last] == '\n'))
+        --last;
+    const int lastLine = int(utf8.count('\n')) + (utf8.endsWith('\n') ? 0 : 1);
+    if (last < 0)
+        throw ScriptProblem{0, u"файл пуст"_s};
+    if (utf8[last] != ';' || !sqlite3_complete(utf8.constData()))
+        throw ScriptProblem{lastLine, u"файл обрывается посреди команды: "_s + Incomplete};
+    if (utf8.indexOf('\n', last) < 0)
+        throw ScriptProblem{lastLine, u"у последней строки нет конца строки: "_s + Incomplete};
+}
+
+class Authorizer {
+public:
+    Authorizer(sqlite3* db, StatementKind* kind) : db_(db)
+    {
+        sqlite3_set_authorizer(db_, &StatementKind::authorize, kind);
+    }
+    ~Authorizer() { sqlite3_set_authorizer(db_, nullptr, nullptr); }
+    Authorizer(const Authorizer&) = delete;
+    Authorizer& operator=(const Authorizer&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
+} // namespace
+
+std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress)
+{
+    checkEnd(utf8_);
+
+    std::vector<TableRows> tables;
+    QHash<QString, size_t> indexOf; // lower-case name -> entry of tables
+    for (const QString& name : rt::SqlDumpWriter::tableNames(db_)) {
+        indexOf.insert(name.toLower(), tables.size());
+        tables.push_back({name, 0});
+    }
+    std::vector<bool> hasBlock(tables.size(), false);
+
+    sqlite3* db = db_.handle();
+    StatementKind kind;
+    Authorizer authorizer(db, &kind);
+
+    // The script is NUL-terminated (checked above), so the engine reads each
+    // statement in place up to its end and copies nothing.
+    const char* const begin = utf8_.constData();
+    const char* const end = begin + utf8_.size();
+    const char* p = begin;
+    LineCounter lines(begin);
+    qlonglong statements = 0;
+    size_t block = tables.size(); // the table whose block the script is in
+    while (true) {
+        const char* start = skipSpaceAndComments(p, end);
+        if (start == end)
+            break;
+        const int startLine = lines.lineOf(start);
+        kind = StatementKind{};
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db, start, -1, &stmt, &tail) != SQLITE_OK) {
+            if (kind.denied != 0)
+                throw ScriptProblem{startLine, refusal(kind.denied)};
+            const int offset = sqlite3_error_offset(db);
+            throw ScriptProblem{offset >= 0 ? lines.lineOf(start + offset) : startLine, db_.lastError()};
+        }
+        if (!stmt)
+            break;
+        struct Finalize {
+            sqlite3_stmt* s;
+            ~Finalize() { sqlite3_finalize(s); }
+        } finalize{stmt};
+
+        if (kind.writes != 1)
+            throw ScriptProblem{startLine, refusal(0)};
+        const auto found = indexOf.constFind(kind.table.toLower());
+        if (found == indexOf.cend())
+            throw ScriptProblem{startLine, u"таблицы %1 нет среди таблиц резервной копии"_s.arg(kind.table)};
+        const size_t t = found.value();
+        if (kind.action == StatementKind::Delete) {
+            if (hasBlock[t])
+                throw ScriptProblem{startLine, u"второй блок таблицы %1"_s.arg(kind.table)};
+            hasBlock[t] = true;
+            block = t;
+        } else if (block != t) {
+            throw ScriptProblem{startLine,
+                                u"строка таблицы %1 вне её блока (после DELETE FROM %1;)"_s.arg(kind.table)};
+        }
+
+        if (execute) {
+            int rc;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE)
+                throw ScriptProblem{startLine, db_.lastError()};
+            if (sqlite3_get_autocommit(db))
+                throw ScriptProblem{startLine, refusal(SQLITE_TRANSACTION)};
+            if (kind.action == StatementKind::Insert)
+                tables[t].rows += sqlite3_changes64(db);
+        } else if (kind.action == StatementKind::Insert) {
+            ++tables[t].rows;
+        }
+        ++statements;
+        if (progress && (statements & 1023) == 0)
+            progress(statements, tail - begin, end - begin);
+        p = tail;
+    }
+    if (progress)
+        progress(statements, end - begin, end - begin);
+
+    QStringList missing;
+    for (size_t t = 0; t < tables.size(); ++t) {
+        if (!hasBlock[t])
+            missing << tables[t].table;
+    }
+    if (!missing.isEmpty())
+        throw ScriptProblem{0, u"нет блока таблиц %1: "_s.arg(missing.join(u", "_s)) + Incomplete};
+    return tables;
+}
+
+} // namespace admin

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "runtime/sqlite/Sqlite.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace admin {
+
+// A script that cannot be restored: what is wrong and on which line (0 when
+// the fault is the script as a whole, such as a missing block).
+struct ScriptProblem {
+    int line;
+    QString message;
+};
+
+// The rows one table gets from the script.
+struct TableRows {
+    QString table;
+    qlonglong rows = 0;
+};
+
+// Reads a backup script back into a database that has its tables. The script
+// has no end marker, so its completeness is judged here: it must end with a
+// complete statement and its line end, hold only the emptying statement and
+// the inserts of each table (every insert inside its table's block), and have
+// a block for every table of the target that a backup writes. Anything else
+// is a ScriptProblem.
+//
+// Each statement is compiled by the engine on its own (its text is read in
+// place, never copied), so the work grows with the length of the script.
+class ScriptRestore {
+public:
+    // Statements done, bytes of the script done, bytes in all.
+    using Progress = std::function<void(qlonglong statements, qsizetype done, qsizetype total)>;
+
+    // utf8: the script as UTF-8 text.
+    ScriptRestore(rt::Connection& db, QByteArray utf8) : db_(db), utf8_(std::move(utf8)) {}
+
+    // Checks the script; with execute, also runs it (inside the caller's
+    // transaction, which the caller commits only when this returns). Without
+    // execute nothing is written: the statements are compiled, not run.
+    // Returns the rows of every table of the target, in the script's order.
+    std::vector<TableRows> run(bool execute, const Progress& progress = {});
+
+private:
+    rt::Connection& db_;
+    QByteArray utf8_;
+};
+
+} // namespace admin
