@@ -197,6 +197,8 @@ TEST_F(SummarySmall, FailuresReopenTheListAsItWas)
         m.myServer.close();
         QFile::remove(u"summary.xlsx"_s);
         spy.works = true;
+        for (const QString& f : std::as_const(spy.opened))
+            QFile::remove(f);
         spy.opened.clear();
         // Each case on a fresh register.
         QFile::remove(work.file(u"talvendata.sdb"_s));

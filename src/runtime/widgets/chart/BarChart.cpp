@@ -131,6 +131,10 @@ void BarChart::rebuild()
         bars_->append(set);
         top = std::max(top, it->value);
     }
+    // The bars fill their band, leaving a small margin above and below (a
+    // lone bar is not drawn as a slab across the whole plot).
+    const auto n = double(points.size());
+    bars_->setBarWidth(n <= 1 ? 0.6 : std::min(0.97, 1.0 - 1.0 / (n + 5)));
     for (const BarSeries::Point& p : points)
         entries.append({p.color, BarValueText(p.value), p.label});
     legend_->setEntries(entries);
