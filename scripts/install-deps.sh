@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests and checks with real clients
   sqlite3 xvfb xauth x11-apps imagemagick file clang-format
-  libreoffice-calc-nogui locales-all
+  libreoffice-calc-nogui locales-all poppler-utils
   libxlsxwriter-dev
   # run
   xchm fonts-dejavu-core fonts-liberation fonts-crosextra-carlito qt6-translations-l10n

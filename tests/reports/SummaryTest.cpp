@@ -196,6 +196,8 @@ TEST_F(SummarySmall, FailuresReopenTheListAsItWas)
         mod.reset(); // closes the connection
         QFile::remove(u"summary.xlsx"_s);
         spy.works = true;
+        for (const QString& f : std::as_const(spy.opened))
+            QFile::remove(f);
         spy.opened.clear();
         // Each case on a fresh register.
         QFile::remove(work.file(u"talvendata.sdb"_s));

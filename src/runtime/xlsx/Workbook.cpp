@@ -586,7 +586,7 @@ void Workbook::save(const QString& path) const
         if (name != m.rootRelsPart)
             writer.add(name, bytes);
     for (auto& sheet : m.sheets)
-        writer.addStream(sheet->partName, detail::sheetStream(*sheet));
+        writer.addStream(sheet->partName, detail::sheetStream(*sheet, m.styles, m.strings));
     if (!m.stringsPart.empty())
         writer.addStream(m.stringsPart, detail::stringsStream(m.strings));
 

@@ -389,6 +389,7 @@ void TMainFrm::createTopPanel()
     layout->addWidget(label(u"Поиск"_s, pnlTop));
     edSearch = new QLineEdit(pnlTop);
     edSearch->setObjectName(u"edSearch"_s);
+    edSearch->setMaxLength(SearchTextLimit);
     edSearch->setText(u"Введите название …"_s);
     rt::setHelpContext(edSearch, 1040);
     layout->addWidget(edSearch, 1);
