@@ -98,6 +98,10 @@ public:
     // Grid popup items.
     QAction *N20 = nullptr, *N28 = nullptr, *N29 = nullptr, *N39 = nullptr;
 
+    // The narrowest the name column "Название" gets: the other columns keep
+    // their widths, and the list scrolls sideways before the name goes below it.
+    static constexpr int NameColumnMinWidth = 150;
+
     // The storage part names, indexed by the tag of the storage combos.
     static const std::array<QString, 7>& StorageFilterColumns();
 

@@ -8,6 +8,7 @@
 #include "runtime/widgets/controls/DBCodeCombo.h"
 #include "runtime/widgets/controls/DBEdit.h"
 #include "runtime/widgets/controls/DBLookupCombo.h"
+#include "runtime/widgets/controls/SplitterLimit.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "ui/common/Command.h"
 #include "ui/common/FormTable.h"
@@ -321,7 +322,8 @@ void TMainFrm::createControls()
             columns.append(c);
         };
         column(u"code"_s, u"Код"_s, 65, 65, 85, true);
-        column(u"shortname"_s, u"Название"_s, 268, 0, 0, true);
+        column(u"shortname"_s, u"Название"_s, 268, NameColumnMinWidth, 0, true);
+        columns.last().fill = true; // the name takes what the others leave
         column(u"date_description"_s, u"Год описания|Упр."_s, 55, 50, 55, true);
         column(u"year_description_ls"_s, u"Год описания|ЛС"_s, 55, 50, 55, false);
         column(u"date_movement"_s, u"Год передачи|Упр."_s, 55, 50, 55, true);
@@ -340,6 +342,8 @@ void TMainFrm::createControls()
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({180, 596});
+    // The splitter cannot squeeze the list below what its columns need.
+    new rt::SplitterLimit(Splitter1, 1, [this] { return MainGrid->fittedMinimumWidth(); });
     panel2Layout->addWidget(Splitter1, 1);
 
     createSelectPanel();
