@@ -7,7 +7,8 @@ class SummaryRun;
 }
 namespace rt {
 class BarSeries;
-}
+class Progress;
+} // namespace rt
 
 // The program's data module: the data layer's part (connection, datasets,
 // look-ups, branch and numbering operations, detail-list commands, record
@@ -19,7 +20,8 @@ public:
     using TDBModData::TDBModData;
 
     // The organisation list as shown, and the losses by sub-branch (reports/lists).
-    bool ExportOrgList();
+    // progress, when given, is told the count of organisations written.
+    bool ExportOrgList(rt::Progress* progress = nullptr);
     void ReportLosses();
     // The list by branches (reports/branchlist).
     void ReportBranchList();

@@ -12,9 +12,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Ordered by the numbers as numbers, also where a register made by another
+// tool stores them as text.
 const QString kSourceQuery =
     u"SELECT id, code, shortname, form_recieve, branch, subbranch FROM organisations "
-    u"ORDER BY branch, subbranch, num"_s;
+    u"ORDER BY CAST(branch AS INTEGER), CAST(subbranch AS INTEGER), CAST(num AS INTEGER)"_s;
 
 // The organisation list taken over for the report: the grid and the detail
 // lists are detached, the list runs the report's query unfiltered and in the

@@ -217,7 +217,6 @@ private:
     bool bound_ = false;
     bool docTypesEntered_ = false;
     bool showingRow_ = false; // the card itself sets "До ликвидации" on opening
-    bool closing_ = false;
 };
 
 // The card's instance, created at start-up and living until the end.

@@ -4,6 +4,7 @@
 
 #include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
+#include "runtime/ui/ProgressDisplay.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "ui/card/OrgFrmUnit.h"
 #include "ui/main/BranchFrmUnit.h"
@@ -33,7 +34,11 @@ void TMainFrm::FormShow()
     cbVisors->insertItem(0, u"Все"_s);
     cbVisors->setCurrentIndex(0);
 
-    DBMod->myOrgs->open();
+    {
+        // Opening a large register takes a moment.
+        rt::BusyCursor busy;
+        DBMod->myOrgs->open();
+    }
     ShowOrgCount();
     FilterParts = std::make_unique<FilterPartList>();
 }
