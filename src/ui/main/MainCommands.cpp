@@ -6,6 +6,8 @@
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/ProgressDisplay.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::Literals::StringLiterals;
 
 void TMainFrm::N22Click()
@@ -25,15 +27,19 @@ void TMainFrm::N23Click()
     DBMod->ReportLosses();
 }
 
+// Both reports leave the list showing every organisation (also when they
+// fail after taking it over); the count follows it.
 void TMainFrm::N18Click()
 {
     rt::BusyCursor busy;
+    const auto recount = qScopeGuard([this] { ShowOrgCount(); });
     DBMod->ReportBranchList();
 }
 
 void TMainFrm::N15Click()
 {
     rt::BusyCursor busy;
+    const auto recount = qScopeGuard([this] { ShowOrgCount(); });
     DBMod->ReportSummary();
 }
 
