@@ -12,7 +12,7 @@ PACKAGES=(
   libsqlite3-dev libzip-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests and checks with real clients
-  sqlite3 xvfb xauth x11-apps imagemagick file
+  sqlite3 xvfb xauth x11-apps imagemagick file clang-format
   libreoffice-calc-nogui locales-all poppler-utils
   libxlsxwriter-dev
   # run

@@ -35,9 +35,10 @@ rt::SqlDumpWriter::Options TDumpComponent::ScriptOptions()
     return options;
 }
 
-void TDumpComponent::WriteBackup(const QString& fileName)
+void TDumpComponent::WriteBackup(const QString& fileName, rt::Progress* progress)
 {
     rt::SqlDumpWriter::Options options = ScriptOptions();
+    options.progress = progress;
     // The header names the database as the connection is configured.
     options.databaseName = u"talvendata.sdb"_s;
     rt::SqlDumpWriter(options).write(connection_, fileName);

@@ -1,5 +1,6 @@
 #include "runtime/dump/SqlDumpWriter.h"
 
+#include "runtime/core/Progress.h"
 #include "runtime/dump/SqlLiteral.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "runtime/text/Cp1251.h"
@@ -170,7 +171,8 @@ void writeHeader(QByteArray& out, const SqlDumpWriter::Options& options, const Q
     out += "\r\n"_ba;
 }
 
-void writeTable(Connection& db, ScriptFile& file, const QByteArray& utf8Name)
+void writeTable(Connection& db, ScriptFile& file, const QByteArray& utf8Name, Progress* progress,
+                qint64& rows)
 {
     const QByteArray name = sql::quotedName(utf8Name);
     // The query names the table exactly as it is stored, quoted for the engine.
@@ -224,6 +226,7 @@ void writeTable(Connection& db, ScriptFile& file, const QByteArray& utf8Name)
         }
         out += ");\r\n"_ba;
         file.flushIfFull();
+        advance(progress, ++rows);
     }
 }
 
@@ -270,8 +273,9 @@ void SqlDumpWriter::write(Connection& db, const QString& fileName) const
     const QDateTime date = options_.scriptDate.isValid() ? options_.scriptDate : QDateTime::currentDateTime();
     writeHeader(file.buffer(), options_, options_.databaseName.isEmpty() ? db.path() : options_.databaseName,
                 scriptDateText(date, options_.locale));
+    qint64 rows = 0;
     for (const QByteArray& table : tables)
-        writeTable(db, file, table);
+        writeTable(db, file, table, options_.progress, rows);
     file.commit();
 }
 

@@ -13,6 +13,7 @@
 namespace rt {
 
 class Connection;
+class Progress;
 
 // Writes the data of a whole database as an SQL script: an eight-line header,
 // then for every table of the catalogue (in byte order of name, views left out)
@@ -43,6 +44,8 @@ public:
         WriteFunction writeFunction;
         // Replaces fsync(2) of the file and of its folder, likewise.
         SyncFunction syncFunction;
+        // Told the count of rows written (of every table) as they are written.
+        Progress* progress = nullptr;
     };
 
     SqlDumpWriter() = default;

@@ -525,6 +525,7 @@ void TMainFrm::connectHandlers()
     connectCommand(N43, &QAction::triggered, this, &TMainFrm::N43Click);
     connectCommand(N36, &QAction::triggered, this, &TMainFrm::N36Click);
     connectCommand(N41, &QAction::triggered, this, &TMainFrm::N41Click);
+    connectCommand(N28, &QAction::triggered, this, &TMainFrm::N28Click);
     MainGrid->setRowColorFunction([this](int row) { return MainGridGetCellParams(row); });
 
     // Tree.

@@ -58,7 +58,12 @@ BarChart::BarChart(QWidget* parent)
     values_->setLabelFormat(u"%g"_s);
     values_->setRange(0, 10);
 
-    view_->setChart(chart_);
+    {
+        // The view lets go of the chart it was made with without deleting it.
+        QChart* initial = view_->chart();
+        view_->setChart(chart_);
+        delete initial;
+    }
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setFrameShape(QFrame::NoFrame);
     view_->setMinimumHeight(120);
