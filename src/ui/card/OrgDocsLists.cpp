@@ -128,7 +128,7 @@ void TOrgDocsLists::createControls()
     losses->addLayout(edits);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(gbDocs, 5);
     layout->addWidget(gbLosses, 4);

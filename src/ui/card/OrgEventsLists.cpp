@@ -108,7 +108,7 @@ void TOrgEventsLists::createControls()
     seminars->addWidget(grSeminar, 1);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(gbChecks, 3);
     layout->addWidget(gbSeminars, 2);

@@ -169,6 +169,8 @@ void TOrgFrm::createControls()
         f.grid(g)->setColumnStretch(4, 1);
     qobject_cast<QGridLayout*>(TabSheet3->layout())->setColumnStretch(0, 1);
     qobject_cast<QGridLayout*>(TabSheet3->layout())->setColumnStretch(1, 1);
+
+    createDetailLists();
 }
 
 void TOrgFrm::connectHandlers()

@@ -29,6 +29,10 @@ namespace ui {
 class Form;
 }
 
+class TOrgDocsLists;
+class TOrgEventsLists;
+class TOrgNamesList;
+
 // The card window: one organisation, the current row of the data module's
 // myOrgs, on five tabs. Every control of the first two tabs and the history
 // memo is bound to its column; the card keeps no copy of the data.
@@ -118,6 +122,10 @@ public:
 
     // The place of the renamings list, above the history memo.
     QWidget* NamesPlace = nullptr;
+    // The detail lists on their pages (OrgFrmLists.cpp).
+    TOrgDocsLists* DocsLists = nullptr;     // on TabSheet2
+    TOrgEventsLists* EventsLists = nullptr; // on TabSheet4
+    TOrgNamesList* NamesList = nullptr;     // in NamesPlace
     rt::DBMemo* edHistRefer = nullptr;
 
     rt::DBLookupCombo* lcbKurator = nullptr;
@@ -175,6 +183,7 @@ protected:
 
 private:
     void createControls();
+    void createDetailLists();
     void connectHandlers();
     void bindControls();
     // The visible tab changed from the user's pick or the card's own turn.

@@ -3,6 +3,7 @@ set(COMPONENT_SOURCES
     AddressLists.h AddressLists.cpp
     AddressFormUnit.h AddressFormUnit.cpp
     OrgFrmUnit.h OrgFrmUnit.cpp OrgFrmForm.h OrgFrmForm.cpp OrgFrmLayout.cpp OrgFrmRules.cpp OrgFrmCommands.cpp
+    OrgFrmLists.cpp
     SetupFrmUnit.h SetupFrmUnit.cpp
     VisorFrmUnit.h VisorFrmUnit.cpp
     DetailListParts.h DetailListParts.cpp

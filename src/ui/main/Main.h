@@ -178,6 +178,8 @@ public:
     void N41Click();
     // The background of a list row by its overdue years (invalid: the grid's own).
     QColor MainGridGetCellParams(int row) const;
+    // "Запланировать проверку...": the card on "Мероприятия" with a new check.
+    void N28Click();
 
 protected:
     void showEvent(QShowEvent* event) override;

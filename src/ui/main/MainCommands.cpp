@@ -6,6 +6,8 @@
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/ProgressDisplay.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::Literals::StringLiterals;
 
 void TMainFrm::N22Click()
@@ -25,16 +27,20 @@ void TMainFrm::N23Click()
     DBMod->ReportLosses();
 }
 
+// Both reports leave the list showing every organisation (also when they
+// fail after taking it over); the count follows it.
 void TMainFrm::N18Click()
 {
-    rt::BusyCursor busy;
-    DBMod->ReportBranchList();
+    const auto recount = qScopeGuard([this] { ShowOrgCount(); });
+    rt::ProgressDisplay progress(this, u"Список по отраслям"_s, u"организаций"_s);
+    DBMod->ReportBranchList(&progress);
 }
 
 void TMainFrm::N15Click()
 {
-    rt::BusyCursor busy;
-    DBMod->ReportSummary();
+    const auto recount = qScopeGuard([this] { ShowOrgCount(); });
+    rt::ProgressDisplay progress(this, u"Сводный паспорт"_s, u"наборов организаций"_s);
+    DBMod->ReportSummary(&progress);
 }
 
 void TMainFrm::miBackupClick()
