@@ -131,7 +131,7 @@ TEST_F(ErrorDisplayTest, EngineErrorsGetTheirExplanationInFront)
         } else {
             EXPECT_TRUE(shown.section(u'\n', 0, 0).contains(QString::fromUtf8(c.explanation)))
                 << shown.toStdString();
-            EXPECT_TRUE(shown.endsWith(u'\n' + own)) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(u"\n\n"_s + own)) << shown.toStdString();
         }
     }
 }
@@ -152,6 +152,6 @@ TEST_F(ErrorDisplayTest, ALockedDatabaseIsExplained)
     EXPECT_FALSE(rt::guarded([&] { ours.exec(u"INSERT INTO t VALUES (2)"_s); }));
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages().constFirst().text,
-              u"База данных занята другой программой: повторите команду, когда та её освободит.\n"
+              u"База данных занята другой программой: повторите команду, когда та её освободит.\n\n"
               u"database is locked."_s);
 }

@@ -46,7 +46,7 @@ QString explainedEngineError(int code, const QString& text)
     const QString explanation = engineErrorExplanation(code);
     if (explanation.isEmpty() || text.startsWith(explanation))
         return text;
-    return text.isEmpty() ? explanation : explanation + u'\n' + text;
+    return text.isEmpty() ? explanation : explanation + u"\n\n"_s + text;
 }
 
 } // namespace rt

@@ -12,7 +12,7 @@ namespace rt {
 QString engineErrorExplanation(int code);
 
 // The text shown for an engine error: the explanation, when the code has one,
-// on a line of its own before the engine's text.
+// in a paragraph of its own before the engine's text.
 QString explainedEngineError(int code, const QString& text);
 
 } // namespace rt
