@@ -137,6 +137,9 @@ TEST_F(ForeignRegister, DetailRowsReportsBackupAndDeletion)
 {
     start();
     ASSERT_TRUE(orgs().locate(u"shortname"_s, u"Завод Прогресс"_s));
+    // The details panel reads codes and the supervisor stored as text.
+    EXPECT_EQ(w().dcbOwnership->currentText(), u"Муниципальная"_s);
+    EXPECT_EQ(w().lcbKurator->currentText(), u"Петров"_s);
     // Opened as the card opens them.
     for (rt::Dataset* detail :
          {DBMod->myDocs, DBMod->myLosses, DBMod->myChecks, DBMod->mySeminars, DBMod->myNames})
