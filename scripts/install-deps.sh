@@ -16,7 +16,7 @@ PACKAGES=(
   libreoffice-calc-nogui locales-all poppler-utils
   libxlsxwriter-dev
   # run
-  xchm fonts-dejavu-core fonts-liberation fonts-crosextra-carlito qt6-translations-l10n
+  xchm fonts-dejavu-core fonts-liberation fonts-crosextra-carlito fonts-wine qt6-translations-l10n
 )
 
 missing=()

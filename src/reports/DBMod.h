@@ -24,10 +24,10 @@ public:
     bool ExportOrgList(rt::Progress* progress = nullptr);
     void ReportLosses();
     // The list by branches (reports/branchlist).
-    void ReportBranchList();
+    void ReportBranchList(rt::Progress* progress = nullptr);
     // The summary passport (reports/summary); FillSummarySet computes set N
     // (1 to 8) of the passport and writes its cells.
-    void ReportSummary();
+    void ReportSummary(rt::Progress* progress = nullptr);
     void FillSummarySet(reports::SummaryRun& run, int N, const QString& condition);
     // The charts window (reports/charts): one point per branch with
     // organisations, added to the chart's series.

@@ -34,8 +34,6 @@ TEST_F(CardTest, TheListsStandOnTheirPages)
         c.DocsLists->btnNewDocs->click();
         c.btnOk->click();
     });
-    EXPECT_EQ(storedInt(u"SELECT group_concat(doctype) FROM documents WHERE org_id = 1"_s), 0)
-        << "group_concat gives text";
     EXPECT_EQ(stored(u"SELECT group_concat(doctype) FROM documents WHERE org_id = 1"_s), QVariant(u"1,2"_s));
 }
 

@@ -2,11 +2,15 @@
 // width whatever the tree and the storage panel take, the splitter cannot
 // squeeze the list below it.
 #include "MainWindowFixture.h"
+#include "runtime/widgets/controls/FullTextToolTips.h"
 
+#include <QAbstractItemView>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -80,6 +84,52 @@ TEST_F(MainWindowTest, TheSplitterCannotSqueezeTheListBelowWhatItsColumnsNeed)
     dragSplitter(w().Splitter1, -200);
     EXPECT_LT(w().tvNavTree->width(), 900 - needed - 100);
     EXPECT_EQ(w().width(), 900);
+}
+
+class LongTextsTest : public MainWindowTest {
+protected:
+    void seed(rt::Connection& db) override
+    {
+        seedSample(db);
+        db.exec(u"UPDATE organisations SET shortname = 'Муниципальное бюджетное учреждение культуры "
+                u"«Централизованная библиотечная система»', code = '100.100-123' WHERE id = 1"_s);
+        db.exec(u"UPDATE branches SET title = 'Промышленность, строительство и транспорт общего пользования' "
+                u"WHERE id = 1"_s);
+    }
+};
+
+TEST_F(LongTextsTest, CutTextsShowInFullAsATooltipAndTextsThatFitShowNone)
+{
+    start();
+    w().resize(776, 546);
+    QCoreApplication::processEvents();
+    rt::DBGrid* grid = w().MainGrid;
+    orgs().first();
+    const int row = orgs().currentRow();
+    ASSERT_EQ(rt::asText(orgs().value(row, orgs().columnIndex(u"id"_s))), u"1"_s);
+    auto cell = [&](int r, int c) { return grid->visualRect(grid->model()->index(r, c)).center(); };
+    EXPECT_EQ(rt::fullTextToolTip(grid, cell(row, 1)),
+              u"Муниципальное бюджетное учреждение культуры «Централизованная библиотечная система»"_s);
+    EXPECT_EQ(rt::fullTextToolTip(grid, cell(row, 0)), u"100.100-123"_s) << "a code cut at its width";
+    const int shortRow = orgs().locate(u"id"_s, 3) ? orgs().currentRow() : -1;
+    ASSERT_GE(shortRow, 0);
+    EXPECT_EQ(rt::fullTextToolTip(grid, cell(shortRow, 1)), QString()) << "«ТЭЦ-2» fits";
+
+    // A branch title wider than the tree.
+    QTreeView* tree = w().tvNavTree;
+    root()->setExpanded(true);
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* industry = node(1);
+    ASSERT_NE(industry, nullptr);
+    const QPoint at = w().tvNavTree->visualItemRect(industry).center();
+    EXPECT_TRUE(rt::fullTextToolTip(tree, at).endsWith(u"транспорт общего пользования"_s));
+    EXPECT_EQ(rt::fullTextToolTip(tree, w().tvNavTree->visualItemRect(root()).center()), QString());
+
+    // The ownership drop-down: its own text, and its list's lines.
+    w().cbOwnership->setCurrentIndex(2);
+    EXPECT_EQ(rt::fullTextToolTip(w().cbOwnership), u"Гос. субъекта федерации"_s);
+    w().cbOwnership->setCurrentIndex(0);
+    EXPECT_EQ(rt::fullTextToolTip(w().cbOwnership), QString());
 }
 
 } // namespace

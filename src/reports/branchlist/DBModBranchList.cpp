@@ -3,6 +3,7 @@
 #include "reports/DBMod.h"
 #include "reports/branchlist/FormLabel.h"
 #include "reports/spreadsheet/Spreadsheet.h"
+#include "runtime/core/Progress.h"
 
 #include <QHash>
 
@@ -58,7 +59,7 @@ private:
 
 } // namespace
 
-void TDBMod::ReportBranchList()
+void TDBMod::ReportBranchList(rt::Progress* progress)
 {
     reports::Spreadsheet excel;
     excel.setVisible(true);
@@ -94,6 +95,7 @@ void TDBMod::ReportBranchList()
         qlonglong previousBranch = 0, previousSubbranch = 0;
         const int count = myOrgs->recordCount();
         for (int i = 0; i < count; ++i) {
+            rt::advance(progress, i, count);
             const qlonglong b = rt::asInt(myOrgs->value(i, branch));
             if (b != previousBranch) {
                 previousBranch = b;

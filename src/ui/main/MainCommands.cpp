@@ -31,16 +31,16 @@ void TMainFrm::N23Click()
 // fail after taking it over); the count follows it.
 void TMainFrm::N18Click()
 {
-    rt::BusyCursor busy;
     const auto recount = qScopeGuard([this] { ShowOrgCount(); });
-    DBMod->ReportBranchList();
+    rt::ProgressDisplay progress(this, u"Список по отраслям"_s, u"организаций"_s);
+    DBMod->ReportBranchList(&progress);
 }
 
 void TMainFrm::N15Click()
 {
-    rt::BusyCursor busy;
     const auto recount = qScopeGuard([this] { ShowOrgCount(); });
-    DBMod->ReportSummary();
+    rt::ProgressDisplay progress(this, u"Сводный паспорт"_s, u"наборов организаций"_s);
+    DBMod->ReportSummary(&progress);
 }
 
 void TMainFrm::miBackupClick()

@@ -4,10 +4,12 @@
 #include "data/CodeLists.h"
 #include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
+#include "runtime/ui/Fonts.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
 #include "runtime/widgets/controls/DBEdit.h"
 #include "runtime/widgets/controls/DBLookupCombo.h"
+#include "runtime/widgets/controls/FullTextToolTips.h"
 #include "runtime/widgets/controls/SplitterLimit.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "ui/common/Command.h"
@@ -42,18 +44,11 @@ TMainFrm* MainFrm = nullptr;
 
 namespace {
 
-// Tahoma where it is installed, else a sans font of similar width (the
-// columns' widths are set for it), else the desktop's own sans font.
+// Tahoma (installed, or the copy of fonts-wine), else a sans font of similar
+// width (the columns' widths are set for it), else the desktop's own sans font.
 QFont windowFont(int pointSize)
 {
-    QFont font;
-    const QStringList families = QFontDatabase::families();
-    if (families.contains(u"Tahoma"_s))
-        font = QFont(u"Tahoma"_s);
-    else if (families.contains(u"Liberation Sans"_s))
-        font = QFont(u"Liberation Sans"_s);
-    else
-        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = rt::designFont();
     font.setPointSize(pointSize);
     return font;
 }
@@ -332,6 +327,9 @@ void TMainFrm::createControls()
         MainGrid->setColumns(columns);
     }
     MainGrid->setTextElideMode(Qt::ElideRight);
+    // Texts cut at the specified widths show in full as a tooltip.
+    rt::showFullTextToolTips(MainGrid);
+    rt::showFullTextToolTips(tvNavTree);
     panel3Layout->addWidget(MainGrid, 1);
 
     createDetails();
@@ -408,6 +406,7 @@ void TMainFrm::createTopPanel()
     for (const codes::Item& item : codes::ownership())
         cbOwnership->addItem(item.text);
     cbOwnership->setCurrentIndex(0);
+    rt::showFullTextToolTips(cbOwnership);
     layout->addWidget(cbOwnership);
 
     layout->addSpacing(6);
@@ -415,6 +414,7 @@ void TMainFrm::createTopPanel()
     cbVisors = new QComboBox(pnlTop);
     cbVisors->setObjectName(u"cbVisors"_s);
     cbVisors->setFixedWidth(145);
+    rt::showFullTextToolTips(cbVisors);
     layout->addWidget(cbVisors);
 }
 
@@ -456,6 +456,7 @@ QComboBox* TMainFrm::addStorageCombo(QWidget* box, int tag)
         combo->addItem(item.text, item.code);
     combo->addItem(u"не учитывать"_s);
     combo->setCurrentIndex(combo->count() - 1);
+    rt::showFullTextToolTips(combo);
     layout->addWidget(combo);
     storageCombos_.append(combo);
     return combo;

@@ -9,4 +9,5 @@ set(COMPONENT_SOURCES
     DBNumberEdit.h DBNumberEdit.cpp
     DBDateEdit.h DBDateEdit.cpp
     FocusWatch.h FocusWatch.cpp
-    SplitterLimit.h SplitterLimit.cpp)
+    SplitterLimit.h SplitterLimit.cpp
+    FullTextToolTips.h FullTextToolTips.cpp)
