@@ -186,6 +186,25 @@ TEST(DialogsRealTest, InputBoxCancelReturnsInitialText)
     EXPECT_EQ(Dialogs::input(nullptr, u"c"_s, u"p"_s, u"Новая отрасль"_s), u"Финансы"_s);
 }
 
+// The caption stays as given (no application name appended by Qt), and the
+// box is wide enough for it and for the current name in the edit box.
+TEST(DialogsRealTest, InputBoxShowsItsWholeCaptionAndTheCurrentName)
+{
+    Dialogs::setApplicationTitle(u"Тальвен"_s);
+    const QString name = u"Промышленность, строительство и транспорт общего пользования"_s;
+    whenShown<QInputDialog>([&](QInputDialog* d) {
+        EXPECT_EQ(d->windowTitle(), u"Новое название отрасли"_s);
+        QFont title = d->font();
+        title.setBold(true);
+        EXPECT_GT(d->width(), QFontMetrics(title).horizontalAdvance(d->windowTitle()) + 100);
+        auto* edit = d->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_GT(edit->width(), edit->fontMetrics().horizontalAdvance(name));
+        d->reject();
+    });
+    Dialogs::input(nullptr, u"Новое название отрасли"_s, u"Введите название отрасли"_s, name);
+}
+
 TEST(DialogsRealTest, SaveDialogIsConfiguredFromTheRequest)
 {
     QStringList filters;
