@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 
 #include "reports/summary/SummaryFigures.h"
+#include "runtime/widgets/chart/BarSeries.h"
 #include "runtime/xlsx/Workbook.h"
 #include "support/ForeignRegister.h"
 #include "support/OpenerSpy.h"
@@ -199,8 +200,9 @@ TEST_F(ForeignRegister, DetailRowsReportsBackupAndDeletion)
     EXPECT_EQ(script.messages().size(), 2) << "the backup's success and the question";
 }
 
-// The list by branches orders by number as numbers (9 before 10), and the
-// summary passport counts documents whose org_id is stored as text.
+// The list by branches orders by number as numbers (9 before 10), the chart
+// counts organisations by a branch stored as text, and the summary passport
+// counts documents whose org_id is stored as text.
 TEST_F(ForeignRegister, ReportsReadNumbersStoredAsText)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEN_TEMPLATES_DIR "/list.xlsx"), work.file(u"list.xlsx"_s)));
@@ -213,6 +215,12 @@ TEST_F(ForeignRegister, ReportsReadNumbersStoredAsText)
     for (unsigned r = 5; r <= 8; ++r)
         column << book.sheet(0).cell(r, 3).text;
     EXPECT_EQ(column, (QStringList{QString(), QString(), u"Завод Прогресс"_s, u"Электросеть"_s}));
+
+    rt::BarSeries chart;
+    DBMod->FillBranchChart(chart);
+    ASSERT_EQ(chart.Count(), 1);
+    EXPECT_EQ(chart.point(0).value, 2);
+    EXPECT_EQ(chart.point(0).label, u"Промышленность"_s);
 
     const std::vector<reports::SummaryFigures> sets =
         reports::computeSummarySets(DBMod->myServer, {QString()});

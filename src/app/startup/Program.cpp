@@ -1,6 +1,7 @@
 #include "app/startup/Program.h"
 
 #include "reports/DBMod.h"
+#include "runtime/ui/Dialogs.h"
 #include "ui/card/AddressFormUnit.h"
 #include "ui/card/OrgFrmUnit.h"
 #include "ui/card/SetupFrmUnit.h"
@@ -16,7 +17,7 @@ Program::Program()
 {
     // [help adapter] Loads before any window exists.
     TakeCurrentYear();
-    QGuiApplication::setApplicationDisplayName(u"Тальвен"_s);
+    rt::Dialogs::setApplicationTitle(u"Тальвен"_s);
 
     // The first window created is the application's main window.
     MainFrm = new TMainFrm;

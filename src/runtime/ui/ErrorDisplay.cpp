@@ -43,8 +43,7 @@ QString textOf(const std::exception_ptr& error)
 
 void showError(const QString& text, QWidget* parent)
 {
-    Dialogs::message(parent, QGuiApplication::applicationDisplayName(), withFullStop(text), MsgIcon::Error,
-                     MsgButton::Ok);
+    Dialogs::message(parent, Dialogs::applicationTitle(), withFullStop(text), MsgIcon::Error, MsgButton::Ok);
 }
 
 void showException(std::exception_ptr error, QWidget* parent)

@@ -1,5 +1,7 @@
 #include "runtime/ui/ProgressDisplay.h"
 
+#include "runtime/ui/Dialogs.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <QProgressDialog>
@@ -67,7 +69,7 @@ void ProgressDisplay::advance(qint64 done, qint64 total)
 void ProgressDisplay::show(qint64 total)
 {
     auto* d = new QProgressDialog(parent_);
-    d->setWindowTitle(QGuiApplication::applicationDisplayName());
+    d->setWindowTitle(Dialogs::applicationTitle());
     d->setCancelButton(nullptr);
     d->setWindowModality(Qt::WindowModal);
     d->setMinimumDuration(0);

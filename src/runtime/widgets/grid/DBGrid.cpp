@@ -414,7 +414,7 @@ void DBGrid::deleteCurrentWithConfirmation()
     if (!ds || !ds->isOpen() || ds->currentRow() < 0)
         return;
     if (confirmDelete_ &&
-        Dialogs::message(this, QApplication::applicationDisplayName(), confirmDeleteText_, MsgIcon::Question,
+        Dialogs::message(this, Dialogs::applicationTitle(), confirmDeleteText_, MsgIcon::Question,
                          MsgButton::Ok | MsgButton::Cancel) != MsgButton::Ok)
         return;
     ds->deleteRecord();
