@@ -14,6 +14,7 @@ PACKAGES=(
   # tests and checks with real clients
   sqlite3 xvfb xauth x11-apps imagemagick file clang-format
   libreoffice-calc-nogui locales-all poppler-utils
+  at-spi2-core python3-pyatspi dbus
   libxlsxwriter-dev
   # run
   xchm fonts-dejavu-core fonts-liberation fonts-crosextra-carlito fonts-wine qt6-translations-l10n
