@@ -18,26 +18,47 @@ done
 
 # LibreOffice writes no column styles: the list's columns 2-4 take the style
 # of their cell in row 5, so the rows the report adds below look the same.
-python3 - list.xlsx <<'PY'
-import re, sys, zipfile, shutil, tempfile
-path = sys.argv[1]
-part = 'xl/worksheets/sheet1.xml'
-with zipfile.ZipFile(path) as z:
-    entries = [(i, z.read(i.filename)) for i in z.infolist()]
-xml = dict((i.filename, d) for i, d in entries)[part].decode('utf-8')
-for col, letter in ((2, 'B'), (3, 'C'), (4, 'D')):
-    m = re.search(r'<c r="%s5" s="(\d+)"' % letter, xml)
-    if not m:
-        sys.exit('list.xlsx: no styled cell %s5' % letter)
-    xml, n = re.subn(r'(<col [^>]*max="%d" min="%d" )style="\d+"' % (col, col), r'\g<1>style="%s"' % m.group(1), xml)
-    if n != 1:
-        sys.exit('list.xlsx: no column %d' % col)
-tmp = tempfile.NamedTemporaryFile(delete=False, dir='.', suffix='.xlsx')
-with zipfile.ZipFile(tmp, 'w', zipfile.ZIP_DEFLATED) as z:
-    for info, data in entries:
-        z.writestr(info, xml.encode('utf-8') if info.filename == part else data)
-tmp.close()
-shutil.move(tmp.name, path)
+# Both workbooks are then written again with fixed entry times and document
+# dates, so an unchanged source gives the same bytes.
+python3 - <<'PY'
+import re, sys, zipfile, os
+
+def rewrite(path, edit):
+    with zipfile.ZipFile(path) as z:
+        entries = [(i.filename, z.read(i.filename)) for i in z.infolist()]
+    tmp = path + '.part'
+    with zipfile.ZipFile(tmp, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, date_time=(1980, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.external_attr = 0o644 << 16
+            z.writestr(info, edit(name, data))
+    os.replace(tmp, path)
+
+def fixed_dates(name, data):
+    if name == 'docProps/core.xml':
+        text = data.decode('utf-8')
+        text = re.sub(r'(<dcterms:(created|modified)[^>]*>)[^<]*', r'\g<1>2026-01-01T00:00:00Z', text)
+        return text.encode('utf-8')
+    return data
+
+def list_columns(name, data):
+    data = fixed_dates(name, data)
+    if name != 'xl/worksheets/sheet1.xml':
+        return data
+    xml = data.decode('utf-8')
+    for col, letter in ((2, 'B'), (3, 'C'), (4, 'D')):
+        m = re.search(r'<c r="%s5" s="(\d+)"' % letter, xml)
+        if not m:
+            sys.exit('list.xlsx: no styled cell %s5' % letter)
+        xml, n = re.subn(r'(<col [^>]*max="%d" min="%d" )style="\d+"' % (col, col),
+                         r'\g<1>style="%s"' % m.group(1), xml)
+        if n != 1:
+            sys.exit('list.xlsx: no column %d' % col)
+    return xml.encode('utf-8')
+
+rewrite('list.xlsx', list_columns)
+rewrite('summary.xlsx', fixed_dates)
 PY
 chmod 644 list.xlsx summary.xlsx
 echo "templates/list.xlsx templates/summary.xlsx"

@@ -14,11 +14,12 @@ PACKAGES=(
   libchm-dev fp-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests and checks with real clients
-  sqlite3 xvfb xauth x11-apps imagemagick file
-  libreoffice-calc-nogui locales-all
+  sqlite3 xvfb xauth x11-apps imagemagick file clang-format
+  libreoffice-calc-nogui locales-all poppler-utils
+  at-spi2-core python3-pyatspi dbus
   libxlsxwriter-dev
   # run
-  fonts-dejavu-core fonts-liberation fonts-crosextra-carlito qt6-translations-l10n
+  fonts-dejavu-core fonts-liberation fonts-crosextra-carlito fonts-wine qt6-translations-l10n
 )
 
 missing=()

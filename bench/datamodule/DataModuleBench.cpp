@@ -1,6 +1,10 @@
 // The organisations list on a large register: opening it, re-running it with
 // a filter, ordering it by name and locating a name, each beside a bare
-// sqlite3_step loop over the same query that reads every column.
+// sqlite3_step loop over the same query that reads every column. The data
+// module lives for the whole process; every benchmark sets the list's
+// condition and order before its timed loop (listFrom), so none depends on
+// another or on the run order, and the cases ordered by name are benchmarks of
+// their own.
 #include "data/Schema.h"
 #include "reports/DBMod.h"
 
@@ -118,6 +122,17 @@ TDBMod& module()
     return *mod;
 }
 
+// The list open with `filter` in force and ordered by name or not at all.
+TDBMod& listFrom(const QString& filter, bool byName)
+{
+    TDBMod& m = module();
+    m.myOrgs->setOrder(byName ? u"shortname ASC"_s : QString());
+    m.myOrgs->setFilter(filter);
+    if (!m.myOrgs->isOpen())
+        m.myOrgs->open();
+    return m;
+}
+
 void bareLoop(benchmark::State& state, const QString& sql)
 {
     TDBMod& m = module();
@@ -155,15 +170,16 @@ void BM_Bare_Filter(benchmark::State& state)
     bareLoop(state, u"SELECT * FROM organisations WHERE ownership=3"_s);
 }
 
+// Argument 1: ordered by name while the condition changes, 0: no order.
 void BM_Orgs_Filter(benchmark::State& state)
 {
-    TDBMod& m = module();
-    if (!m.myOrgs->isOpen())
-        m.myOrgs->open();
-    int i = 0;
+    TDBMod& m = listFrom(u"ownership=3"_s, state.range(0) != 0);
+    bool spaced = false;
     for (auto _ : state) {
-        // Two conditions alternate so that every iteration runs the query.
-        m.myOrgs->setFilter((i++ % 2) ? u"ownership=3"_s : u"ownership = 3"_s);
+        // The same condition in two spellings alternates, so that every
+        // iteration, the first too, runs the query.
+        spaced = !spaced;
+        m.myOrgs->setFilter(spaced ? u"ownership = 3"_s : u"ownership=3"_s);
         benchmark::DoNotOptimize(m.myOrgs->recordCount());
     }
     maxRss(state);
@@ -174,15 +190,14 @@ void BM_Bare_OrderByName(benchmark::State& state)
     bareLoop(state, u"SELECT * FROM organisations ORDER BY shortname"_s);
 }
 
+// Every iteration flips the direction, the first too.
 void BM_Orgs_OrderByName(benchmark::State& state)
 {
-    TDBMod& m = module();
-    if (!m.myOrgs->isOpen())
-        m.myOrgs->open();
-    m.myOrgs->setFilter(QString());
-    int i = 0;
+    TDBMod& m = listFrom(QString(), true);
+    bool descending = false;
     for (auto _ : state) {
-        m.myOrgs->setOrder((i++ % 2) ? u"shortname ASC"_s : u"shortname DESC"_s);
+        descending = !descending;
+        m.myOrgs->setOrder(descending ? u"shortname DESC"_s : u"shortname ASC"_s);
         benchmark::DoNotOptimize(m.myOrgs->currentRow());
     }
 }
@@ -192,11 +207,11 @@ void BM_Bare_LocateByName(benchmark::State& state)
     bareLoop(state, u"SELECT * FROM organisations WHERE my_lower(shortname) LIKE '%больница № 9999%'"_s);
 }
 
+// The full list already ordered by name (as after the fourth letter of a
+// search): the timing is the locate alone.
 void BM_Orgs_LocateByName(benchmark::State& state)
 {
-    TDBMod& m = module();
-    if (!m.myOrgs->isOpen())
-        m.myOrgs->open();
+    TDBMod& m = listFrom(QString(), true);
     for (auto _ : state) {
         m.myOrgs->first();
         benchmark::DoNotOptimize(m.LocateOrgByName(u"БОЛЬНИЦА № 9999"_s));
@@ -206,7 +221,7 @@ void BM_Orgs_LocateByName(benchmark::State& state)
 BENCHMARK(BM_Bare_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Orgs_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_Filter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Orgs_Filter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Orgs_Filter)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_OrderByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Orgs_OrderByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_LocateByName)->Unit(benchmark::kMillisecond);

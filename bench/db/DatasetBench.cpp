@@ -2,6 +2,9 @@
 // table: 100,000 rows of 40 columns (25 integer, 13 text, 1 real, the key).
 // Memory: the counters give the resident size added by the rows held and the
 // process's peak; run one benchmark alone (--benchmark_filter) for a clean peak.
+// Every benchmark opens its own dataset and sets its condition and order
+// before its timed loop, so none depends on another or on the run order; the
+// cases ordered by name are benchmarks of their own.
 
 #include "runtime/db/Dataset.h"
 
@@ -147,50 +150,66 @@ BENCHMARK(BM_DatasetOpen)->Unit(benchmark::kMillisecond);
 void BM_BareLoopWhere(benchmark::State& state)
 {
     database();
-    int i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bareLoop(kSql + u" WHERE "_s + (i++ % 2 ? kFilterA : kFilterB)));
+    bool a = true;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bareLoop(kSql + u" WHERE "_s + (a ? kFilterA : kFilterB)));
+        a = !a;
+    }
 }
 BENCHMARK(BM_BareLoopWhere)->Unit(benchmark::kMillisecond);
 
+// The dataset open with `first` in force; the timed loop then alternates
+// between `second` and `first`, so that every iteration runs the query.
+struct Flip {
+    QString first, second;
+    bool atFirst = true;
+    const QString& next()
+    {
+        atFirst = !atFirst;
+        return atFirst ? first : second;
+    }
+};
+
+// Argument 1: ordered by name while the condition changes, 0: no order.
 void BM_DatasetFilter(benchmark::State& state)
 {
     database();
     rt::Dataset ds(database().db, kSql);
+    if (state.range(0) != 0)
+        ds.setOrder(u"shortname"_s);
+    Flip flip{kFilterA, kFilterB};
+    ds.setFilter(flip.first);
     ds.open();
-    int i = 0;
     for (auto _ : state) {
-        ds.setFilter(i++ % 2 ? kFilterA : kFilterB);
+        ds.setFilter(flip.next());
         benchmark::DoNotOptimize(ds.recordCount());
     }
     // A run keeps the old rows until the new ones are complete.
     state.counters["peak_MiB"] = peakMiB();
 }
-BENCHMARK(BM_DatasetFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatasetFilter)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_OrderByText(benchmark::State& state)
+void flipOrder(benchmark::State& state, Flip flip)
 {
     database();
     rt::Dataset ds(database().db, kSql);
+    ds.setOrder(flip.first);
     ds.open();
-    int i = 0;
     for (auto _ : state) {
-        ds.setOrder(i++ % 2 ? u"shortname"_s : u"shortname DESC"_s);
+        ds.setOrder(flip.next());
         benchmark::DoNotOptimize(ds.currentRow());
     }
+}
+
+void BM_OrderByText(benchmark::State& state)
+{
+    flipOrder(state, {u"shortname"_s, u"shortname DESC"_s});
 }
 BENCHMARK(BM_OrderByText)->Unit(benchmark::kMillisecond);
 
 void BM_OrderByInteger(benchmark::State& state)
 {
-    database();
-    rt::Dataset ds(database().db, kSql);
-    ds.open();
-    int i = 0;
-    for (auto _ : state) {
-        ds.setOrder(i++ % 2 ? u"n2, n3"_s : u"n2 DESC, n3"_s);
-        benchmark::DoNotOptimize(ds.currentRow());
-    }
+    flipOrder(state, {u"n2, n3"_s, u"n2 DESC, n3"_s});
 }
 BENCHMARK(BM_OrderByInteger)->Unit(benchmark::kMillisecond);
 

@@ -2,34 +2,35 @@
 // bound to the shown main window's grid as in the program, and through the
 // bare data module, beside libxlsxwriter writing the same cells (column
 // widths, a bold title row, codes and names as text, four integer columns
-// that may be empty, one date column). Each side is timed here and run once
-// more in a freshly started process for its peak resident memory growth.
+// that may be empty, one date column) in its default and its constant-memory
+// mode. Both sides read the rows from the open list inside the timing.
+// libxlsxwriter compresses at zlib's default level 6; our engine runs at the
+// program's level 1 and at 6 (the benchmark's argument), so that one pair
+// compares equal work. Each side is timed here and run once more in a freshly
+// started process for its peak resident memory growth.
 #include "app/startup/Program.h"
 #include "reports/DBMod.h"
 #include "reports/spreadsheet/Spreadsheet.h"
 #include "runtime/ui/Dialogs.h"
+#include "runtime/xlsx/Workbook.h"
 #include "ui/main/Main.h"
 
 #include "support/DemoRegister.h"
+#include "support/ListWorkbook.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <xlsxwriter.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -92,76 +93,6 @@ private:
     TDBMod* module_ = nullptr;
 };
 
-// ---- the same cells for libxlsxwriter -------------------------------------------
-
-struct Cells {
-    std::vector<std::string> codes, names;
-    std::vector<std::optional<double>> numbers[4];
-    std::vector<std::optional<QDate>> checks;
-};
-
-// Read from the list once, outside the timing: libxlsxwriter is timed writing only.
-Cells readCells(rt::Dataset& orgs)
-{
-    Cells c;
-    const int code = orgs.columnIndex(u"code"_s), name = orgs.columnIndex(u"shortname"_s);
-    const int typed[] = {orgs.columnIndex(u"date_description"_s), orgs.columnIndex(u"year_description_ls"_s),
-                         orgs.columnIndex(u"date_movement"_s), orgs.columnIndex(u"year_transfer_ls"_s)};
-    const int nextcheck = orgs.columnIndex(u"nextcheck"_s);
-    for (int r = 0; r < orgs.recordCount(); ++r) {
-        c.codes.push_back(rt::asText(orgs.value(r, code)).toStdString());
-        c.names.push_back(rt::asText(orgs.value(r, name)).toStdString());
-        for (int i = 0; i < 4; ++i) {
-            const QVariant v = orgs.value(r, typed[i]);
-            c.numbers[i].push_back(v.isValid() ? std::optional<double>(rt::asDouble(v)) : std::nullopt);
-        }
-        const QVariant v = orgs.value(r, nextcheck);
-        const QDate d = v.isValid() ? QDate::fromString(v.toString().left(10), u"yyyy-MM-dd"_s) : QDate();
-        c.checks.push_back(d.isValid() ? std::optional<QDate>(d) : std::nullopt);
-    }
-    return c;
-}
-
-bool writeLibxlsxwriter(const Cells& c, const QString& path, bool constantMemory)
-{
-    lxw_workbook_options options{};
-    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
-    lxw_workbook* wb = workbook_new_opt(path.toUtf8().constData(), &options);
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "Список организаций");
-    lxw_format* bold = workbook_add_format(wb);
-    format_set_bold(bold);
-    lxw_format* date = workbook_add_format(wb);
-    format_set_num_format(date, "dd\\.mm\\.yyyy");
-    const double widths[] = {15, 65, 18, 18, 18, 18, 20};
-    for (lxw_col_t col = 0; col < 7; ++col)
-        worksheet_set_column(ws, col, col, widths[col], nullptr);
-    worksheet_set_row(ws, 0, LXW_DEF_ROW_HEIGHT, bold);
-    const char* titles[] = {"Код",
-                            "Наименование",
-                            "Дата описания УПР",
-                            "Дата описания ЛС",
-                            "Дата передачи УПР",
-                            "Дата передачи ЛС",
-                            "Дата след. проверки"};
-    for (lxw_col_t col = 0; col < 7; ++col)
-        worksheet_write_string(ws, 0, col, titles[col], bold);
-    for (size_t i = 0; i < c.codes.size(); ++i) {
-        const auto r = static_cast<lxw_row_t>(i + 1);
-        worksheet_write_string(ws, r, 0, c.codes[i].c_str(), nullptr);
-        worksheet_write_string(ws, r, 1, c.names[i].c_str(), nullptr);
-        for (int k = 0; k < 4; ++k) {
-            if (c.numbers[k][i])
-                worksheet_write_number(ws, r, lxw_col_t(2 + k), *c.numbers[k][i], nullptr);
-        }
-        if (c.checks[i]) {
-            const QDate d = *c.checks[i];
-            lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
-            worksheet_write_datetime(ws, r, 6, &dt, date);
-        }
-    }
-    return workbook_close(wb) == LXW_NO_ERROR;
-}
-
 // ---- memory ---------------------------------------------------------------------
 
 long statusKb(const char* field)
@@ -179,17 +110,16 @@ long statusKb(const char* field)
     return -1;
 }
 
-// Runs one side once in this process: the list (or the cells) is ready first,
-// then the peak is reset and the growth of the peak over the resident size
-// before the run is printed in MiB.
-int measure(const QString& side, const QString& registerDir)
+// Runs one side once in this process: the list is open first, then the peak
+// is reset and the growth of the peak over the resident size before the run
+// (reading the rows and writing the workbook) is printed in MiB.
+int measure(const QString& side, int level, const QString& registerDir)
 {
     QDir::setCurrent(registerDir);
     installOpener();
+    rt::xlsx::Workbook::setDeflateLevel(level);
     const Holder holder(side == u"bound" ? Holder::Window : Holder::Module);
-    std::optional<Cells> cells;
-    if (side.startsWith(u"libxlsxwriter"))
-        cells = readCells(*holder.module().myOrgs);
+    const bool reference = side.startsWith(u"libxlsxwriter");
     const QString path = QDir(QDir::tempPath()).filePath(u"lxw.xlsx"_s);
 
     QFile clear(u"/proc/self/clear_refs"_s);
@@ -198,8 +128,9 @@ int measure(const QString& side, const QString& registerDir)
     clear.close();
     const long before = statusKb("VmRSS");
     bool ok;
-    if (cells)
-        ok = writeLibxlsxwriter(*cells, path, side == u"libxlsxwriter-constant");
+    if (reference)
+        ok = bench::writeLibxlsxwriter(bench::readCells(*holder.module().myOrgs), path,
+                                       side == u"libxlsxwriter-constant");
     else
         ok = holder.module().ExportOrgList();
     const long peak = statusKb("VmHWM");
@@ -211,11 +142,11 @@ int measure(const QString& side, const QString& registerDir)
 
 QString registerDir;
 
-double peakGrowthMb(const char* side)
+double peakGrowthMb(const char* side, int level)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
-                {u"--measure"_s, QString::fromUtf8(side), registerDir});
+                {u"--measure"_s, QString::fromUtf8(side), QString::number(level), registerDir});
     if (!child.waitForFinished(300'000) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() != 0)
         return -1;
@@ -242,8 +173,11 @@ void dropShownFiles()
     shownFiles.clear();
 }
 
+// The argument is our engine's deflate level.
 void runExport(benchmark::State& state, Holder::Kind kind, const char* side)
 {
+    const int level = int(state.range(0));
+    rt::xlsx::Workbook::setDeflateLevel(level);
     Holder& h = hold(kind);
     rt::Dataset& orgs = *h.module().myOrgs;
     qint64 fileSize = 0;
@@ -270,7 +204,8 @@ void runExport(benchmark::State& state, Holder::Kind kind, const char* side)
         return;
     }
     state.counters["file_KB"] = double(fileSize) / 1024.0;
-    state.counters["peak_rss_growth_MB"] = peakGrowthMb(side);
+    state.counters["peak_rss_growth_MB"] = peakGrowthMb(side, level);
+    rt::xlsx::Workbook::setDeflateLevel(rt::xlsx::Workbook::kDefaultDeflateLevel);
 }
 
 void BM_Export_BoundToGrid(benchmark::State& state)
@@ -286,10 +221,9 @@ void BM_Export_DataModule(benchmark::State& state)
 void runLibxlsxwriter(benchmark::State& state, bool constantMemory)
 {
     Holder& h = hold(Holder::Module);
-    const Cells cells = readCells(*h.module().myOrgs);
     const QString path = QDir(QDir::tempPath()).filePath(u"lxw.xlsx"_s);
     for (auto _ : state) {
-        if (!writeLibxlsxwriter(cells, path, constantMemory)) {
+        if (!bench::writeLibxlsxwriter(bench::readCells(*h.module().myOrgs), path, constantMemory)) {
             state.SkipWithError("libxlsxwriter failed");
             return;
         }
@@ -297,7 +231,7 @@ void runLibxlsxwriter(benchmark::State& state, bool constantMemory)
     state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024.0;
     QFile::remove(path);
     state.counters["peak_rss_growth_MB"] =
-        peakGrowthMb(constantMemory ? "libxlsxwriter-constant" : "libxlsxwriter");
+        peakGrowthMb(constantMemory ? "libxlsxwriter-constant" : "libxlsxwriter", 6);
 }
 
 void BM_Libxlsxwriter_Default(benchmark::State& state)
@@ -310,10 +244,22 @@ void BM_Libxlsxwriter_ConstantMemory(benchmark::State& state)
     runLibxlsxwriter(state, true);
 }
 
-BENCHMARK(BM_Export_DataModule)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Export_DataModule)
+    ->ArgName("level")
+    ->Arg(rt::xlsx::Workbook::kDefaultDeflateLevel)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(BM_Libxlsxwriter_Default)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Libxlsxwriter_ConstantMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Export_BoundToGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Export_BoundToGrid)
+    ->ArgName("level")
+    ->Arg(rt::xlsx::Workbook::kDefaultDeflateLevel)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 } // namespace
 
@@ -324,8 +270,8 @@ int main(int argc, char** argv)
     QTemporaryDir temp;
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
     QApplication app(argc, argv);
-    if (argc == 4 && std::string(argv[1]) == "--measure")
-        return measure(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && std::string(argv[1]) == "--measure")
+        return measure(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
 
     QTemporaryDir reg;
     registerDir = makeRegister(reg.path());

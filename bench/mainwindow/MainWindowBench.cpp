@@ -5,7 +5,10 @@
 // switched on, and scrolling the list page by page with the row colours on and
 // with no colour handler. Each action is timed up to the repainted grid,
 // beside a bare sqlite3_step loop over the same query that reads every column,
-// on the same connection.
+// on the same connection. Every benchmark puts the window into its own
+// starting state before its timed loop (startFrom), so none depends on another
+// or on the run order; the cases with the list ordered by name are benchmarks
+// of their own.
 #include "app/startup/Program.h"
 #include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
@@ -15,7 +18,7 @@
 #include "ui/main/Main.h"
 
 #include "support/BareLoop.h"
-#include "support/DemoRegister.h"
+#include "support/ProgramSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,30 +43,9 @@ namespace {
 
 constexpr int Organisations = 100000;
 
-// The demo register in a temporary working directory, the whole program on
-// it and the main window shown with the list open. Built on first use.
-class Session {
-public:
-    Session()
-    {
-        bench::makeDemoRegister(QString::fromUtf8(TALVEN_ADMIN_PATH), dir_.path(), Organisations);
-        QDir::setCurrent(dir_.path());
-        TDBMod::ConnectFailedDelayMs = 0;
-        program_ = std::make_unique<Program>();
-        MainFrm->resize(1280, 900);
-        MainFrm->show();
-        QCoreApplication::processEvents();
-        if (!MainFrm->filterParts() || DBMod->myOrgs->recordCount() != Organisations) {
-            std::fprintf(stderr, "the main window did not open the list\n");
-            std::exit(1);
-        }
-    }
-
-    rt::DialogScript script; // any dialog would be a failure, never a wait
-private:
-    QTemporaryDir dir_;
-    std::unique_ptr<Program> program_;
-};
+// The demo register, the whole program on it and the main window shown with
+// the list open. Built on first use.
+using Session = bench::ProgramSession;
 
 // Destroyed by main() while the application object still exists.
 std::unique_ptr<Session> current;
@@ -71,7 +53,8 @@ std::unique_ptr<Session> current;
 Session& session()
 {
     if (!current)
-        current = std::make_unique<Session>();
+        current =
+            std::make_unique<Session>(QString::fromUtf8(TALVEN_ADMIN_PATH), Organisations, QSize(1280, 900));
     return *current;
 }
 
@@ -116,6 +99,36 @@ void clickTitle(int column)
     settle();
 }
 
+enum class Order { None, ByName };
+
+// The window as after start-up — no search text, any form of ownership, no
+// control view, the full list — with no order in force or ordered by name (as
+// after a title click on "Название" or a search of four letters).
+void startFrom(Order order)
+{
+    session();
+    MainFrm->edSearch->clear();
+    MainFrm->N39Click(); // "Показать полный список": every condition and view off
+    MainFrm->cbOwnership->setCurrentIndex(0);
+    if (order == Order::ByName) {
+        MainFrm->MainGrid->setSortMarker(u"shortname"_s, false);
+        DBMod->myOrgs->setOrder(u"shortname ASC"_s);
+    } else {
+        MainFrm->MainGrid->setSortMarker(QString(), false);
+        DBMod->myOrgs->setOrder(QString());
+    }
+    settle();
+    if (DBMod->myOrgs->recordCount() != Organisations || !DBMod->myOrgs->filter().isEmpty()) {
+        std::fprintf(stderr, "the window did not return to the full list\n");
+        std::exit(1);
+    }
+}
+
+Order orderOf(const benchmark::State& state, int arg)
+{
+    return state.range(arg) != 0 ? Order::ByName : Order::None;
+}
+
 void bareLoop(benchmark::State& state, const QString& sql)
 {
     session();
@@ -131,10 +144,11 @@ void bareLoop(benchmark::State& state, const QString& sql)
 // ---- filter change -----------------------------------------------------------
 
 // Ownership position 4 ("Частная"): from the full list to one form of ownership;
-// position 0 ("любая"): back from it to the full list.
+// position 0 ("любая"): back from it to the full list. The second argument: 1
+// with the list ordered by name, 0 with no order.
 void BM_Window_Ownership(benchmark::State& state)
 {
-    session();
+    startFrom(orderOf(state, 1));
     QComboBox* combo = MainFrm->cbOwnership;
     const int target = int(state.range(0));
     const int other = target == 0 ? 4 : 0;
@@ -148,7 +162,6 @@ void BM_Window_Ownership(benchmark::State& state)
         return;
     state.counters["rows"] = double(DBMod->myOrgs->recordCount());
     state.SetLabel(MainFrm->statusText().toStdString());
-    choose(combo, 0);
 }
 
 void BM_Bare_Ownership(benchmark::State& state)
@@ -160,17 +173,22 @@ void BM_Bare_Ownership(benchmark::State& state)
 // ---- search as you type ------------------------------------------------------
 
 // The fourth letter with an ownership condition in force: the list runs
-// without condition, ordered by name, and moves to the first match (range 1:
-// a text no name contains, so every name is compared).
+// without condition, ordered by name, and moves to the first match (first
+// argument 1: a text no name contains, so every name is compared). Second
+// argument 1: the list was already ordered by name (as after an earlier
+// search), 0: the first search, which orders it.
 void BM_Window_SearchFourthLetter(benchmark::State& state)
 {
-    session();
+    const Order order = orderOf(state, 1);
+    startFrom(order);
     QLineEdit* box = MainFrm->edSearch;
     const QString text = state.range(0) == 0 ? u"Школ"_s : u"Жжжж"_s;
     choose(MainFrm->cbOwnership, 4);
     for (auto _ : state) {
         state.PauseTiming();
         box->setText(text.left(3)); // applies the parts again: ownership=4
+        if (order == Order::None)
+            DBMod->myOrgs->setOrder(QString());
         settle();
         state.ResumeTiming();
         typeLetter(box, text.at(3));
@@ -179,15 +197,13 @@ void BM_Window_SearchFourthLetter(benchmark::State& state)
         return;
     state.counters["rows"] = double(DBMod->myOrgs->recordCount());
     state.counters["current_row"] = double(DBMod->myOrgs->currentRow());
-    box->clear();
-    choose(MainFrm->cbOwnership, 0);
 }
 
 // A fifth letter: the list is already unfiltered and ordered by name; it only
 // locates.
 void BM_Window_SearchFifthLetter(benchmark::State& state)
 {
-    session();
+    startFrom(Order::None);
     QLineEdit* box = MainFrm->edSearch;
     const QString text = state.range(0) == 0 ? u"Школа"_s : u"Жжжжж"_s;
     box->setText(text.left(4));
@@ -202,8 +218,6 @@ void BM_Window_SearchFifthLetter(benchmark::State& state)
     if (dialogsAsked(state))
         return;
     state.counters["current_row"] = double(DBMod->myOrgs->currentRow());
-    box->clear();
-    settle();
 }
 
 void BM_Bare_Open(benchmark::State& state)
@@ -213,13 +227,15 @@ void BM_Bare_Open(benchmark::State& state)
 
 // ---- ordering by column titles -------------------------------------------------
 
-// Range 0: "Код" (branch, sub-branch, number); 1: "Название". Every click flips
-// the direction, so each one orders the 100,000 rows anew.
+// Range 0: "Код" (branch, sub-branch, number); 1: "Название". The column is
+// ordered by one untimed click first; every timed click flips the direction,
+// so each one orders the 100,000 rows anew.
 void BM_Window_TitleClick(benchmark::State& state)
 {
-    session();
+    startFrom(Order::None);
     const int column = int(state.range(0));
     const QString field = column == 0 ? u"branch"_s : u"shortname"_s;
+    clickTitle(column);
     for (auto _ : state)
         clickTitle(column);
     if (dialogsAsked(state))
@@ -241,10 +257,11 @@ void BM_Bare_Order(benchmark::State& state)
 // ---- control views and row colours ------------------------------------------
 
 // "Задолженники по передаче (Упр.)" switched on: the list runs with its
-// condition and repaints (switching it off again is not timed).
+// condition and repaints (switching it off again is not timed). Argument 1:
+// with the list ordered by name, 0: with no order.
 void BM_Window_TransferView(benchmark::State& state)
 {
-    session();
+    startFrom(orderOf(state, 0));
     QAction* item = MainFrm->N9;
     for (auto _ : state) {
         item->trigger();
@@ -260,8 +277,6 @@ void BM_Window_TransferView(benchmark::State& state)
     settle();
     state.counters["rows"] = double(DBMod->myOrgs->recordCount());
     state.SetLabel(DBMod->myOrgs->filter().toStdString());
-    item->trigger();
-    settle();
 }
 
 void BM_Bare_TransferView(benchmark::State& state)
@@ -275,7 +290,7 @@ void BM_Bare_TransferView(benchmark::State& state)
 // again, untimed.
 void BM_Window_ScrollPage(benchmark::State& state)
 {
-    session();
+    startFrom(Order::None);
     rt::DBGrid* grid = MainFrm->MainGrid;
     const bool colours = state.range(0) != 0;
     if (!colours)
@@ -304,14 +319,27 @@ void BM_Window_ScrollPage(benchmark::State& state)
 }
 
 BENCHMARK(BM_Bare_Ownership)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Window_Ownership)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Window_Ownership)
+    ->ArgNames({"target", "sorted"})
+    ->ArgsProduct({{4, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Bare_Open)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Window_SearchFourthLetter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Window_SearchFourthLetter)
+    ->ArgNames({"nomatch", "sorted"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Window_SearchFifthLetter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Bare_Order)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Window_TitleClick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Bare_TransferView)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Window_TransferView)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Window_TransferView)
+    ->ArgName("sorted")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Window_ScrollPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

@@ -27,9 +27,18 @@ QString my_lower(const QVariant& value)
     return value.toString().toLower();
 }
 
-void TDumpComponent::WriteBackup(const QString& fileName)
+rt::SqlDumpWriter::Options TDumpComponent::ScriptOptions()
 {
     rt::SqlDumpWriter::Options options;
+    options.dataAccessName = u"Talven data access"_s;
+    options.dataAccessVersion = u"1.0"_s;
+    return options;
+}
+
+void TDumpComponent::WriteBackup(const QString& fileName, rt::Progress* progress)
+{
+    rt::SqlDumpWriter::Options options = ScriptOptions();
+    options.progress = progress;
     // The header names the database as the connection is configured.
     options.databaseName = u"talvendata.sdb"_s;
     rt::SqlDumpWriter(options).write(connection_, fileName);

@@ -2,6 +2,7 @@
 
 #include "runtime/core/Error.h"
 #include "runtime/db/Dataset.h"
+#include "runtime/dump/SqlDumpWriter.h"
 #include "runtime/sqlite/Sqlite.h"
 
 #include <QObject>
@@ -12,7 +13,8 @@
 
 namespace rt {
 class IniFile;
-}
+class Progress;
+} // namespace rt
 // A command that would need a number the register cannot hold (a 256th
 // branch code, an organisation number past 65535). Nothing is stored; the
 // window shows it as a warning.
@@ -27,7 +29,11 @@ class TDumpComponent {
 public:
     explicit TDumpComponent(rt::Connection& connection) : connection_(connection) {}
     // Writes the script; an existing file is replaced only by a complete one.
-    void WriteBackup(const QString& fileName);
+    // progress, when given, is told the count of rows written.
+    void WriteBackup(const QString& fileName, rt::Progress* progress = nullptr);
+    // The script's header names the program's data-access layer (its name and
+    // version); talven-admin's backup writes the same header.
+    static rt::SqlDumpWriter::Options ScriptOptions();
 
 private:
     rt::Connection& connection_;

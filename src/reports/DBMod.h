@@ -7,7 +7,8 @@ class SummaryRun;
 }
 namespace rt {
 class BarSeries;
-}
+class Progress;
+} // namespace rt
 
 // The program's data module: the data layer's part (connection, datasets,
 // look-ups, branch and numbering operations, detail-list commands, record
@@ -19,13 +20,14 @@ public:
     using TDBModData::TDBModData;
 
     // The organisation list as shown, and the losses by sub-branch (reports/lists).
-    bool ExportOrgList();
+    // progress, when given, is told the count of organisations written.
+    bool ExportOrgList(rt::Progress* progress = nullptr);
     void ReportLosses();
     // The list by branches (reports/branchlist).
-    void ReportBranchList();
+    void ReportBranchList(rt::Progress* progress = nullptr);
     // The summary passport (reports/summary); FillSummarySet computes set N
     // (1 to 8) of the passport and writes its cells.
-    void ReportSummary();
+    void ReportSummary(rt::Progress* progress = nullptr);
     void FillSummarySet(reports::SummaryRun& run, int N, const QString& condition);
     // The charts window (reports/charts): one point per branch with
     // organisations, added to the chart's series.

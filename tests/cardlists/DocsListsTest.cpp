@@ -51,8 +51,13 @@ TEST_F(DocsLists, DocumentsGridHasItsColumnsAndFourLevelTitle)
         const auto& [field, title, width] = expected[i];
         EXPECT_EQ(g->columns().at(i).field, QString::fromLatin1(field));
         EXPECT_EQ(g->columns().at(i).title, QString::fromUtf8(title));
-        EXPECT_EQ(g->horizontalHeader()->sectionSize(i), width) << field;
+        EXPECT_EQ(g->columns().at(i).width, width) << field;
     }
+    // Fitted to the list's width: nothing is cut off at the right.
+    int total = 0;
+    for (int i = 0; i < g->horizontalHeader()->count(); ++i)
+        total += g->horizontalHeader()->sectionSize(i);
+    EXPECT_EQ(total, g->viewport()->width());
     // The merged cells of the shared leading parts.
     const rt::HeaderLayout& header = g->gridHeader()->headerLayout();
     EXPECT_EQ(header.levels, 4);

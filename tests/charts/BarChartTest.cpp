@@ -3,6 +3,8 @@
 #include "runtime/widgets/chart/BarSeries.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QHorizontalBarSeries>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -36,6 +38,14 @@ TEST(BarChart, ElevenOrSixtyPointsAllGetABarAndAReadableLegendEntry)
         QApplication::processEvents();
 
         EXPECT_EQ(chart.barSeries()->count(), c.points);
+        // The first point is the top bar; each bar answers for its own point.
+        EXPECT_LT(chart.barRect(0).top(), chart.barRect(1).top());
+        for (int i : {0, c.points / 2, c.points - 1}) {
+            const QRectF bar = chart.barRect(i);
+            EXPECT_GE(bar.height(), 10.0) << i;
+            const QPointF scene = chart.chart()->mapToScene(bar.center());
+            EXPECT_EQ(chart.pointAt(chart.chartView()->mapFromScene(scene)), i);
+        }
         std::set<QRgb> colours;
         for (const auto& p : chart.series()->points())
             colours.insert(p.color.rgb());

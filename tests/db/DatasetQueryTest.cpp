@@ -246,4 +246,35 @@ TEST_F(DbFixture, FilterAfterATrailingLineComment)
     EXPECT_EQ(ds.recordCount(), 1);
 }
 
+// Whatever a registered SQL function throws ends the statement with an error
+// instead of unwinding through the engine.
+TEST_F(DbFixture, ARegisteredFunctionsExceptionBecomesTheStatementsError)
+{
+    const struct {
+        const char* name;
+        std::function<void()> raise;
+        QString text;
+    } cases[] = {
+        {"program error", [] { throw rt::Error(u"значение не годится"_s); }, u"значение не годится"_s},
+        {"out of memory", [] { throw std::bad_alloc(); }, u"out of memory"_s},
+        {"anything else", [] { throw 42; }, u"Ошибка в функции SQL"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.registerFunction(u"broken"_s, [&c](const QVariant&) -> QVariant {
+            c.raise();
+            return {};
+        });
+        try {
+            rt::Statement st(db, u"SELECT broken('x')"_s);
+            st.step();
+            ADD_FAILURE() << "no error raised";
+        } catch (const rt::DbError& e) {
+            EXPECT_EQ(e.message(), c.text);
+        }
+    }
+    rt::Statement st(db, u"SELECT count(*) FROM orgs"_s);
+    EXPECT_TRUE(st.step()) << "the connection goes on working";
+}
+
 } // namespace dbtest

@@ -1,7 +1,7 @@
 #include "DumpFixture.h"
 
 #include "runtime/core/Error.h"
-#include "runtime/dump/DataAccess.h"
+#include "runtime/core/Progress.h"
 #include "runtime/dump/SqlDumpWriter.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "runtime/text/Cp1251.h"
@@ -28,6 +28,8 @@ const QDateTime kDate(QDate(2024, 3, 5), QTime(14, 7, 9));
 rt::SqlDumpWriter::Options fixedOptions()
 {
     rt::SqlDumpWriter::Options o;
+    o.dataAccessName = u"Test data access"_s;
+    o.dataAccessVersion = u"2.5"_s;
     o.databaseName = u"talvendata.sdb"_s;
     o.scriptDate = kDate;
     o.locale = QLocale(QLocale::Russian, QLocale::Russia);
@@ -37,9 +39,8 @@ rt::SqlDumpWriter::Options fixedOptions()
 QByteArray expectedHeader(const QDateTime& date, const QLocale& locale)
 {
     const QByteArray version = QByteArray(sqlite3_libversion());
-    return "-- "_ba + rt::dataAccessName + " version: "_ba + rt::dataAccessVersion + "\r\n"_ba +
-           "-- SQLite server version: "_ba + version + "\r\n"_ba + "-- SQLite client version: "_ba + version +
-           "\r\n"_ba + "-- Script date "_ba +
+    return "-- Test data access version: 2.5\r\n"_ba + "-- SQLite server version: "_ba + version + "\r\n"_ba +
+           "-- SQLite client version: "_ba + version + "\r\n"_ba + "-- Script date "_ba +
            rt::cp1251::encode(rt::SqlDumpWriter::scriptDateText(date, locale)) + "\r\n"_ba +
            "-- ---------------------------------------------------------------------- \r\n"
            "-- Server: \r\n"
@@ -82,6 +83,31 @@ TEST_F(SqlDumpWriterTest, WritesTheSampleByteForByte)
     EXPECT_FALSE(script.contains("v_items"));
     for (const char* word : {"CREATE", "DROP", "ALTER", "BEGIN", "COMMIT"})
         EXPECT_FALSE(script.contains(word)) << word;
+}
+
+// The progress object hears every row once, counted across the tables, and
+// the script stays byte for byte the same.
+TEST_F(SqlDumpWriterTest, ProgressCountsEveryRowWritten)
+{
+    struct Counts : rt::Progress {
+        QList<qint64> seen;
+        void advance(qint64 done, qint64 total) override
+        {
+            EXPECT_EQ(total, -1);
+            seen << done;
+        }
+    } counts;
+    rt::SqlDumpWriter::Options o = fixedOptions();
+    o.progress = &counts;
+    const QString out = work.file(u"copy.sql"_s);
+    rt::SqlDumpWriter(o).write(db, out);
+    const QByteArray script = dumptest::readFile(out);
+    EXPECT_EQ(script, expectedHeader(kDate, o.locale) + dumptest::expectedSampleBody());
+    const qint64 inserts = script.count("\r\nINSERT INTO ");
+    ASSERT_GT(inserts, 0);
+    ASSERT_EQ(counts.seen.size(), inserts);
+    for (qsizetype i = 0; i < counts.seen.size(); ++i)
+        EXPECT_EQ(counts.seen[i], i + 1);
 }
 
 TEST(SqlDumpWriterDate, ShortDateAndLongTimeWithoutTimeAtMidnight)

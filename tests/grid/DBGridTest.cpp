@@ -88,7 +88,7 @@ TEST_F(DBGridTest, SortMarkerClicksDownUpDownAndMovesToAnotherColumnDown)
 
 TEST_F(DBGridTest, CtrlDeleteAsksAndDeletesOnlyOnOk)
 {
-    QApplication::setApplicationDisplayName(u"Тальвен"_s);
+    rt::Dialogs::setApplicationTitle(u"Тальвен"_s);
     rt::DialogScript script;
     script.answerMessage(rt::MsgButton::Cancel);
     script.answerMessage(rt::MsgButton::Ok);

@@ -5,6 +5,9 @@
 // the data module.
 #include "MainWindowFixture.h"
 
+#include "reports/summary/SummaryFigures.h"
+#include "runtime/widgets/chart/BarSeries.h"
+#include "runtime/xlsx/Workbook.h"
 #include "support/ForeignRegister.h"
 #include "support/OpenerSpy.h"
 
@@ -135,6 +138,9 @@ TEST_F(ForeignRegister, DetailRowsReportsBackupAndDeletion)
 {
     start();
     ASSERT_TRUE(orgs().locate(u"shortname"_s, u"Завод Прогресс"_s));
+    // The details panel reads codes and the supervisor stored as text.
+    EXPECT_EQ(w().dcbOwnership->currentText(), u"Муниципальная"_s);
+    EXPECT_EQ(w().lcbKurator->currentText(), u"Петров"_s);
     // Opened as the card opens them.
     for (rt::Dataset* detail :
          {DBMod->myDocs, DBMod->myLosses, DBMod->myChecks, DBMod->mySeminars, DBMod->myNames})
@@ -192,6 +198,36 @@ TEST_F(ForeignRegister, DetailRowsReportsBackupAndDeletion)
     w().N29->trigger();
     EXPECT_EQ(scalar(u"SELECT count(*) FROM organisations WHERE id = 1"_s), 0);
     EXPECT_EQ(script.messages().size(), 2) << "the backup's success and the question";
+}
+
+// The list by branches orders by number as numbers (9 before 10), the chart
+// counts organisations by a branch stored as text, and the summary passport
+// counts documents whose org_id is stored as text.
+TEST_F(ForeignRegister, ReportsReadNumbersStoredAsText)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEN_TEMPLATES_DIR "/list.xlsx"), work.file(u"list.xlsx"_s)));
+    start();
+    w().N18->trigger();
+    EXPECT_TRUE(script.messages().isEmpty());
+    ASSERT_EQ(spy.opened.size(), 1);
+    const rt::xlsx::Workbook book = rt::xlsx::Workbook::open(spy.opened.first());
+    QStringList column;
+    for (unsigned r = 5; r <= 8; ++r)
+        column << book.sheet(0).cell(r, 3).text;
+    EXPECT_EQ(column, (QStringList{QString(), QString(), u"Завод Прогресс"_s, u"Электросеть"_s}));
+
+    rt::BarSeries chart;
+    DBMod->FillBranchChart(chart);
+    ASSERT_EQ(chart.Count(), 1);
+    EXPECT_EQ(chart.point(0).value, 2);
+    EXPECT_EQ(chart.point(0).label, u"Промышленность"_s);
+
+    const std::vector<reports::SummaryFigures> sets =
+        reports::computeSummarySets(DBMod->myServer, {QString()});
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].organisations, 2);
+    EXPECT_EQ(sets[0].types[1].rows, 1);
+    EXPECT_EQ(sets[0].types[1].total, 25);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/OpenerSpy.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -41,6 +42,39 @@ TEST_F(HandOver, ExportShowsTheWorkbookOrTheFailureMessage)
     EXPECT_EQ(m.buttons, rt::MsgButtons(rt::MsgButton::Ok));
 }
 
+TEST_F(HandOver, ReportsFromTemplatesShowTheWholeListAfterwards)
+{
+    for (const QString& t : {u"list.xlsx"_s, u"summary.xlsx"_s})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEN_TEMPLATES_DIR "/") + t, work.file(t)));
+    start();
+    const int all = count();
+    for (QAction* report : {w().N18, w().N15}) {
+        SCOPED_TRACE(report->text().toStdString());
+        orgs().setFilter(u"id = 1"_s);
+        w().ShowOrgCount();
+        ASSERT_EQ(status(), u"Организаций: 1"_s);
+        opened.clear();
+        report->trigger();
+        EXPECT_EQ(opened.size(), 1);
+        EXPECT_TRUE(script.messages().isEmpty());
+        EXPECT_EQ(count(), all);
+        EXPECT_EQ(w().MainGrid->model()->rowCount(), all) << "the grid follows the list again";
+        EXPECT_EQ(status(), u"Организаций: %1"_s.arg(all));
+    }
+
+    // Without its template a report stops with the error display, the list untouched.
+    QFile::remove(work.file(u"list.xlsx"_s));
+    orgs().setFilter(u"id = 1"_s);
+    script.answerMessage(rt::MsgButton::Ok);
+    w().N18->trigger();
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].caption, u"Тальвен"_s);
+    EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Error);
+    EXPECT_TRUE(script.messages()[0].text.startsWith(u"Файл шаблона не найден: "_s))
+        << script.messages()[0].text.toStdString();
+    EXPECT_EQ(count(), 1);
+}
+
 TEST_F(HandOver, LossesListWithoutLossesSaysSo)
 {
     start();
@@ -67,12 +101,15 @@ TEST_F(HandOver, BackupAsksForTheFileAndReportsWhereItWent)
     EXPECT_EQ(r.defaultSuffix, u"sql"_s);
     EXPECT_EQ(r.proposedName, u"Копия_Тальвен"_s);
     EXPECT_FALSE(r.confirmOverwrite) << "an existing file is replaced without a question";
+    EXPECT_EQ(r.directory, TMainFrm::DocumentsFolder()) << "it starts in the user's documents";
+    EXPECT_NE(r.directory, QDir::currentPath());
 
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages()[0].caption, u"Резервная копия успешно создана"_s);
     EXPECT_EQ(script.messages()[0].text, u"Резервная копия данных сохранена в файле "_s + target);
     EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Information);
     const QByteArray written = test::readFile(target);
+    EXPECT_TRUE(written.startsWith("-- Talven data access version: 1.0\r\n"));
     EXPECT_TRUE(written.contains("\r\n-- Database: talvendata.sdb\r\n"));
     EXPECT_TRUE(written.contains("\r\nDELETE FROM organisations;\r\nINSERT INTO organisations VALUES (1, "));
 }

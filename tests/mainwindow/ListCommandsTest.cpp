@@ -77,18 +77,20 @@ TEST_F(MainWindowTest, DetailsAndTreeItemsShowAndHideTheirPanels)
     EXPECT_TRUE(w().gbDetails->isVisible());
 }
 
-TEST_F(MainWindowTest, NewOrganisationLeavesNothingPendingWhileThereIsNoCard)
+TEST_F(MainWindowTest, NewOrganisationCancelledInTheCardLeavesNothingPending)
 {
     start();
     const int before = count();
     for (QTreeWidgetItem* n : {static_cast<QTreeWidgetItem*>(nullptr), root(), node(1)}) {
         select(n);
+        answerCardCancel();
         w().N6->trigger();
         EXPECT_EQ(orgs().state(), rt::DatasetState::Browse);
         EXPECT_EQ(count(), before);
     }
     expand(1);
     select(node(4));
+    answerCardCancel();
     w().SpeedButton1->click();
     EXPECT_EQ(orgs().state(), rt::DatasetState::Browse);
     EXPECT_EQ(count(), 2); // the sub-branch's list, unchanged
@@ -111,6 +113,7 @@ TEST_F(MainWindowTest, NewOrganisationCodeForLongBranchCodes)
         expand(c.branch);
         select(node(c.subbranch));
         code.clear();
+        answerCardCancel();
         w().N6->trigger();
         EXPECT_EQ(code, c.code);
     }

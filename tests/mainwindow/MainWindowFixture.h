@@ -101,6 +101,16 @@ protected:
         start();
     }
 
+    // The card, when it is shown next, is closed with "Отменить".
+    void answerCardCancel()
+    {
+        script.answerModal([](QDialog* card) {
+            card->show();
+            card->reject();
+            return card->result();
+        });
+    }
+
     TMainFrm& w() const { return *MainFrm; }
     rt::Dataset& orgs() const { return *DBMod->myOrgs; }
     QString filter() const { return DBMod->myOrgs->filter(); }

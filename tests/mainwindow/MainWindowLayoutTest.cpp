@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, LayoutMatchesTheDesign)
     };
     const Col expected[] = {
         {"code", "Код", 65, 65, 85, true},
-        {"shortname", "Название", 268, 0, 0, true},
+        {"shortname", "Название", 268, TMainFrm::NameColumnMinWidth, 0, true},
         {"date_description", "Год описания|Упр.", 55, 50, 55, true},
         {"year_description_ls", "Год описания|ЛС", 55, 50, 55, false},
         {"date_movement", "Год передачи|Упр.", 55, 50, 55, true},

@@ -60,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(Databases, FailedStartTest, ::testing::Values("missing"
 TEST_F(MainWindowTest, GoodStartShowsEveryOrganisationAndTheCount)
 {
     start();
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), u"Тальвен"_s);
+    EXPECT_EQ(rt::Dialogs::applicationTitle(), u"Тальвен"_s);
+    // Qt appends its display name to every caption: none is set.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(w().windowTitle(), u"Тальвен"_s);
     EXPECT_EQ(CurrentYear, quint16(QDate::currentDate().year()));
     EXPECT_TRUE(script.messages().isEmpty());

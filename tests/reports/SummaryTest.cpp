@@ -193,10 +193,11 @@ TEST_F(SummarySmall, FailuresReopenTheListAsItWas)
         EXPECT_EQ(m.myOrgs->filter(), u"ownership = 4"_s);
         EXPECT_EQ(m.myOrgs->recordCount(), 2);
         EXPECT_EQ(m.myOrgs->currentRow(), c.listTouched ? 0 : 1) << "untouched before the template is read";
-        mod.reset();
-        m.myServer.close();
+        mod.reset(); // closes the connection
         QFile::remove(u"summary.xlsx"_s);
         spy.works = true;
+        for (const QString& f : std::as_const(spy.opened))
+            QFile::remove(f);
         spy.opened.clear();
         // Each case on a fresh register.
         QFile::remove(work.file(u"talvendata.sdb"_s));

@@ -1,10 +1,12 @@
 #include "runtime/ui/ErrorDisplay.h"
 #include "runtime/core/Error.h"
+#include "runtime/sqlite/Sqlite.h"
 #include "runtime/ui/Dialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -18,10 +20,10 @@ class ErrorDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousTitle_ = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(u"Тальвен"_s);
+        previousTitle_ = rt::Dialogs::applicationTitle();
+        rt::Dialogs::setApplicationTitle(u"Тальвен"_s);
     }
-    void TearDown() override { QGuiApplication::setApplicationDisplayName(previousTitle_); }
+    void TearDown() override { rt::Dialogs::setApplicationTitle(previousTitle_); }
 
 private:
     QString previousTitle_;
@@ -61,7 +63,9 @@ TEST_F(ErrorDisplayTest, GuardedShowsEveryKindOfError)
         std::function<void()> body;
         QString shown;
     } cases[] = {
-        {"rt::Error", [] { throw rt::DbError(u"database is locked"_s, 5); }, u"database is locked."_s},
+        {"rt::Error", [] { throw rt::Error(u"Запись не найдена"_s); }, u"Запись не найдена."_s},
+        {"rt::DbError without a code", [] { throw rt::DbError(u"no such column: x"_s); },
+         u"no such column: x."_s},
         {"std::exception", [] { throw std::runtime_error("Файл не найден."); }, u"Файл не найден."_s},
         {"other", [] { throw 42; }, u"Неизвестная ошибка."_s},
     };
@@ -93,4 +97,61 @@ TEST_F(ErrorDisplayTest, FailingDisplayDoesNotEscapeGuarded)
     EXPECT_FALSE(rt::guarded([] { throw rt::Error(u"boom"_s); }));
     ASSERT_EQ(script.unanswered().size(), 1);
     EXPECT_TRUE(script.unanswered().constFirst().contains(u"boom."_s));
+}
+
+// Errors a user can meet from the engine keep their own text, with the Russian
+// explanation of their code in front.
+TEST_F(ErrorDisplayTest, EngineErrorsGetTheirExplanationInFront)
+{
+    const struct {
+        int code;
+        const char* text;
+        const char* explanation; // empty: none
+    } cases[] = {
+        {5, "database is locked", "База данных занята другой программой"},
+        {6, "database table is locked", "База данных занята другой программой"},
+        {8, "attempt to write a readonly database", "доступен только для чтения"},
+        {13, "database or disk is full", "На диске не хватает места"},
+        {11, "database disk image is malformed", "Файл базы данных повреждён"},
+        {26, "file is not a database", "не является базой данных"},
+        {778, "disk I/O error", "Ошибка чтения или записи"}, // SQLITE_IOERR_WRITE
+        {1, "near \"x\": syntax error", ""},
+        {21, "bad parameter or other API misuse", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        DialogScript script;
+        script.answerMessage(MsgButton::Ok);
+        rt::guarded([&] { throw rt::DbError(QString::fromUtf8(c.text), c.code); });
+        ASSERT_EQ(script.messages().size(), 1);
+        const QString shown = script.messages().constFirst().text;
+        const QString own = QString::fromUtf8(c.text) + u'.';
+        if (*c.explanation == 0) {
+            EXPECT_EQ(shown, own);
+        } else {
+            EXPECT_TRUE(shown.section(u'\n', 0, 0).contains(QString::fromUtf8(c.explanation)))
+                << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(u"\n\n"_s + own)) << shown.toStdString();
+        }
+    }
+}
+
+// The real thing: another program holds the database while a row is stored.
+TEST_F(ErrorDisplayTest, ALockedDatabaseIsExplained)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"talvendata.sdb"_s);
+    rt::Connection other;
+    other.open(path, rt::Connection::Options{.create = true});
+    other.exec(u"CREATE TABLE t(x); BEGIN IMMEDIATE; INSERT INTO t VALUES (1)"_s);
+    rt::Connection ours;
+    ours.open(path, rt::Connection::Options{});
+
+    DialogScript script;
+    script.answerMessage(MsgButton::Ok);
+    EXPECT_FALSE(rt::guarded([&] { ours.exec(u"INSERT INTO t VALUES (2)"_s); }));
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().constFirst().text,
+              u"База данных занята другой программой: повторите команду, когда та её освободит.\n\n"
+              u"database is locked."_s);
 }

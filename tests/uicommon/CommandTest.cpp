@@ -22,10 +22,10 @@ class CommandTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousTitle_ = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(u"Тальвен"_s);
+        previousTitle_ = rt::Dialogs::applicationTitle();
+        rt::Dialogs::setApplicationTitle(u"Тальвен"_s);
     }
-    void TearDown() override { QGuiApplication::setApplicationDisplayName(previousTitle_); }
+    void TearDown() override { rt::Dialogs::setApplicationTitle(previousTitle_); }
 
 private:
     QString previousTitle_;

@@ -237,6 +237,50 @@ TEST_F(EngineTest, ExistingCellsOfAWrappedColumnWrapAndRangesSplit)
     EXPECT_EQ(back.sheet(0).columnWidth(3), 7.7109375);
 }
 
+// A row that holds wrapped text gets the height its longest text needs (not
+// marked custom, so a program that fits rows still does); other rows keep the default.
+TEST_F(EngineTest, RowsWithWrappedTextGetTheHeightTheirTextNeeds)
+{
+    Workbook book = Workbook::blank();
+    auto& s = book.sheet(0);
+    s.setColumnWidth(1, 12);
+    s.setColumnWidth(2, 12);
+    s.setColumnWrap(2);
+    const QString longText = u"слово слово слово слово слово слово"_s; // two words a line
+    s.setText(1, 1, longText);                                         // not wrapped: one line
+    s.setText(2, 2, u"короткий"_s);
+    s.setText(3, 2, longText);
+    s.setText(4, 2, u"один\nдва\nтри"_s);
+    s.setText(5, 2, longText + u' ' + longText);
+    book.save(path());
+    pugi::xml_document doc;
+    xlsxtest::parsePart(doc, xlsxtest::readZip(path()), "xl/worksheets/sheet1.xml");
+    auto height = [&](int r) {
+        const pugi::xml_node row = doc.select_node((u"//row[@r='%1']"_s.arg(r)).toUtf8().constData()).node();
+        EXPECT_FALSE(row.attribute("customHeight")) << r;
+        return row.attribute("ht").as_double();
+    };
+    EXPECT_EQ(height(1), 0) << "text that does not wrap keeps the default height";
+    EXPECT_EQ(height(2), 0) << "one line keeps the default height";
+    const double three = height(3);
+    EXPECT_GT(three, 30);
+    EXPECT_LT(three, 60);
+    EXPECT_NEAR(height(4), three, 0.5) << "three lines from line breaks";
+    EXPECT_GT(height(5), 1.7 * three);
+
+    // A template's own row height stays as it is.
+    const QString tpl = path(u"tpl.xlsx"_s);
+    xlsxtest::writeZip(tpl, xlsxtest::templateParts());
+    Workbook filled = Workbook::open(tpl);
+    filled.sheet(0).setCellWrap(1, 1);
+    filled.sheet(0).setText(1, 1, longText + longText + longText);
+    filled.save(path());
+    xlsxtest::parsePart(doc, xlsxtest::readZip(path()), "xl/worksheets/sheet1.xml");
+    const pugi::xml_node first = doc.select_node("//*[local-name()='row'][@r='1']").node();
+    EXPECT_STREQ(first.attribute("ht").value(), "30");
+    EXPECT_STREQ(first.attribute("customHeight").value(), "1");
+}
+
 TEST_F(EngineTest, StylesAreReusedNotMultiplied)
 {
     Workbook book = Workbook::blank();

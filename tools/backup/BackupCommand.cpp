@@ -1,6 +1,7 @@
 #include "CommandSupport.h"
 #include "Commands.h"
 
+#include "data/DBModUnit.h"
 #include "runtime/core/Error.h"
 #include "runtime/dump/SqlDumpWriter.h"
 #include "runtime/sqlite/Sqlite.h"
@@ -21,7 +22,7 @@ int backup(const QStringList& args)
     try {
         rt::Connection db;
         openExisting(db, args[0]);
-        rt::SqlDumpWriter().write(db, args[1]);
+        rt::SqlDumpWriter(TDumpComponent::ScriptOptions()).write(db, args[1]);
         return 0;
     } catch (const rt::Error& e) {
         QTextStream(stderr) << e.message() << u'\n';

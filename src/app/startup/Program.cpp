@@ -1,7 +1,9 @@
 #include "app/startup/Program.h"
 
 #include "reports/DBMod.h"
+#include "runtime/ui/Dialogs.h"
 #include "ui/card/AddressFormUnit.h"
+#include "ui/card/OrgFrmUnit.h"
 #include "ui/card/SetupFrmUnit.h"
 #include "ui/card/VisorFrmUnit.h"
 #include "ui/main/BranchFrmUnit.h"
@@ -17,11 +19,12 @@ Program::Program()
     // [help adapter] Loads before any window exists.
     SPHTMLHelpStartUp();
     TakeCurrentYear();
-    QGuiApplication::setApplicationDisplayName(u"Тальвен"_s);
+    rt::Dialogs::setApplicationTitle(u"Тальвен"_s);
 
     // The first window created is the application's main window.
     MainFrm = new TMainFrm;
-    // [TOrgFrm] The card window: OrgFrm = new TOrgFrm;
+    // The card window: its year edits already need CurrentYear.
+    OrgFrm = new TOrgFrm(MainFrm);
     DBMod = new TDBMod;
     // The address dialog reads its town and district lists here.
     AddressForm = new TAddressForm(MainFrm);
@@ -43,13 +46,15 @@ Program::~Program()
     BranchFrm = nullptr;
     delete AddressForm;
     AddressForm = nullptr;
+    // The card is bound to the data module's sources too.
+    delete OrgFrm;
+    OrgFrm = nullptr;
     // The main window's controls are bound to the data module's sources: the
     // window goes before the module whose datasets it shows.
     delete MainFrm;
     MainFrm = nullptr;
     delete DBMod;
     DBMod = nullptr;
-    // [TOrgFrm]
     // [help adapter] Closes its windows and unloads here.
     SPHTMLHelpShutDown();
 }

@@ -3,6 +3,7 @@
 #include "reports/DBMod.h"
 #include "reports/branchlist/FormLabel.h"
 #include "reports/spreadsheet/Spreadsheet.h"
+#include "runtime/core/Progress.h"
 
 #include <QHash>
 
@@ -12,9 +13,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Ordered by the numbers as numbers, also where a register made by another
+// tool stores them as text.
 const QString kSourceQuery =
     u"SELECT id, code, shortname, form_recieve, branch, subbranch FROM organisations "
-    u"ORDER BY branch, subbranch, num"_s;
+    u"ORDER BY CAST(branch AS INTEGER), CAST(subbranch AS INTEGER), CAST(num AS INTEGER)"_s;
 
 // The organisation list taken over for the report: the grid and the detail
 // lists are detached, the list runs the report's query unfiltered and in the
@@ -56,7 +59,7 @@ private:
 
 } // namespace
 
-void TDBMod::ReportBranchList()
+void TDBMod::ReportBranchList(rt::Progress* progress)
 {
     reports::Spreadsheet excel;
     excel.setVisible(true);
@@ -92,6 +95,7 @@ void TDBMod::ReportBranchList()
         qlonglong previousBranch = 0, previousSubbranch = 0;
         const int count = myOrgs->recordCount();
         for (int i = 0; i < count; ++i) {
+            rt::advance(progress, i, count);
             const qlonglong b = rt::asInt(myOrgs->value(i, branch));
             if (b != previousBranch) {
                 previousBranch = b;
@@ -111,5 +115,7 @@ void TDBMod::ReportBranchList()
         list.restore(false);
         throw;
     }
+    // The workbook is complete: it is written while the list is read again.
+    excel.showInBackground();
     list.restore(true);
 }

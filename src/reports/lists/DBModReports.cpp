@@ -2,6 +2,7 @@
 // the organisation list as shown, and the list of losses by sub-branch.
 #include "reports/DBMod.h"
 #include "reports/spreadsheet/Spreadsheet.h"
+#include "runtime/core/Progress.h"
 #include "runtime/ui/Dialogs.h"
 
 #include <QDate>
@@ -38,7 +39,7 @@ void writeTitles(reports::SpreadsheetSheet& sheet, const QStringList& titles)
 
 } // namespace
 
-bool TDBMod::ExportOrgList()
+bool TDBMod::ExportOrgList(rt::Progress* progress)
 {
     try {
         reports::Spreadsheet excel;
@@ -63,8 +64,10 @@ bool TDBMod::ExportOrgList()
         // end, instead of at every row.
         rt::DisabledSource quiet(*srcOrgs);
         myOrgs->first();
+        const int count = myOrgs->recordCount();
         int r = 2;
         while (!myOrgs->eof()) {
+            rt::advance(progress, r - 2, count);
             sheet.setCell(r, 1, rt::asText(myOrgs->value(code)));
             sheet.setCell(r, 2, rt::asText(myOrgs->value(name)));
             for (int i = 0; i < 4; ++i)

@@ -2,6 +2,7 @@
 // filled into a copy of summary.xlsx.
 #include "reports/DBMod.h"
 #include "reports/summary/SummaryRun.h"
+#include "runtime/core/Progress.h"
 #include "runtime/ui/Dialogs.h"
 
 #include <QDate>
@@ -21,7 +22,7 @@ int yearNow()
 
 } // namespace
 
-void TDBMod::ReportSummary()
+void TDBMod::ReportSummary(rt::Progress* progress)
 {
     reports::Spreadsheet excel;
     excel.setVisible(false);
@@ -39,8 +40,11 @@ void TDBMod::ReportSummary()
     reports::SummaryRun run(excel, myServer, reports::summaryConditions());
     try {
         const QStringList& conditions = reports::summaryConditions();
-        for (int N = 1; N <= conditions.size(); ++N)
+        // The first set computes the figures of all eight.
+        for (int N = 1; N <= conditions.size(); ++N) {
+            rt::advance(progress, N - 1, conditions.size());
             FillSummarySet(run, N, conditions[N - 1]);
+        }
         excel.setVisible(true);
     } catch (...) {
         // The list comes back as it was before the report.

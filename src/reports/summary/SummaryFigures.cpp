@@ -31,6 +31,30 @@ bool emptyAt(const rt::Statement& st, int column)
     return st.columnClass(column) == rt::StorageClass::Null;
 }
 
+// The organisation a documents row names, as the engine compares org_id with
+// an integer key: an integer, or a number stored as text (a register made by
+// another tool may declare the column VARCHAR) or as a whole real.
+bool organisationKeyAt(const rt::Statement& st, int column, qint64& key)
+{
+    switch (st.columnClass(column)) {
+    case rt::StorageClass::Integer:
+        key = st.int64(column);
+        return true;
+    case rt::StorageClass::Text: {
+        bool ok = false;
+        key = st.text(column).trimmed().toLongLong(&ok);
+        return ok;
+    }
+    case rt::StorageClass::Real: {
+        const double x = st.real(column);
+        key = qint64(x);
+        return double(key) == x;
+    }
+    default:
+        return false;
+    }
+}
+
 // Sums saturate instead of wrapping: a figure that far out is reported as
 // outside its counter either way.
 void add(qint64& sum, qint64 value)
@@ -98,12 +122,13 @@ std::vector<SummaryFigures> computeSummarySets(rt::Connection& db, const QString
     rt::Statement st(db, u"SELECT org_id, doctype, total, date_s, date_e, epmk_total, epmk_date_s, "
                          u"epmk_date_e, stored_overdue, units_per_year FROM documents"_s);
     while (st.step()) {
-        if (st.columnClass(0) != rt::StorageClass::Integer || emptyAt(st, 1))
+        qint64 organisation = 0;
+        if (!organisationKeyAt(st, 0, organisation) || emptyAt(st, 1))
             continue;
         const qint64 type = intAt(st, 1);
         if (type < kFirstDocType || type > kLastDocType)
             continue;
-        const auto it = organisations.constFind(st.int64(0));
+        const auto it = organisations.constFind(organisation);
         if (it == organisations.constEnd())
             continue;
         const Organisation& o = *it;

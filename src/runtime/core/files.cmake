@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES Error.h)
+set(COMPONENT_SOURCES Error.h Progress.h)

@@ -1,6 +1,6 @@
 #include "runtime/dump/SqlDumpWriter.h"
 
-#include "runtime/dump/DataAccess.h"
+#include "runtime/core/Progress.h"
 #include "runtime/dump/SqlLiteral.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "runtime/text/Cp1251.h"
@@ -156,10 +156,12 @@ private:
     throw DbError(db.lastError(), sqlite3_errcode(db.handle()));
 }
 
-void writeHeader(QByteArray& out, const QString& databaseName, const QString& date)
+void writeHeader(QByteArray& out, const SqlDumpWriter::Options& options, const QString& databaseName,
+                 const QString& date)
 {
     const QByteArray version = Connection::libraryVersion().toLatin1();
-    out += "-- "_ba + dataAccessName + " version: "_ba + dataAccessVersion + "\r\n"_ba;
+    out += "-- "_ba + cp1251::encode(options.dataAccessName) + " version: "_ba +
+           cp1251::encode(options.dataAccessVersion) + "\r\n"_ba;
     out += "-- SQLite server version: "_ba + version + "\r\n"_ba;
     out += "-- SQLite client version: "_ba + version + "\r\n"_ba;
     out += "-- Script date "_ba + cp1251::encode(date) + "\r\n"_ba;
@@ -169,7 +171,8 @@ void writeHeader(QByteArray& out, const QString& databaseName, const QString& da
     out += "\r\n"_ba;
 }
 
-void writeTable(Connection& db, ScriptFile& file, const QByteArray& utf8Name)
+void writeTable(Connection& db, ScriptFile& file, const QByteArray& utf8Name, Progress* progress,
+                qint64& rows)
 {
     const QByteArray name = sql::quotedName(utf8Name);
     // The query names the table exactly as it is stored, quoted for the engine.
@@ -223,6 +226,7 @@ void writeTable(Connection& db, ScriptFile& file, const QByteArray& utf8Name)
         }
         out += ");\r\n"_ba;
         file.flushIfFull();
+        advance(progress, ++rows);
     }
 }
 
@@ -267,10 +271,11 @@ void SqlDumpWriter::write(Connection& db, const QString& fileName) const
 
     ScriptFile file(fileName, options_);
     const QDateTime date = options_.scriptDate.isValid() ? options_.scriptDate : QDateTime::currentDateTime();
-    writeHeader(file.buffer(), options_.databaseName.isEmpty() ? db.path() : options_.databaseName,
+    writeHeader(file.buffer(), options_, options_.databaseName.isEmpty() ? db.path() : options_.databaseName,
                 scriptDateText(date, options_.locale));
+    qint64 rows = 0;
     for (const QByteArray& table : tables)
-        writeTable(db, file, table);
+        writeTable(db, file, table, options_.progress, rows);
     file.commit();
 }
 

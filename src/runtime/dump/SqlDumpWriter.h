@@ -13,6 +13,7 @@
 namespace rt {
 
 class Connection;
+class Progress;
 
 // Writes the data of a whole database as an SQL script: an eight-line header,
 // then for every table of the catalogue (in byte order of name, views left out)
@@ -30,6 +31,10 @@ public:
     using SyncFunction = std::function<int(int fd)>;
 
     struct Options {
+        // Line 1 of the header: the name and version of the data-access layer
+        // the program that writes the script names for itself.
+        QString dataAccessName;
+        QString dataAccessVersion;
         // Line 7 of the header; empty means the connection's path as opened.
         QString databaseName;
         // Line 4 of the header; invalid means the current local time.
@@ -39,6 +44,8 @@ public:
         WriteFunction writeFunction;
         // Replaces fsync(2) of the file and of its folder, likewise.
         SyncFunction syncFunction;
+        // Told the count of rows written (of every table) as they are written.
+        Progress* progress = nullptr;
     };
 
     SqlDumpWriter() = default;

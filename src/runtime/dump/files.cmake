@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES DataAccess.h SqlLiteral.h SqlLiteral.cpp SqlDumpWriter.h SqlDumpWriter.cpp)
+set(COMPONENT_SOURCES SqlLiteral.h SqlLiteral.cpp SqlDumpWriter.h SqlDumpWriter.cpp)

@@ -7,6 +7,9 @@
 
 #include <sqlite3.h>
 
+#include <exception>
+#include <new>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace rt {
@@ -340,27 +343,29 @@ bool Connection::tableExists(const QString& name)
 
 namespace {
 
-void callTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+// Runs a registered text function for SQLite. No exception may unwind through
+// SQLite's C code: every one becomes the statement's error.
+void callTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) noexcept
 {
-    auto* fn = static_cast<Connection::TextFunction*>(sqlite3_user_data(ctx));
-    QVariant arg;
-    if (argc > 0) {
-        switch (sqlite3_value_type(argv[0])) {
-        case SQLITE_NULL:
-            break;
-        case SQLITE_INTEGER:
-            arg = qlonglong(sqlite3_value_int64(argv[0]));
-            break;
-        case SQLITE_FLOAT:
-            arg = sqlite3_value_double(argv[0]);
-            break;
-        default: {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-            arg = QString::fromUtf8(p, sqlite3_value_bytes(argv[0]));
-        }
-        }
-    }
     try {
+        auto* fn = static_cast<Connection::TextFunction*>(sqlite3_user_data(ctx));
+        QVariant arg;
+        if (argc > 0) {
+            switch (sqlite3_value_type(argv[0])) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_INTEGER:
+                arg = qlonglong(sqlite3_value_int64(argv[0]));
+                break;
+            case SQLITE_FLOAT:
+                arg = sqlite3_value_double(argv[0]);
+                break;
+            default: {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+                arg = QString::fromUtf8(p, sqlite3_value_bytes(argv[0]));
+            }
+            }
+        }
         const QVariant r = (*fn)(arg);
         if (storageClass(r) == StorageClass::Null) {
             sqlite3_result_null(ctx);
@@ -369,8 +374,12 @@ void callTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             sqlite3_result_text64(ctx, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT,
                                   SQLITE_UTF8);
         }
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(ctx, "Ошибка в функции SQL", -1);
     }
 }
 

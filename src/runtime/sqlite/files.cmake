@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES Sqlite.h Sqlite.cpp)
+set(COMPONENT_SOURCES Sqlite.h Sqlite.cpp EngineErrors.h EngineErrors.cpp)

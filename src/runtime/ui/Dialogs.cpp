@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,6 +18,12 @@ namespace rt {
 namespace {
 
 DialogScript* g_current = nullptr;
+
+QString& applicationTitleStore()
+{
+    static QString title;
+    return title;
+}
 
 QMessageBox::Icon toQtIcon(MsgIcon icon)
 {
@@ -95,6 +104,25 @@ QString withDefaultSuffix(const QString& path, const QString& suffix)
     return path + u'.' + suffix;
 }
 
+// Wide enough for its caption in the title bar (the window manager's font is
+// usually larger and bold, and the buttons of the bar take room too) and for
+// the current text in the edit box, within the screen.
+void fitInputBox(QInputDialog& dialog, const QString& caption, const QString& text)
+{
+    dialog.ensurePolished();
+    const QFontMetrics metrics(dialog.font());
+    QFont titleFont = dialog.font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    const int forCaption = QFontMetrics(titleFont).horizontalAdvance(caption) + 140;
+    const int forText = metrics.horizontalAdvance(text) + 80;
+    int width = std::max({dialog.sizeHint().width(), forCaption, forText, 320});
+    const QScreen* screen = dialog.screen();
+    if (screen)
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    dialog.resize(width, dialog.sizeHint().height());
+}
+
 [[noreturn]] void unanswered(QList<QString>& list, const QString& what)
 {
     list.append(what);
@@ -102,6 +130,16 @@ QString withDefaultSuffix(const QString& path, const QString& suffix)
 }
 
 } // namespace
+
+void Dialogs::setApplicationTitle(const QString& title)
+{
+    applicationTitleStore() = title;
+}
+
+QString Dialogs::applicationTitle()
+{
+    return applicationTitleStore();
+}
 
 MsgButton Dialogs::message(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
                            MsgButtons buttons)
@@ -127,9 +165,13 @@ QString Dialogs::input(QWidget* parent, const QString& caption, const QString& p
         const std::optional<QString> answer = script->inputAnswers_.takeFirst();
         return answer ? *answer : initial;
     }
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, initial, &ok);
-    return ok ? text : initial;
+    QInputDialog dialog(parent);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(initial);
+    fitInputBox(dialog, caption, initial);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : initial;
 }
 
 QString Dialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
@@ -148,6 +190,8 @@ QString Dialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
         dialog.setNameFilter(filter);
     if (!request.defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.directory.isEmpty())
+        dialog.setDirectory(request.directory);
     if (!request.proposedName.isEmpty())
         dialog.selectFile(request.proposedName);
     if (!request.confirmOverwrite)

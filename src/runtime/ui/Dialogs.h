@@ -31,6 +31,13 @@ struct ShownMessage {
 // call shows the real dialog; a test installs a DialogScript that answers.
 class Dialogs {
 public:
+    // The application title: the caption of the runtime's own boxes (the
+    // general error display, a grid's delete question). It is kept here, not
+    // as Qt's application display name, which Qt would append to the caption
+    // of every window ("Внимание — Тальвен"): captions are exactly as given.
+    static void setApplicationTitle(const QString& title);
+    static QString applicationTitle();
+
     // Shows a modal message box; returns the button pressed.
     static MsgButton message(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
                              MsgButtons buttons = MsgButton::Ok);
@@ -45,6 +52,7 @@ public:
         QString defaultSuffix; // without dot
         QString proposedName;  // file name proposed in the dialog
         bool confirmOverwrite = true;
+        QString directory; // the folder the dialog starts in (empty: the working directory)
     };
     // The file-save dialog: the chosen path (with the default suffix added
     // when the name has none), or empty on Cancel.

@@ -1,6 +1,7 @@
 #include "runtime/ui/ErrorDisplay.h"
 
 #include "runtime/core/Error.h"
+#include "runtime/sqlite/EngineErrors.h"
 #include "runtime/ui/Dialogs.h"
 
 #include <QGuiApplication>
@@ -27,6 +28,8 @@ QString textOf(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const DbError& e) {
+        return explainedEngineError(e.code(), e.message());
     } catch (const Error& e) {
         return e.message();
     } catch (const std::exception& e) {
@@ -40,8 +43,7 @@ QString textOf(const std::exception_ptr& error)
 
 void showError(const QString& text, QWidget* parent)
 {
-    Dialogs::message(parent, QGuiApplication::applicationDisplayName(), withFullStop(text), MsgIcon::Error,
-                     MsgButton::Ok);
+    Dialogs::message(parent, Dialogs::applicationTitle(), withFullStop(text), MsgIcon::Error, MsgButton::Ok);
 }
 
 void showException(std::exception_ptr error, QWidget* parent)

@@ -127,8 +127,10 @@ struct WorkbookModel;
 
 // Reads a worksheet part: its cells into the compact rows, the rest as a DOM.
 void loadSheet(SheetModel& sheet, const std::string& bytes, WorkbookModel& book);
-// Recomputes <dimension> and returns the stream that writes the sheet part.
-std::unique_ptr<PartStream> sheetStream(SheetModel& sheet);
+// Recomputes <dimension> and returns the stream that writes the sheet part;
+// rows holding wrapped text get the height their text needs (RowHeight.h).
+std::unique_ptr<PartStream> sheetStream(SheetModel& sheet, const Styles& styles,
+                                        const SharedStrings& strings);
 std::unique_ptr<PartStream> stringsStream(const SharedStrings& strings);
 
 struct WorkbookModel {

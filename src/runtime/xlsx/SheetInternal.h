@@ -13,7 +13,7 @@
 namespace rt::xlsx::detail {
 
 // Stands in for the rows inside <sheetData> from reading a sheet until saving it.
-inline constexpr std::string_view kMarker = "@@talven:sheetData@@";
+inline constexpr std::string_view kMarker = "@@rt-xlsx:sheetData@@";
 
 inline void appendAttr(std::string& out, const char* name, const char* value)
 {

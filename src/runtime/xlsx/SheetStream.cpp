@@ -3,11 +3,13 @@
 #include "runtime/core/Error.h"
 #include "runtime/xlsx/Model.h"
 #include "runtime/xlsx/Package.h"
+#include "runtime/xlsx/RowHeight.h"
 #include "runtime/xlsx/SheetInternal.h"
 #include "runtime/xlsx/Xml.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
@@ -63,10 +65,75 @@ private:
     size_t pos_ = 0;
 };
 
+// The heights (in points) that rows holding wrapped text need, one per row
+// of the sheet, 0 where the row keeps its own height or needs no more than one line.
+std::vector<float> wrappedRowHeights(const SheetModel& sheet, const Styles& styles,
+                                     const SharedStrings& strings)
+{
+    std::vector<float> heights;
+    std::vector<std::int8_t> wraps(styles.count(), -1); // per style: -1 unknown, 0 no, 1 yes
+    auto wrapped = [&](std::uint32_t xf) {
+        if (xf >= wraps.size())
+            return false;
+        if (wraps[xf] < 0)
+            wraps[xf] = styles.isWrapped(xf) ? 1 : 0;
+        return wraps[xf] == 1;
+    };
+    const pugi::xml_node root = sheet.doc.document_element();
+    const pugi::xml_node format = child(root, "sheetFormatPr");
+    const int mdw = styles.maxDigitWidth();
+    double defaultWidth = attrDouble(attr(format, "defaultColWidth"), 0);
+    if (defaultWidth <= 0)
+        defaultWidth = std::trunc((attrDouble(attr(format, "baseColWidth"), 8) * mdw + 5) / mdw * 256) / 256;
+    double lineHeight = attrDouble(attr(format, "defaultRowHeight"), 0);
+    if (lineHeight <= 0)
+        lineHeight = 15;
+    std::vector<double> widths; // per column, index 0 unused; past the end: the default
+    for (pugi::xml_node c = child(root, "cols").first_child(); c; c = c.next_sibling()) {
+        if (localName(c.name()) != "col" || !attr(c, "width"))
+            continue;
+        const unsigned lo = std::max(1u, attr(c, "min").as_uint());
+        const unsigned hi = std::min(kMaxColumns, attr(c, "max").as_uint());
+        if (lo > hi || hi > 4096)
+            continue;
+        if (widths.size() <= hi)
+            widths.resize(hi + 1, -1);
+        std::fill(widths.begin() + lo, widths.begin() + hi + 1, attrDouble(attr(c, "width"), defaultWidth));
+    }
+    auto width = [&](unsigned column) {
+        return column < widths.size() && widths[column] >= 0 ? widths[column] : defaultWidth;
+    };
+
+    for (size_t i = 0; i < sheet.rows.size(); ++i) {
+        const Row& row = sheet.rows[i];
+        if (row.extra && sheet.rowAttrs[row.extra - 1].find(" ht=") != std::string::npos)
+            continue; // the template's own height stays
+        int lines = 1;
+        for (const Cell& c : row.cells) {
+            if (c.kind != Kind::Shared || strings.isRaw(c.v.index) || !wrapped(c.style))
+                continue;
+            lines = std::max(lines,
+                             wrappedLineCount(strings.item(c.v.index), columnTextPixels(width(c.column), mdw),
+                                              mdw, styles.isBold(c.style)));
+        }
+        if (lines > 1) {
+            if (heights.empty())
+                heights.resize(sheet.rows.size(), 0);
+            // A row of one line has room above and below its text; each
+            // further line adds the font's own line height, about three
+            // quarters of that row (as LibreOffice lays out wrapped text, the
+            // program these workbooks open in). 409 points is the format's limit.
+            const double height = lineHeight * (0.24 + 0.76 * lines);
+            heights[i] = static_cast<float>(std::min(409.0, std::ceil(height * 4) / 4));
+        }
+    }
+    return heights;
+}
+
 class SheetStream : public PhasedStream {
 public:
-    SheetStream(const SheetModel& sheet, std::string head, std::string tail)
-        : sheet_(sheet), head_(std::move(head)), tail_(std::move(tail))
+    SheetStream(const SheetModel& sheet, std::string head, std::string tail, std::vector<float> heights)
+        : sheet_(sheet), head_(std::move(head)), tail_(std::move(tail)), heights_(std::move(heights))
     {
         const std::string& p = sheet.prefix;
         rowOpen_ = "<" + p + "row r=\"";
@@ -88,8 +155,10 @@ private:
         if (phase_ == 1) {
             const auto& rows = sheet_.rows;
             const size_t target = buf_.size() + (256u << 10);
-            while (next_ < rows.size() && buf_.size() < target)
-                writeRow(rows[next_++]);
+            while (next_ < rows.size() && buf_.size() < target) {
+                writeRow(rows[next_], next_ < heights_.size() ? heights_[next_] : 0);
+                ++next_;
+            }
             if (next_ == rows.size())
                 phase_ = 2;
             return;
@@ -98,7 +167,7 @@ private:
         phase_ = 3;
     }
 
-    void writeRow(const Row& row)
+    void writeRow(const Row& row, float height)
     {
         if (row.cells.empty() && row.style == 0 && !row.customFormat && row.extra == 0)
             return;
@@ -117,6 +186,11 @@ private:
             buf_ += " customFormat=\"1\"";
         if (row.extra)
             buf_ += sheet_.rowAttrs[row.extra - 1];
+        if (height > 0) {
+            buf_ += " ht=\"";
+            appendNumber(buf_, height);
+            buf_ += '"';
+        }
         if (row.cells.empty()) {
             buf_ += "/>";
             return;
@@ -180,6 +254,7 @@ private:
 
     const SheetModel& sheet_;
     std::string head_, tail_;
+    std::vector<float> heights_;
     std::string rowOpen_, rowClose_, cellOpen_, cellClose_, vOpen_, vClose_;
 };
 
@@ -240,7 +315,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<PartStream> sheetStream(SheetModel& sheet)
+std::unique_ptr<PartStream> sheetStream(SheetModel& sheet, const Styles& styles, const SharedStrings& strings)
 {
     unsigned minRow = 0, maxRow = 0, minCol = 0, maxCol = 0;
     for (const Row& row : sheet.rows) {
@@ -273,7 +348,8 @@ std::unique_ptr<PartStream> sheetStream(SheetModel& sheet)
     const size_t at = text.find(kMarker);
     if (at == std::string::npos)
         throw Error(u"Внутренняя ошибка: не найдено место данных листа"_s);
-    return std::make_unique<SheetStream>(sheet, text.substr(0, at), text.substr(at + kMarker.size()));
+    return std::make_unique<SheetStream>(sheet, text.substr(0, at), text.substr(at + kMarker.size()),
+                                         wrappedRowHeights(sheet, styles, strings));
 }
 
 std::unique_ptr<PartStream> stringsStream(const SharedStrings& strings)

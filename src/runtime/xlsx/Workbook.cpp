@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -489,6 +491,20 @@ int Workbook::truncatedTexts() const
     return d_->truncated;
 }
 
+namespace {
+std::atomic<int> saveLevel{Workbook::kDefaultDeflateLevel};
+} // namespace
+
+void Workbook::setDeflateLevel(int level)
+{
+    saveLevel = std::clamp(level, 0, 9);
+}
+
+int Workbook::deflateLevel()
+{
+    return saveLevel;
+}
+
 void Workbook::save(const QString& path) const
 {
     detail::WorkbookModel& m = *d_;
@@ -576,7 +592,7 @@ void Workbook::save(const QString& path) const
     // streams the archive) expects: the content types first, then the
     // relationships, the workbook and its styles, whatever else the template
     // brought, and the large parts, sheets and shared strings, last.
-    detail::PackageWriter writer(1);
+    detail::PackageWriter writer(deflateLevel());
     writer.add("[Content_Types].xml", detail::serialize(types));
     writer.add(m.rootRelsPart, m.rawParts.at(m.rootRelsPart));
     writer.add(m.workbookRelsPart, detail::serialize(m.workbookRels));
@@ -586,7 +602,7 @@ void Workbook::save(const QString& path) const
         if (name != m.rootRelsPart)
             writer.add(name, bytes);
     for (auto& sheet : m.sheets)
-        writer.addStream(sheet->partName, detail::sheetStream(*sheet));
+        writer.addStream(sheet->partName, detail::sheetStream(*sheet, m.styles, m.strings));
     if (!m.stringsPart.empty())
         writer.addStream(m.stringsPart, detail::stringsStream(m.strings));
 

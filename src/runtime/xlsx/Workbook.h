@@ -117,6 +117,12 @@ public:
     // How many texts were cut to kMaxTextLength so far.
     int truncatedTexts() const;
 
+    // The deflate level (0 to 9) every save() compresses the parts at. The
+    // program keeps the default; benchmarks compare at other levels.
+    static constexpr int kDefaultDeflateLevel = 1;
+    static void setDeflateLevel(int level); // clamped to 0..9
+    static int deflateLevel();
+
 private:
     explicit Workbook(std::unique_ptr<detail::WorkbookModel> model);
     std::unique_ptr<detail::WorkbookModel> d_;

@@ -3,6 +3,7 @@ set(COMPONENT_SOURCES
     Worksheet.cpp WorksheetFormat.cpp
     Model.h
     SheetInternal.h SheetModel.cpp SheetLoad.cpp SheetStream.cpp
+    RowHeight.h RowHeight.cpp
     Styles.cpp
     Package.h Package.cpp
     Xml.h Xml.cpp)

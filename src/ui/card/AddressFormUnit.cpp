@@ -208,7 +208,7 @@ void TAddressForm::FormCreate()
          {std::pair{CityBox, u"cities.dat"_s}, std::pair{RaionBox, u"regions.dat"_s}}) {
         QStringList entries;
         if (!addresslists::read(file, entries)) {
-            rt::Dialogs::message(this, QGuiApplication::applicationDisplayName(),
+            rt::Dialogs::message(this, rt::Dialogs::applicationTitle(),
                                  u"Не удается открыть файл \"%1\"."_s.arg(file), rt::MsgIcon::Error,
                                  rt::MsgButton::Ok);
             return;

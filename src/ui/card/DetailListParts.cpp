@@ -132,4 +132,7 @@ void SetUpDetailGrid(rt::DBGrid* grid, const QString& accessibleName, bool rowIn
     grid->setTabKeyNavigation(true);
     grid->setConfirmDelete(true);
     grid->setConfirmDeleteText(u"Удалить запись?"_s);
+    // The columns share the list's width in proportion to their widths, so
+    // that none is cut off where the fonts are wider than the widths allow.
+    grid->setFitColumnsToWidth(true);
 }

@@ -39,5 +39,6 @@ QIcon SaveRowIcon();
 
 // An editable detail grid: title, column and row lines, Tab between cells, a
 // question before its own delete key removes a row, a new row left unchanged
-// dropped when the focus leaves; the row indicator as asked.
+// dropped when the focus leaves; the row indicator as asked; the columns
+// fitted to the list's width in proportion to their widths.
 void SetUpDetailGrid(rt::DBGrid* grid, const QString& accessibleName, bool rowIndicator);

@@ -88,7 +88,7 @@ void TOrgDocsLists::createControls()
     grDocs->setNeverShowVerticalScrollBar(true);
     grDocs->setColumns(DocsColumns());
     auto* docs = new QVBoxLayout(gbDocs);
-    docs->setContentsMargins(6, 4, 6, 6);
+    docs->setContentsMargins(3, 3, 3, 3);
     docs->setSpacing(2);
     docs->addLayout(docButtons.row);
     docs->addWidget(grDocs, 1);
@@ -122,13 +122,13 @@ void TOrgDocsLists::createControls()
         edits->addWidget(control, row++, 1);
     }
     auto* losses = new QVBoxLayout(gbLosses);
-    losses->setContentsMargins(6, 4, 6, 6);
+    losses->setContentsMargins(3, 3, 3, 3);
     losses->setSpacing(4);
     losses->addWidget(grDocLoss, 1);
     losses->addLayout(edits);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(gbDocs, 5);
     layout->addWidget(gbLosses, 4);

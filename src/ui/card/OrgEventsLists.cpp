@@ -81,7 +81,7 @@ void TOrgEventsLists::createControls()
     lblRecommend->setBuddy(edRecommend);
     edRecommend->setAccessibleName(lblRecommend->text());
     auto* checks = new QVBoxLayout(gbChecks);
-    checks->setContentsMargins(6, 4, 6, 6);
+    checks->setContentsMargins(3, 3, 3, 3);
     checks->setSpacing(2);
     checks->addLayout(checkButtons.row);
     checks->addWidget(grChecks, 1);
@@ -102,13 +102,13 @@ void TOrgEventsLists::createControls()
     SetUpDetailGrid(grSeminar, gbSeminars->title(), true);
     grSeminar->setColumns(SeminarColumns());
     auto* seminars = new QVBoxLayout(gbSeminars);
-    seminars->setContentsMargins(6, 4, 6, 6);
+    seminars->setContentsMargins(3, 3, 3, 3);
     seminars->setSpacing(2);
     seminars->addLayout(seminarButtons.row);
     seminars->addWidget(grSeminar, 1);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(gbChecks, 3);
     layout->addWidget(gbSeminars, 2);

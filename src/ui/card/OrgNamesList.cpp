@@ -5,6 +5,7 @@
 #include "ui/card/DetailListParts.h"
 #include "ui/common/Command.h"
 
+#include <QGroupBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -13,21 +14,26 @@ using namespace Qt::Literals::StringLiterals;
 TOrgNamesList::TOrgNamesList(QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"OrgNamesList"_s);
-    const DetailButtons buttons = MakeDetailButtons(this, {"btnNewName", u"Новая запись"_s},
+    gbNames = new QGroupBox(u"Переименования"_s, this);
+    gbNames->setObjectName(u"gbNames"_s);
+    const DetailButtons buttons = MakeDetailButtons(gbNames, {"btnNewName", u"Новая запись"_s},
                                                     {"btnDelName", u"Удалить текущую запись"_s},
                                                     {"btnApplyName", u"Сохранить изменения"_s});
     btnNewName = buttons.add;
     btnDelName = buttons.remove;
     btnApplyName = buttons.apply;
-    grNames = new rt::DBGrid(this);
+    grNames = new rt::DBGrid(gbNames);
     grNames->setObjectName(u"grNames"_s);
-    SetUpDetailGrid(grNames, u"Переименования"_s, true);
+    SetUpDetailGrid(grNames, gbNames->title(), true);
     grNames->setColumns(NameColumns());
+    auto* group = new QVBoxLayout(gbNames);
+    group->setContentsMargins(3, 3, 3, 3);
+    group->setSpacing(2);
+    group->addLayout(buttons.row);
+    group->addWidget(grNames, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addLayout(buttons.row);
-    layout->addWidget(grNames, 1);
+    layout->addWidget(gbNames);
 
     ui::connectCommand(btnNewName, &QToolButton::clicked, this, &TOrgNamesList::btnNewNameClick);
     ui::connectCommand(btnDelName, &QToolButton::clicked, this, &TOrgNamesList::btnDelNameClick);

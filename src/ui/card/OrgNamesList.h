@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QGroupBox;
 class QToolButton;
 
 namespace rt {
@@ -10,15 +11,16 @@ struct GridColumn;
 } // namespace rt
 
 // The renamings of the organisation on the card's "История организации" tab:
-// the list over myNames with its three buttons, placed in the card's group
-// "Переименования". Bound to the data module's source when first shown, or
-// by bindControls().
+// the group "Переименования" with the list over myNames and its three
+// buttons, placed above the history memo. Bound to the data module's source
+// when first shown, or by bindControls().
 class TOrgNamesList : public QWidget {
     Q_OBJECT
 public:
     explicit TOrgNamesList(QWidget* parent = nullptr);
     ~TOrgNamesList() override;
 
+    QGroupBox* gbNames = nullptr; // "Переименования"
     QToolButton* btnNewName = nullptr;
     QToolButton* btnDelName = nullptr;
     QToolButton* btnApplyName = nullptr;

@@ -56,7 +56,7 @@ QString FilterPartList::compose() const
 
 QString nameSearchSuffix(const QString& text)
 {
-    const QString lower = text.toLower();
+    const QString lower = QString(text).remove(QChar(u'\0')).toLower();
     const bool wildcards = lower.contains(u'%') || lower.contains(u'_');
     QString literal;
     literal.reserve(lower.size() + 8);

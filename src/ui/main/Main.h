@@ -98,6 +98,10 @@ public:
     // Grid popup items.
     QAction *N20 = nullptr, *N28 = nullptr, *N29 = nullptr, *N39 = nullptr;
 
+    // The narrowest the name column "Название" gets: the other columns keep
+    // their widths, and the list scrolls sideways before the name goes below it.
+    static constexpr int NameColumnMinWidth = 150;
+
     // The storage part names, indexed by the tag of the storage combos.
     static const std::array<QString, 7>& StorageFilterColumns();
 
@@ -127,6 +131,8 @@ public:
     void N18Click();
     void N15Click();
     void miBackupClick();
+    // The folder the backup's save dialog starts in.
+    static QString DocumentsFolder();
 
     // ---- settings dialogs and the charts window (MainDialogs.cpp) ----
     void N25Click();
@@ -178,6 +184,8 @@ public:
     void N41Click();
     // The background of a list row by its overdue years (invalid: the grid's own).
     QColor MainGridGetCellParams(int row) const;
+    // "Запланировать проверку...": the card on "Мероприятия" with a new check.
+    void N28Click();
 
 protected:
     void showEvent(QShowEvent* event) override;

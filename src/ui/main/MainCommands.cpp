@@ -4,14 +4,23 @@
 
 #include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
+#include "runtime/ui/ProgressDisplay.h"
 
-#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 
 void TMainFrm::N22Click()
 {
-    if (!DBMod->ExportOrgList())
+    bool ok = false;
+    {
+        rt::ProgressDisplay progress(this, u"Экспорт списка организаций"_s, u"организаций"_s);
+        ok = DBMod->ExportOrgList(&progress);
+    }
+    if (!ok)
         rt::Dialogs::message(this, u"Экспорт данных"_s, u"Во время передачи данных произошла ошибка"_s,
                              rt::MsgIcon::Information, rt::MsgButton::Ok);
 }
@@ -21,29 +30,28 @@ void TMainFrm::N23Click()
     DBMod->ReportLosses();
 }
 
-namespace {
-
-// The wait cursor while a report reads the whole register.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-} // namespace
-
+// Both reports leave the list showing every organisation (also when they
+// fail after taking it over); the count follows it.
 void TMainFrm::N18Click()
 {
-    BusyCursor busy;
-    DBMod->ReportBranchList();
+    const auto recount = qScopeGuard([this] { ShowOrgCount(); });
+    rt::ProgressDisplay progress(this, u"Список по отраслям"_s, u"организаций"_s);
+    DBMod->ReportBranchList(&progress);
 }
 
 void TMainFrm::N15Click()
 {
-    BusyCursor busy;
-    DBMod->ReportSummary();
+    const auto recount = qScopeGuard([this] { ShowOrgCount(); });
+    rt::ProgressDisplay progress(this, u"Сводный паспорт"_s, u"наборов организаций"_s);
+    DBMod->ReportSummary(&progress);
+}
+
+QString TMainFrm::DocumentsFolder()
+{
+    // The user's documents folder, as a new user expects the save dialog to
+    // start; the home folder when there is none.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void TMainFrm::miBackupClick()
@@ -54,10 +62,14 @@ void TMainFrm::miBackupClick()
     request.defaultSuffix = u"sql"_s;
     request.proposedName = u"Копия_Тальвен"_s;
     request.confirmOverwrite = false;
+    request.directory = DocumentsFolder();
     const QString fileName = rt::Dialogs::saveFileName(this, request);
     if (fileName.isEmpty())
         return;
-    DBMod->myTalven.WriteBackup(fileName);
+    {
+        rt::ProgressDisplay progress(this, u"Создание резервной копии"_s);
+        DBMod->myTalven.WriteBackup(fileName, &progress);
+    }
     rt::Dialogs::message(this, u"Резервная копия успешно создана"_s,
                          u"Резервная копия данных сохранена в файле "_s + fileName, rt::MsgIcon::Information,
                          rt::MsgButton::Ok);

@@ -5,10 +5,13 @@
 #include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/help/HelpSystem.h"
+#include "runtime/ui/Fonts.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
 #include "runtime/widgets/controls/DBEdit.h"
 #include "runtime/widgets/controls/DBLookupCombo.h"
+#include "runtime/widgets/controls/FullTextToolTips.h"
+#include "runtime/widgets/controls/SplitterLimit.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "ui/common/Command.h"
 #include "ui/common/FormTable.h"
@@ -43,18 +46,11 @@ TMainFrm* MainFrm = nullptr;
 
 namespace {
 
-// Tahoma where it is installed, else a sans font of similar width (the
-// columns' widths are set for it), else the desktop's own sans font.
+// Tahoma (installed, or the copy of fonts-wine), else a sans font of similar
+// width (the columns' widths are set for it), else the desktop's own sans font.
 QFont windowFont(int pointSize)
 {
-    QFont font;
-    const QStringList families = QFontDatabase::families();
-    if (families.contains(u"Tahoma"_s))
-        font = QFont(u"Tahoma"_s);
-    else if (families.contains(u"Liberation Sans"_s))
-        font = QFont(u"Liberation Sans"_s);
-    else
-        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = rt::designFont();
     font.setPointSize(pointSize);
     return font;
 }
@@ -159,6 +155,14 @@ QLabel* label(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
     return l;
+}
+
+// The label beside a control names it for assistive technology: the label
+// becomes the control's buddy and its text the control's accessible name.
+void nameBy(QLabel* label, QWidget* control)
+{
+    label->setBuddy(control);
+    control->setAccessibleName(label->text());
 }
 
 // The items of a code list with their texts in lower case.
@@ -268,6 +272,9 @@ void TMainFrm::createControls()
 
     tvNavTree = new QTreeWidget(Splitter1);
     tvNavTree->setObjectName(u"tvNavTree"_s);
+    // No label stands beside the tree or the list: they are named as the
+    // "Вид" menu and the export call them.
+    tvNavTree->setAccessibleName(u"Отраслевой рубрикатор"_s);
     tvNavTree->setHeaderHidden(true);
     tvNavTree->setColumnCount(1);
     tvNavTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -296,6 +303,7 @@ void TMainFrm::createControls()
 
     MainGrid = new rt::DBGrid(Panel3);
     MainGrid->setObjectName(u"MainGrid"_s);
+    MainGrid->setAccessibleName(u"Список организаций"_s);
     MainGrid->setReadOnly(true);
     MainGrid->setRowIndicator(true);
     MainGrid->setGridLines(true);
@@ -323,7 +331,8 @@ void TMainFrm::createControls()
             columns.append(c);
         };
         column(u"code"_s, u"Код"_s, 65, 65, 85, true);
-        column(u"shortname"_s, u"Название"_s, 268, 0, 0, true);
+        column(u"shortname"_s, u"Название"_s, 268, NameColumnMinWidth, 0, true);
+        columns.last().fill = true; // the name takes what the others leave
         column(u"date_description"_s, u"Год описания|Упр."_s, 55, 50, 55, true);
         column(u"year_description_ls"_s, u"Год описания|ЛС"_s, 55, 50, 55, false);
         column(u"date_movement"_s, u"Год передачи|Упр."_s, 55, 50, 55, true);
@@ -332,6 +341,9 @@ void TMainFrm::createControls()
         MainGrid->setColumns(columns);
     }
     MainGrid->setTextElideMode(Qt::ElideRight);
+    // Texts cut at the specified widths show in full as a tooltip.
+    rt::showFullTextToolTips(MainGrid);
+    rt::showFullTextToolTips(tvNavTree);
     panel3Layout->addWidget(MainGrid, 1);
 
     createDetails();
@@ -342,6 +354,8 @@ void TMainFrm::createControls()
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({180, 596});
+    // The splitter cannot squeeze the list below what its columns need.
+    new rt::SplitterLimit(Splitter1, 1, [this] { return MainGrid->fittedMinimumWidth(); });
     panel2Layout->addWidget(Splitter1, 1);
 
     createSelectPanel();
@@ -380,6 +394,8 @@ void TMainFrm::createTopPanel()
     SpeedButton1->setIconSize(QSize(24, 24));
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setToolTip(u"Ввести новую организацию"_s);
+    // A picture button is named by its hint.
+    SpeedButton1->setAccessibleName(SpeedButton1->toolTip());
     layout->addWidget(SpeedButton1);
 
     auto* separator = new QFrame(pnlTop);
@@ -388,16 +404,21 @@ void TMainFrm::createTopPanel()
     separator->setFrameShadow(QFrame::Sunken);
     layout->addWidget(separator);
 
-    layout->addWidget(label(u"Поиск"_s, pnlTop));
+    QLabel* searchLabel = label(u"Поиск"_s, pnlTop);
+    layout->addWidget(searchLabel);
     edSearch = new QLineEdit(pnlTop);
+    nameBy(searchLabel, edSearch);
     edSearch->setObjectName(u"edSearch"_s);
+    edSearch->setMaxLength(SearchTextLimit);
     edSearch->setText(u"Введите название …"_s);
     rt::setHelpContext(edSearch, 1040);
     layout->addWidget(edSearch, 1);
 
     layout->addSpacing(6);
-    layout->addWidget(label(u"Форма собств-ти"_s, pnlTop));
+    QLabel* ownershipLabel = label(u"Форма собств-ти"_s, pnlTop);
+    layout->addWidget(ownershipLabel);
     cbOwnership = new QComboBox(pnlTop);
+    nameBy(ownershipLabel, cbOwnership);
     cbOwnership->setObjectName(u"cbOwnership"_s);
     cbOwnership->setFixedWidth(113);
     // "любая", then the forms of ownership: an item's position is its code.
@@ -405,13 +426,17 @@ void TMainFrm::createTopPanel()
     for (const codes::Item& item : codes::ownership())
         cbOwnership->addItem(item.text);
     cbOwnership->setCurrentIndex(0);
+    rt::showFullTextToolTips(cbOwnership);
     layout->addWidget(cbOwnership);
 
     layout->addSpacing(6);
-    layout->addWidget(label(u"Куратор"_s, pnlTop));
+    QLabel* visorsLabel = label(u"Куратор"_s, pnlTop);
+    layout->addWidget(visorsLabel);
     cbVisors = new QComboBox(pnlTop);
+    nameBy(visorsLabel, cbVisors);
     cbVisors->setObjectName(u"cbVisors"_s);
     cbVisors->setFixedWidth(145);
+    rt::showFullTextToolTips(cbVisors);
     layout->addWidget(cbVisors);
 }
 
@@ -445,14 +470,17 @@ QComboBox* TMainFrm::addStorageCombo(QWidget* box, int tag)
 {
     const StorageCondition& condition = storageConditions().at(size_t(tag));
     auto* layout = static_cast<QVBoxLayout*>(box->layout());
-    layout->addWidget(label(condition.label, box));
+    QLabel* conditionLabel = label(condition.label, box);
+    layout->addWidget(conditionLabel);
     auto* combo = new QComboBox(box);
+    nameBy(conditionLabel, combo);
     combo->setObjectName(QString::fromLatin1(condition.control));
     combo->setProperty("tag", tag);
     for (const codes::Item& item : condition.items)
         combo->addItem(item.text, item.code);
     combo->addItem(u"не учитывать"_s);
     combo->setCurrentIndex(combo->count() - 1);
+    rt::showFullTextToolTips(combo);
     layout->addWidget(combo);
     storageCombos_.append(combo);
     return combo;
@@ -522,6 +550,7 @@ void TMainFrm::connectHandlers()
     connectCommand(N43, &QAction::triggered, this, &TMainFrm::N43Click);
     connectCommand(N36, &QAction::triggered, this, &TMainFrm::N36Click);
     connectCommand(N41, &QAction::triggered, this, &TMainFrm::N41Click);
+    connectCommand(N28, &QAction::triggered, this, &TMainFrm::N28Click);
     MainGrid->setRowColorFunction([this](int row) { return MainGridGetCellParams(row); });
 
     // Tree.

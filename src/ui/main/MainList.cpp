@@ -4,7 +4,9 @@
 
 #include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
+#include "runtime/ui/ProgressDisplay.h"
 #include "runtime/widgets/grid/DBGrid.h"
+#include "ui/card/OrgFrmUnit.h"
 #include "ui/main/BranchFrmUnit.h"
 #include "ui/main/FilterParts.h"
 
@@ -32,7 +34,11 @@ void TMainFrm::FormShow()
     cbVisors->insertItem(0, u"Все"_s);
     cbVisors->setCurrentIndex(0);
 
-    DBMod->myOrgs->open();
+    {
+        // Opening a large register takes a moment.
+        rt::BusyCursor busy;
+        DBMod->myOrgs->open();
+    }
     ShowOrgCount();
     FilterParts = std::make_unique<FilterPartList>();
 }
@@ -51,9 +57,11 @@ void TMainFrm::MainGridDblClick()
 
 void TMainFrm::N20Click()
 {
-    // [TOrgFrm] The card opens here on the current organisation: its caption
-    // becomes the organisation's shortname, its first page "Общая информация"
-    // is made active and it is shown modally through rt::Dialogs::execModal.
+    // An empty list has no organisation to show: the card stays closed.
+    const rt::Dataset* orgs = DBMod->myOrgs;
+    if (!orgs->isOpen() || orgs->currentRow() < 0)
+        return;
+    OrgFrm->ShowCard(rt::asText(orgs->value(u"shortname"_s)), TOrgFrm::PageCommon);
 }
 
 void TMainFrm::N6Click()
@@ -67,10 +75,10 @@ void TMainFrm::N6Click()
     } else {
         DBMod->NewOrganisation(0, 0, QString());
     }
-    // [TOrgFrm] The card opens here on the new row with the caption
-    // "Новая организация..."; when it closes with OK, ShowOrgCount().
-    // Until the card exists the new row is dropped, so nothing stays pending.
-    DBMod->myOrgs->cancel();
+    OrgFrm->ShowCard(TOrgFrm::NewOrganisationCaption());
+    // The row may be stored however the card closed (leaving the first tab,
+    // the title-bar button): the count follows in every case.
+    ShowOrgCount();
 }
 
 void TMainFrm::SpeedButton1Click()

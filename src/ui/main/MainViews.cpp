@@ -1,8 +1,10 @@
 // The control views: the eight view items of "Вид", each setting one filter
-// part, and the colours of the list's rows by their overdue years.
+// part, the colours of the list's rows by their overdue years, and the
+// command that schedules a check.
 #include "ui/main/Main.h"
 
 #include "reports/DBMod.h"
+#include "ui/card/OrgFrmUnit.h"
 #include "ui/main/ControlViews.h"
 #include "ui/main/FilterParts.h"
 
@@ -80,4 +82,16 @@ QColor TMainFrm::MainGridGetCellParams(int row) const
                                  at(u"year_description_ls"_s), at(u"date_movement"_s),
                                  at(u"year_transfer_ls"_s), at(u"store_years"_s)},
                                 CurrentYear);
+}
+
+void TMainFrm::N28Click()
+{
+    // An empty list has no organisation to schedule a check for.
+    const rt::Dataset* orgs = DBMod->myOrgs;
+    if (!orgs->isOpen() || orgs->currentRow() < 0)
+        return;
+    const QString caption = rt::asText(orgs->value(u"shortname"_s));
+    // The new check is pending in the list when the card turns to "Мероприятия".
+    DBMod->AddCheck();
+    OrgFrm->ShowCard(caption, TOrgFrm::PageEvents);
 }

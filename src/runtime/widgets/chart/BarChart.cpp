@@ -7,9 +7,11 @@
 #include <QChart>
 #include <QChartView>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QHorizontalBarSeries>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -56,7 +58,12 @@ BarChart::BarChart(QWidget* parent)
     values_->setLabelFormat(u"%g"_s);
     values_->setRange(0, 10);
 
-    view_->setChart(chart_);
+    {
+        // The view lets go of the chart it was made with without deleting it.
+        QChart* initial = view_->chart();
+        view_->setChart(chart_);
+        delete initial;
+    }
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setFrameShape(QFrame::NoFrame);
     view_->setMinimumHeight(120);
@@ -83,6 +90,8 @@ BarChart::BarChart(QWidget* parent)
     layout->addWidget(scroll_);
 
     connect(series_, &BarSeries::changed, this, &BarChart::rebuild);
+    // A bar shows its point's value and whole label in its tooltip.
+    view_->viewport()->installEventFilter(this);
     rebuild();
 }
 
@@ -127,6 +136,10 @@ void BarChart::rebuild()
         bars_->append(set);
         top = std::max(top, it->value);
     }
+    // The bars fill their band, leaving a small margin above and below (a
+    // lone bar is not drawn as a slab across the whole plot).
+    const auto n = double(points.size());
+    bars_->setBarWidth(n <= 1 ? 0.6 : std::min(0.97, 1.0 - 1.0 / (n + 5)));
     for (const BarSeries::Point& p : points)
         entries.append({p.color, BarValueText(p.value), p.label});
     legend_->setEntries(entries);
@@ -136,6 +149,31 @@ void BarChart::rebuild()
     values_->setRange(0, top > 0 ? top * 1.1 : 10);
     values_->applyNiceNumbers();
     fitContent();
+}
+
+QRectF BarChart::barRect(int index) const
+{
+    const int n = series_->Count();
+    if (index < 0 || index >= n)
+        return {};
+    // The one category spans -0.5 .. 0.5; its bars share the bar width, the
+    // first point at the top.
+    const double band = bars_->barWidth() / n;
+    const double top = bars_->barWidth() / 2 - index * band;
+    const QPointF a = chart_->mapToPosition(QPointF(0, top), bars_);
+    const QPointF b = chart_->mapToPosition(QPointF(series_->point(index).value, top - band), bars_);
+    return QRectF(a, b).normalized();
+}
+
+int BarChart::pointAt(const QPoint& viewPos) const
+{
+    const QPointF scenePos = view_->mapToScene(viewPos);
+    const QPointF chartPos = chart_->mapFromScene(scenePos);
+    for (int i = 0; i < series_->Count(); ++i) {
+        if (barRect(i).contains(chartPos))
+            return i;
+    }
+    return -1;
 }
 
 int BarChart::plotMinimumHeight() const
@@ -163,6 +201,17 @@ bool BarChart::eventFilter(QObject* watched, QEvent* event)
     // another row then.
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
         fitContent();
+    if (watched == view_->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int i = pointAt(help->pos());
+        if (i >= 0) {
+            const BarSeries::Point& p = series_->point(i);
+            QToolTip::showText(help->globalPos(), BarValueText(p.value) + u' ' + p.label, view_);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

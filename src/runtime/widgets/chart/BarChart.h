@@ -42,6 +42,11 @@ public:
     ChartLegend* legend() const { return legend_; }
     QScrollArea* scrollArea() const { return scroll_; }
 
+    // Where the bar of a point lies (in the chart's coordinates), and the
+    // point whose bar is under a position of the chart view (-1: none).
+    QRectF barRect(int index) const;
+    int pointAt(const QPoint& viewPos) const;
+
     // The least height the bars need (title and axis included).
     int plotMinimumHeight() const;
 

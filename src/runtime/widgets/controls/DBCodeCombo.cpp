@@ -63,10 +63,13 @@ QVariant DBCodeCombo::code() const
 
 void DBCodeCombo::setCode(const QVariant& code)
 {
+    // Stored first, then shown, as when the user chooses: whoever follows the
+    // shown entry finds the column already set.
     const int i = indexOf(code);
+    if (!link_->writeGuarded(i >= 0 ? QVariant(items_[i].code) : QVariant()))
+        return;
     showIndex(i);
-    if (link_->writeGuarded(i >= 0 ? QVariant(items_[i].code) : QVariant()))
-        Q_EMIT valueEdited();
+    Q_EMIT valueEdited();
 }
 
 int DBCodeCombo::indexOf(const QVariant& v) const

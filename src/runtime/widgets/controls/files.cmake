@@ -8,4 +8,6 @@ set(COMPONENT_SOURCES
     DBLookupCombo.h DBLookupCombo.cpp
     DBNumberEdit.h DBNumberEdit.cpp
     DBDateEdit.h DBDateEdit.cpp
-    FocusWatch.h FocusWatch.cpp)
+    FocusWatch.h FocusWatch.cpp
+    SplitterLimit.h SplitterLimit.cpp
+    FullTextToolTips.h FullTextToolTips.cpp)

@@ -166,9 +166,33 @@ void DBGrid::applyWidths()
     fitting_ = false;
 }
 
-// Scales the columns to the viewport's width in proportion to their base
-// widths; a column that hits its minimum or maximum keeps that and the rest
-// share what is left.
+int DBGrid::fillColumn() const
+{
+    const int n = std::min(int(baseWidths_.size()), model_->columnCount());
+    for (int i = 0; i < n; ++i)
+        if (columns().at(i).fill)
+            return i;
+    return -1;
+}
+
+int DBGrid::fittedMinimumWidth() const
+{
+    const int n = std::min(int(baseWidths_.size()), model_->columnCount());
+    const int fill = fillColumn();
+    int sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += i == fill ? columns().at(i).clampWidth(columns().at(i).minWidth)
+                         : columns().at(i).clampWidth(baseWidths_.at(i));
+    const int indicator = verticalHeader()->isHidden() ? 0 : verticalHeader()->sizeHint().width();
+    const int scrollBar =
+        verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : verticalScrollBar()->sizeHint().width();
+    return sum + indicator + scrollBar + 2 * frameWidth();
+}
+
+// With a fill column, the others keep their base widths and the fill column
+// takes the rest. Otherwise the columns are scaled to the viewport's width in
+// proportion to their base widths; a column that hits its minimum or maximum
+// keeps that and the rest share what is left.
 void DBGrid::fitColumns()
 {
     const int n = std::min(int(baseWidths_.size()), model_->columnCount());
@@ -177,6 +201,18 @@ void DBGrid::fitColumns()
     const int available = viewport()->width();
     if (available <= 0)
         return;
+    if (const int fill = fillColumn(); fill >= 0) {
+        int others = 0;
+        for (int i = 0; i < n; ++i)
+            if (i != fill)
+                others += columns().at(i).clampWidth(baseWidths_.at(i));
+        fitting_ = true;
+        for (int i = 0; i < n; ++i)
+            header_->resizeSection(i, i == fill ? columns().at(i).clampWidth(available - others)
+                                                : columns().at(i).clampWidth(baseWidths_.at(i)));
+        fitting_ = false;
+        return;
+    }
     QList<int> widths(n, 0);
     QList<bool> fixed(n, false);
     for (int pass = 0; pass <= n; ++pass) {
@@ -232,6 +268,9 @@ void DBGrid::onSectionResized(int logical, int, int newSize)
     }
     if (logical < baseWidths_.size())
         baseWidths_[logical] = newSize;
+    // Another column resized by the user: the fill column takes up the difference.
+    if (fit_ && fillColumn() >= 0 && logical != fillColumn())
+        fitColumns();
 }
 
 bool DBGrid::viewportEvent(QEvent* event)
@@ -375,7 +414,7 @@ void DBGrid::deleteCurrentWithConfirmation()
     if (!ds || !ds->isOpen() || ds->currentRow() < 0)
         return;
     if (confirmDelete_ &&
-        Dialogs::message(this, QApplication::applicationDisplayName(), confirmDeleteText_, MsgIcon::Question,
+        Dialogs::message(this, Dialogs::applicationTitle(), confirmDeleteText_, MsgIcon::Question,
                          MsgButton::Ok | MsgButton::Cancel) != MsgButton::Ok)
         return;
     ds->deleteRecord();

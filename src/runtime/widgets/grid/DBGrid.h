@@ -46,6 +46,9 @@ public:
     void setNeverShowVerticalScrollBar(bool on);
     void setFitColumnsToWidth(bool on);
     bool fitsColumnsToWidth() const { return fit_; }
+    // The narrowest the grid can be with every column at its fitted width and
+    // a fill column at its minimum: below it the grid scrolls sideways.
+    int fittedMinimumWidth() const;
     void setConfirmDelete(bool on) { confirmDelete_ = on; }
     // The question of the grid's own delete key (default "Delete record?").
     void setConfirmDeleteText(const QString& text) { confirmDeleteText_ = text; }
@@ -88,6 +91,7 @@ private:
     void scrollToCurrentLater();
     void applyWidths();
     void fitColumns();
+    int fillColumn() const; // -1: none
     void onSectionResized(int logical, int oldSize, int newSize);
     void onFocusChanged(QWidget* old, QWidget* now);
     bool owns(const QWidget* w) const;

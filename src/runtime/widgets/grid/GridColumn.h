@@ -22,7 +22,11 @@ struct GridColumn {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool readOnly = false;
     bool titleClickable = false; // the title takes sort-marker clicks
-    QList<PickItem> pickList;    // non-empty: shows captions, stores codes
+    // In a grid that fits its columns to its width: this column takes the
+    // width the others leave (they keep theirs), never less than minWidth;
+    // past that the grid scrolls sideways.
+    bool fill = false;
+    QList<PickItem> pickList; // non-empty: shows captions, stores codes
 
     bool hasPickList() const { return !pickList.isEmpty(); }
     // Clamps a width to [minWidth, maxWidth].

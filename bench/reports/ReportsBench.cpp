@@ -1,0 +1,393 @@
+// The two template reports over 100,000 organisations, through the data
+// module as the menu commands run them:
+// - the list by branches beside libxlsxwriter writing the same cells (the
+//   title block, bold headings, codes, names and labels as text), given the
+//   cells or reading them by a plain cursor first; the report also puts the
+//   list back (BM_ListReopen: the list read again, which libxlsxwriter does not);
+// - the summary passport beside one bare aggregate query per set over the
+//   same data (the organisation figures and the per-type document figures of
+//   the set in one statement), and beside its own figures alone.
+// Each side is timed here and run once more in a fresh process for its peak
+// resident memory growth.
+#include "reports/DBMod.h"
+#include "reports/branchlist/FormLabel.h"
+#include "reports/spreadsheet/Spreadsheet.h"
+#include "reports/summary/SummaryRun.h"
+#include "runtime/ui/Dialogs.h"
+
+#include "support/BareLoop.h"
+#include "support/DemoRegister.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int Organisations = 100000;
+
+QStringList shownFiles;
+
+void installOpener()
+{
+    reports::Spreadsheet::opener = [](const QUrl& url) {
+        shownFiles << url.toLocalFile();
+        return true;
+    };
+}
+
+void dropShownFiles()
+{
+    for (const QString& f : std::as_const(shownFiles))
+        QFile::remove(f);
+    shownFiles.clear();
+}
+
+// The data module with the list open, as after start-up.
+std::unique_ptr<TDBMod> openModule()
+{
+    TDBMod::ConnectFailedDelayMs = 0;
+    auto m = std::make_unique<TDBMod>();
+    m->myOrgs->open();
+    if (m->myOrgs->recordCount() != Organisations) {
+        std::fprintf(stderr, "the list did not open\n");
+        std::exit(1);
+    }
+    return m;
+}
+
+// ---- the list by branches: the same cells for libxlsxwriter ------------------------
+
+struct ListCell {
+    int row, column;
+    std::string text;
+    bool bold;
+};
+
+// Read once, outside the timing, from the register in the report's order.
+std::vector<ListCell> readListCells(TDBMod& m)
+{
+    std::vector<ListCell> cells{{1, 2, "Список организаций — источников комплектования по отраслям", true},
+                                {2, 2, "Архив:", false},
+                                {3, 2, "Дата:", false},
+                                {4, 2, "Код", true},
+                                {4, 3, "Наименование", true},
+                                {4, 4, "Форма приема", true}};
+    rt::Statement st(m.myServer, u"SELECT id, code, shortname, form_recieve, branch, subbranch FROM "
+                                 u"organisations ORDER BY branch, subbranch, num"_s);
+    int r = 5;
+    qlonglong pb = 0, ps = 0;
+    while (st.step()) {
+        const qlonglong b = rt::asInt(st.value(4)), s = rt::asInt(st.value(5));
+        if (b != pb) {
+            pb = b;
+            cells.push_back({r++, 2, m.GetBranchTitle(quint16(b)).toStdString(), true});
+        }
+        if (s != ps) {
+            ps = s;
+            cells.push_back({r++, 2, m.GetBranchTitle(quint16(s)).toStdString(), true});
+        }
+        cells.push_back({r, 2, st.text(1).toStdString(), false});
+        cells.push_back({r, 3, st.text(2).toStdString(), false});
+        cells.push_back({r, 4, reports::formOfReceiptLabel(st.value(3)).toStdString(), false});
+        ++r;
+    }
+    return cells;
+}
+
+bool writeLibxlsxwriter(const std::vector<ListCell>& cells, const QString& path, bool constantMemory)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* wb = workbook_new_opt(path.toUtf8().constData(), &options);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Список организаций");
+    lxw_format* bold = workbook_add_format(wb);
+    format_set_bold(bold);
+    lxw_format* wrap = workbook_add_format(wb);
+    format_set_text_wrap(wrap);
+    worksheet_set_column(ws, 0, 0, 2, nullptr);
+    worksheet_set_column(ws, 1, 1, 13, nullptr);
+    worksheet_set_column(ws, 2, 2, 63, wrap);
+    worksheet_set_column(ws, 3, 3, 12, nullptr);
+    worksheet_repeat_rows(ws, 3, 3);
+    worksheet_set_paper(ws, 9);
+    for (const ListCell& c : cells)
+        worksheet_write_string(ws, lxw_row_t(c.row - 1), lxw_col_t(c.column - 1), c.text.c_str(),
+                               c.bold ? bold : nullptr);
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+// ---- the summary passport: one bare aggregate query per set -----------------------
+
+qint64 bareAggregates(rt::Connection& db)
+{
+    qint64 sink = 0;
+    for (const QString& condition : reports::summaryConditions()) {
+        const QString where = condition.isEmpty() ? QString() : u" WHERE "_s + condition;
+        rt::Statement st(
+            db, u"SELECT NULL, count(*), count(date_nomenclature), count(date_instruction), "
+                u"sum(storage > 0), sum(arch_staff), count(date_movement), NULL, NULL, NULL, NULL, "
+                u"NULL FROM organisations"_s +
+                    where +
+                    u" UNION ALL SELECT d.doctype, count(*), sum(o.storage > 0), sum(o.arch_staff), "
+                    u"sum(d.total), min(d.date_s), max(d.date_e), sum(d.epmk_total), "
+                    u"min(d.epmk_date_s), max(d.epmk_date_e), sum(d.stored_overdue), "
+                    u"sum(d.units_per_year) FROM documents d JOIN organisations o ON d.org_id = o.id"_s +
+                    where + u" GROUP BY d.doctype"_s);
+        while (st.step())
+            for (int c = 1; c < 12; ++c)
+                sink += st.int64(c);
+    }
+    return sink;
+}
+
+// ---- memory ------------------------------------------------------------------------
+
+long statusKb(const char* field)
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray& line : lines)
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Runs one side once in this process and prints the growth of the peak
+// resident size over the size just before, in MiB.
+int measure(const QString& side, const QString& registerDir)
+{
+    QDir::setCurrent(registerDir);
+    installOpener();
+    std::unique_ptr<TDBMod> m = openModule();
+    rt::DialogScript script;
+    script.answerMessage(rt::MsgButton::Ok);
+    std::vector<ListCell> cells;
+    if (side.startsWith(u"libxlsxwriter"))
+        cells = readListCells(*m);
+    const QString path = QDir(QDir::tempPath()).filePath(u"lxw.xlsx"_s);
+
+    QFile clear(u"/proc/self/clear_refs"_s);
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return 2;
+    clear.close();
+    const long before = statusKb("VmRSS");
+    bool ok = true;
+    if (side == u"branchlist")
+        m->ReportBranchList();
+    else if (side == u"summary")
+        m->ReportSummary();
+    else if (side == u"aggregates")
+        ok = bareAggregates(m->myServer) != 0;
+    else
+        ok = writeLibxlsxwriter(cells, path, side == u"libxlsxwriter-constant");
+    const long peak = statusKb("VmHWM");
+    dropShownFiles();
+    QFile::remove(path);
+    if (!ok || before < 0 || peak < 0)
+        return 3;
+    std::printf("%.1f\n", double(peak - before) / 1024.0);
+    return 0;
+}
+
+QString registerDir;
+
+double peakGrowthMb(const char* side)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--measure"_s, QString::fromUtf8(side), registerDir});
+    if (!child.waitForFinished(300'000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
+        return -1;
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
+// ---- benchmarks --------------------------------------------------------------------
+
+std::unique_ptr<TDBMod> module;
+
+TDBMod& held()
+{
+    if (!module)
+        module = openModule();
+    return *module;
+}
+
+void BM_BranchList_DataModule(benchmark::State& state)
+{
+    TDBMod& m = held();
+    for (auto _ : state) {
+        state.PauseTiming();
+        dropShownFiles();
+        state.ResumeTiming();
+        m.ReportBranchList();
+    }
+    if (shownFiles.size() != 1 || m.myOrgs->recordCount() != Organisations) {
+        state.SkipWithError("the report did not show one workbook and put the list back");
+        return;
+    }
+    state.counters["file_KB"] = double(QFileInfo(shownFiles.first()).size()) / 1024.0;
+    dropShownFiles();
+    state.counters["peak_rss_growth_MB"] = peakGrowthMb("branchlist");
+}
+
+void runLibxlsxwriter(benchmark::State& state, bool constantMemory)
+{
+    const std::vector<ListCell> cells = readListCells(held());
+    const QString path = QDir(QDir::tempPath()).filePath(u"lxw.xlsx"_s);
+    for (auto _ : state)
+        if (!writeLibxlsxwriter(cells, path, constantMemory)) {
+            state.SkipWithError("libxlsxwriter failed");
+            return;
+        }
+    state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024.0;
+    QFile::remove(path);
+    state.counters["peak_rss_growth_MB"] =
+        peakGrowthMb(constantMemory ? "libxlsxwriter-constant" : "libxlsxwriter");
+}
+
+void BM_BranchList_Libxlsxwriter_Default(benchmark::State& state)
+{
+    runLibxlsxwriter(state, false);
+}
+
+void BM_BranchList_Libxlsxwriter_ConstantMemory(benchmark::State& state)
+{
+    runLibxlsxwriter(state, true);
+}
+
+void BM_BranchList_Libxlsxwriter_QueryAndWrite(benchmark::State& state)
+{
+    // The report's rows read by a plain cursor, then written by libxlsxwriter:
+    // the same work as the report except putting the list back.
+    TDBMod& m = held();
+    const QString path = QDir(QDir::tempPath()).filePath(u"lxw.xlsx"_s);
+    for (auto _ : state)
+        if (!writeLibxlsxwriter(readListCells(m), path, false)) {
+            state.SkipWithError("libxlsxwriter failed");
+            return;
+        }
+    QFile::remove(path);
+}
+
+void BM_Summary_DataModule(benchmark::State& state)
+{
+    TDBMod& m = held();
+    rt::DialogScript script;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dropShownFiles();
+        // 100,000 organisations are past the 16-bit counter: the warning is answered.
+        script.answerMessage(rt::MsgButton::Ok);
+        state.ResumeTiming();
+        m.ReportSummary();
+    }
+    if (shownFiles.size() != 1 || !m.myOrgs->isOpen() || !script.unanswered().isEmpty()) {
+        state.SkipWithError("the report did not show one workbook and reopen the list");
+        return;
+    }
+    dropShownFiles();
+    state.counters["peak_rss_growth_MB"] = peakGrowthMb("summary");
+}
+
+void BM_Summary_FiguresOnly(benchmark::State& state)
+{
+    TDBMod& m = held();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reports::computeSummarySets(m.myServer, reports::summaryConditions()));
+}
+
+void BM_Summary_BareAggregatePerSet(benchmark::State& state)
+{
+    TDBMod& m = held();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareAggregates(m.myServer));
+    state.counters["peak_rss_growth_MB"] = peakGrowthMb("aggregates");
+}
+
+void BM_ListReopen(benchmark::State& state)
+{
+    // What both reports pay at their end: the list opened again on every organisation.
+    TDBMod& m = held();
+    for (auto _ : state) {
+        m.myOrgs->close();
+        m.myOrgs->open();
+    }
+}
+
+void BM_BareRead_ReportQuery(benchmark::State& state)
+{
+    // The report's query read by a plain cursor: what any implementation pays to get its rows.
+    TDBMod& m = held();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::readEveryColumn(
+            m.myServer, u"SELECT id, code, shortname, form_recieve, branch, subbranch FROM organisations "
+                        u"ORDER BY branch, subbranch, num"_s));
+}
+
+void BM_BareRead_List(benchmark::State& state)
+{
+    TDBMod& m = held();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::readEveryColumn(m.myServer, u"SELECT * FROM organisations"_s));
+}
+
+BENCHMARK(BM_BranchList_DataModule)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BranchList_Libxlsxwriter_Default)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BranchList_Libxlsxwriter_ConstantMemory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_BranchList_Libxlsxwriter_QueryAndWrite)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_Summary_DataModule)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Summary_FiguresOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Summary_BareAggregatePerSet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ListReopen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BareRead_ReportQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BareRead_List)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir temp;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    QApplication app(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--measure")
+        return measure(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+
+    QTemporaryDir reg;
+    registerDir = reg.path();
+    bench::makeDemoRegister(QString::fromUtf8(TALVEN_ADMIN_PATH), registerDir, Organisations);
+    QDir::setCurrent(registerDir);
+    installOpener();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    module.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QAbstractItemView;
+class QComboBox;
+class QPoint;
+
+namespace rt {
+
+// Texts cut to fit a fixed width (an ellipsis, or simply clipped) show their
+// whole text as a tooltip when the mouse rests on them; a text that fits shows
+// none. For the cells or items of a view (grid cells, tree labels, the lines
+// of a drop-down's list) and for a drop-down's current text.
+void showFullTextToolTips(QAbstractItemView* view);
+void showFullTextToolTips(QComboBox* combo);
+
+// The tooltip text for a point of a view's viewport, or for a drop-down's
+// current text: the whole text when it does not fit, else empty.
+QString fullTextToolTip(const QAbstractItemView* view, const QPoint& viewportPos);
+QString fullTextToolTip(const QComboBox* combo);
+
+} // namespace rt
