@@ -54,7 +54,7 @@ HelpWindow* htmlHelp(QWidget* owner, const QString& file, HelpCommand command, c
         auto fresh = std::make_unique<HelpWindow>();
         if (!fresh->openFile(path)) {
             Dialogs::message(
-                owner, QGuiApplication::applicationDisplayName(),
+                owner, Dialogs::applicationTitle(),
                 u"Не удаётся открыть файл справки «%1»: файл повреждён или не является файлом справки."_s.arg(
                     QFileInfo(path).fileName()),
                 MsgIcon::Warning);
