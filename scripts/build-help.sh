@@ -28,7 +28,7 @@ while read -r f; do
 done <"$stage/files.lst"
 to1251 "$src/contents.hhc" "$stage/contents.hhc"
 to1251 "$src/index.hhk" "$stage/index.hhk"
-cp "$src/map.h" "$stage/map.h"
+cp "$src/contexts.map" "$stage/contexts.map"
 {
     iconv -f UTF-8 -t WINDOWS-1251 "$src/talven.hhp"
     printf '\r\n[FILES]\r\n'

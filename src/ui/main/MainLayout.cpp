@@ -3,8 +3,8 @@
 
 #include "data/CodeLists.h"
 #include "reports/DBMod.h"
-#include "runtime/ui/Dialogs.h"
 #include "runtime/help/HelpSystem.h"
+#include "runtime/ui/Dialogs.h"
 #include "runtime/ui/Fonts.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
