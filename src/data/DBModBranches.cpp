@@ -60,9 +60,11 @@ quint8 TDBModData::NextBranchCode(quint16 parent)
     // A code past 255 would wrap around to 0 and clash with the first-level mark.
     return quint8(nextAfterMaximum(
         myServer, u"SELECT MAX(CAST(code AS INTEGER)) FROM branches WHERE parent_id = ?1"_s, parent, 255,
-        parent == 0 ? u"Новую отрасль добавить нельзя: все коды отраслей от 1 до 255 заняты."_s
-                    : u"Новую подотрасль добавить нельзя: все коды подотраслей этой "
-                      u"отрасли от 1 до 255 заняты."_s));
+        // Codes follow the highest one: say that, not that every code is taken.
+        parent == 0 ? u"Новую отрасль добавить нельзя: код новой отрасли на единицу больше "
+                      u"наибольшего из имеющихся, а наибольший код уже 255."_s
+                    : u"Новую подотрасль добавить нельзя: код новой подотрасли на единицу больше "
+                      u"наибольшего кода подотраслей этой отрасли, а он уже 255."_s));
 }
 
 quint16 TDBModData::AddBranch(const QString& title, quint16 parent)

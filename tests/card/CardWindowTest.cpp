@@ -74,6 +74,27 @@ TEST_F(CardTest, ControlsCarryTheirLabelsAsAccessibleNames)
     });
 }
 
+// A double click on the list opens the card on the row clicked, on its first
+// tab even when it was last closed on another.
+TEST_F(CardTest, ADoubleClickOpensTheCardOnTheFirstTab)
+{
+    openOrg(1, [&](TOrgFrm& c) {
+        pickTab(c, TOrgFrm::PageEvents);
+        c.btnCancel->click();
+    });
+    const QModelIndex second = w().MainGrid->model()->index(1, 1);
+    w().MainGrid->setCurrentIndex(second);
+    onCard([&](TOrgFrm& c) {
+        EXPECT_EQ(c.windowTitle(), u"Фабрика"_s);
+        EXPECT_EQ(c.PageControl1->currentIndex(), TOrgFrm::PageCommon);
+        EXPECT_FALSE(DBMod->myChecks->isOpen());
+        EXPECT_EQ(c.edShortname->text(), u"Фабрика"_s);
+        c.btnCancel->click();
+    });
+    Q_EMIT w().MainGrid->doubleClicked(second);
+    EXPECT_EQ(script.modalCount(), 2);
+}
+
 TEST_F(CardTest, AnEmptyListOpensNoCard)
 {
     select(root());

@@ -223,6 +223,10 @@ TEST_F(FullBranchCodesTest, A256thBranchIsAWarningAndChangesNothing)
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages()[0].caption, u"Внимание"_s);
     EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Warning);
+    // Only the highest code is 255: the refusal says so, not that all are taken.
+    EXPECT_EQ(script.messages()[0].text,
+              u"Новую отрасль добавить нельзя: код новой отрасли на единицу больше "
+              u"наибольшего из имеющихся, а наибольший код уже 255."_s);
     EXPECT_EQ(root()->childCount(), 1);
 }
 

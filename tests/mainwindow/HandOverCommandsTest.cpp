@@ -101,6 +101,8 @@ TEST_F(HandOver, BackupAsksForTheFileAndReportsWhereItWent)
     EXPECT_EQ(r.defaultSuffix, u"sql"_s);
     EXPECT_EQ(r.proposedName, u"Копия_Тальвен"_s);
     EXPECT_FALSE(r.confirmOverwrite) << "an existing file is replaced without a question";
+    EXPECT_EQ(r.directory, TMainFrm::DocumentsFolder()) << "it starts in the user's documents";
+    EXPECT_NE(r.directory, QDir::currentPath());
 
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages()[0].caption, u"Резервная копия успешно создана"_s);

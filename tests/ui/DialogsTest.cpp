@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -43,7 +45,8 @@ TEST(DialogScriptTest, AnswersInOrderAndRecords)
     EXPECT_EQ(Dialogs::input(nullptr, u"Название отрасли"_s, u"Введите 2"_s, u"Новая отрасль"_s),
               u"Новая отрасль"_s);
 
-    const Dialogs::SaveFileRequest request{u"Выберите"_s, u"Файлы SQL|*.sql"_s, u"sql"_s, u"Копия"_s, false};
+    const Dialogs::SaveFileRequest request{
+        u"Выберите"_s, u"Файлы SQL|*.sql"_s, u"sql"_s, u"Копия"_s, false, {}};
     EXPECT_EQ(Dialogs::saveFileName(nullptr, request), u"/tmp/copy.sql"_s); // default suffix added
     EXPECT_EQ(Dialogs::saveFileName(nullptr, request), u"/tmp/copy.txt"_s); // own suffix kept
     EXPECT_EQ(Dialogs::saveFileName(nullptr, request), QString());          // Cancel
@@ -72,7 +75,7 @@ TEST(DialogScriptTest, UnansweredCallRaisesAndIsRemembered)
     DialogScript script;
     QDialog dialog;
     dialog.setWindowTitle(u"Параметры"_s);
-    const Dialogs::SaveFileRequest request{u"Выберите"_s, {}, {}, {}, true};
+    const Dialogs::SaveFileRequest request{u"Выберите"_s, {}, {}, {}, true, {}};
     const std::function<void()> calls[] = {
         [] { Dialogs::message(nullptr, u"Тальвен"_s, u"Текст"_s, MsgIcon::Information); },
         [] { Dialogs::input(nullptr, u"Заголовок"_s, u"Подсказка"_s, u"x"_s); },
@@ -211,18 +214,22 @@ TEST(DialogsRealTest, SaveDialogIsConfiguredFromTheRequest)
     QString suffix;
     bool noConfirm = false;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QString directory;
+    QTemporaryDir start;
     whenShown<QFileDialog>([&](QFileDialog* d) {
         EXPECT_EQ(d->windowTitle(), u"Выберите папку"_s);
         filters = d->nameFilters();
         suffix = d->defaultSuffix();
         noConfirm = d->testOption(QFileDialog::DontConfirmOverwrite);
         mode = d->acceptMode();
+        directory = d->directory().absolutePath();
         QMetaObject::invokeMethod(d, "accept"); // the proposed name, as offered; accept() is protected
     });
-    const Dialogs::SaveFileRequest request{u"Выберите папку"_s, u"Файлы SQL|*.sql"_s, u"sql"_s,
-                                           u"Копия_Тальвен"_s, false};
+    const Dialogs::SaveFileRequest request{
+        u"Выберите папку"_s, u"Файлы SQL|*.sql"_s, u"sql"_s, u"Копия_Тальвен"_s, false, start.path()};
     const QString path = Dialogs::saveFileName(nullptr, request);
-    EXPECT_TRUE(path.endsWith(u"/Копия_Тальвен.sql"_s)) << path.toStdString();
+    EXPECT_EQ(path, start.path() + u"/Копия_Тальвен.sql"_s) << "in the folder it started in";
+    EXPECT_EQ(directory, QDir(start.path()).absolutePath());
     EXPECT_EQ(filters, QStringList{u"Файлы SQL (*.sql)"_s});
     EXPECT_EQ(suffix, u"sql"_s);
     EXPECT_TRUE(noConfirm);

@@ -174,6 +174,48 @@ TEST_F(SpreadsheetTest, VisibleBeforeTheWorkbookShowsItOnRelease)
     EXPECT_TRUE(book.sheet(0).isBold(2, 1));
 }
 
+TEST_F(SpreadsheetTest, WritingInTheBackgroundIsShownOnceAndLaterCallsWaitForIt)
+{
+    {
+        Spreadsheet app;
+        app.setVisible(true);
+        app.workbooksAdd();
+        app.worksheet(1).setCell(1, 1, u"до"_s);
+        app.showInBackground();
+        EXPECT_TRUE(opened_.isEmpty()) << "opened by the next call or on release";
+    }
+    ASSERT_EQ(opened_.size(), 1);
+    EXPECT_EQ(rt::xlsx::Workbook::open(opened_.front()).sheet(0).cell(1, 1).text, u"до"_s);
+
+    // A change made afterwards waits for the writing and is shown on release.
+    opened_.clear();
+    {
+        Spreadsheet app;
+        app.setVisible(true);
+        app.workbooksAdd();
+        app.showInBackground();
+        app.worksheet(1).setCell(1, 1, u"после"_s);
+        EXPECT_EQ(opened_.size(), 1);
+    }
+    ASSERT_EQ(opened_.size(), 2);
+    EXPECT_EQ(rt::xlsx::Workbook::open(opened_.front()).sheet(0).cell(1, 1).type, CellType::Empty);
+    EXPECT_EQ(rt::xlsx::Workbook::open(opened_.back()).sheet(0).cell(1, 1).text, u"после"_s);
+
+    // A failure of the background writing reaches the caller of the next call.
+    opened_.clear();
+    QFile blocker(Spreadsheet::reportsFolder());
+    QDir(Spreadsheet::reportsFolder()).removeRecursively();
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)) << "a file where the folder should be";
+    blocker.close();
+    Spreadsheet app;
+    app.setVisible(true);
+    app.workbooksAdd();
+    app.showInBackground();
+    EXPECT_THROW(app.release(), AutomationError);
+    EXPECT_TRUE(opened_.isEmpty());
+    QFile::remove(Spreadsheet::reportsFolder());
+}
+
 TEST_F(SpreadsheetTest, AHiddenInstanceShowsNothing)
 {
     {

@@ -115,5 +115,7 @@ void TDBMod::ReportBranchList(rt::Progress* progress)
         list.restore(false);
         throw;
     }
+    // The workbook is complete: it is written while the list is read again.
+    excel.showInBackground();
     list.restore(true);
 }

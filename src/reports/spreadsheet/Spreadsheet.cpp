@@ -163,12 +163,13 @@ Spreadsheet::Spreadsheet()
 
 Spreadsheet::~Spreadsheet()
 {
-    if (!released_)
+    if (!released_ || writing_.valid())
         rt::guarded([&] { release(); });
 }
 
 void Spreadsheet::setVisible(bool visible)
 {
+    settle();
     visible_ = visible;
     if (visible_ && !books_.empty())
         show();
@@ -176,6 +177,7 @@ void Spreadsheet::setVisible(bool visible)
 
 void Spreadsheet::workbooksAdd(int kind)
 {
+    settle();
     if (kind != kWorksheetTemplate)
         throw AutomationError(u"Неподдерживаемый вид новой книги: %1"_s.arg(kind));
     books_.push_back(automation([] { return rt::xlsx::Workbook::blank(); }));
@@ -184,6 +186,7 @@ void Spreadsheet::workbooksAdd(int kind)
 
 void Spreadsheet::workbooksAdd(const QString& templatePath)
 {
+    settle();
     const QFileInfo info(templatePath);
     if (!info.isFile())
         throw AutomationError(u"Файл шаблона не найден: %1"_s.arg(QDir::toNativeSeparators(templatePath)));
@@ -201,6 +204,7 @@ void Spreadsheet::workbooksAdd(const QString& templatePath)
 
 rt::xlsx::Workbook& Spreadsheet::workbook(int book)
 {
+    settle();
     if (book < 1 || book > workbookCount())
         throw AutomationError(u"Нет книги с номером %1"_s.arg(book));
     return books_[static_cast<size_t>(book - 1)];
@@ -217,6 +221,7 @@ SpreadsheetSheet Spreadsheet::worksheet(int book, int index)
 void Spreadsheet::release()
 {
     released_ = true;
+    settle();
     if (visible_ && changed_ && !books_.empty())
         show();
 }
@@ -285,34 +290,66 @@ void Spreadsheet::show()
     // One attempt per change: a failure is raised to the report here, and
     // releasing the object afterwards must not try (and report) it again.
     changed_ = false;
+    for (const rt::xlsx::Workbook& book : books_)
+        open(write(book));
+}
+
+void Spreadsheet::showInBackground()
+{
+    settle();
+    if (!visible_ || !changed_ || books_.empty())
+        return;
+    changed_ = false;
+    // Nothing touches the workbooks until settle() has waited for this.
+    writing_ = std::async(std::launch::async, [this] {
+        QList<QString> paths;
+        for (const rt::xlsx::Workbook& book : books_)
+            paths << write(book);
+        return paths;
+    });
+}
+
+void Spreadsheet::settle()
+{
+    if (!writing_.valid())
+        return;
+    std::future<QList<QString>> writing = std::move(writing_);
+    for (const QString& path : writing.get())
+        open(path);
+}
+
+QString Spreadsheet::write(const rt::xlsx::Workbook& book) const
+{
     const QString folder = reportsFolder();
     ensurePrivateFolder(folder);
-    for (const rt::xlsx::Workbook& book : books_) {
-        const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss"_s);
-        const QString base = book.sheet(0).name() + u'-' + stamp;
-        // Reserve a name no other report took; saving then replaces the empty file.
-        QString path;
-        for (int n = 0; path.isEmpty(); ++n) {
-            const QString candidate =
-                QDir(folder).filePath(n == 0 ? base + u".xlsx"_s : u"%1-%2.xlsx"_s.arg(base).arg(n));
-            QFile reserve(candidate);
-            if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                path = candidate;
-            else if (!reserve.exists() || n > 1000)
-                throw AutomationError(
-                    u"Не удалось создать файл %1: %2"_s.arg(candidate, reserve.errorString()));
-        }
-        try {
-            automation([&] { book.save(path); });
-        } catch (...) {
-            QFile::remove(path);
-            throw;
-        }
-        shown_.append(path);
-        if (!opener(QUrl::fromLocalFile(path)))
-            throw AutomationError(u"Не удалось открыть книгу %1 в программе электронных таблиц"_s.arg(
-                QDir::toNativeSeparators(path)));
+    const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss"_s);
+    const QString base = book.sheet(0).name() + u'-' + stamp;
+    // Reserve a name no other report took; saving then replaces the empty file.
+    QString path;
+    for (int n = 0; path.isEmpty(); ++n) {
+        const QString candidate =
+            QDir(folder).filePath(n == 0 ? base + u".xlsx"_s : u"%1-%2.xlsx"_s.arg(base).arg(n));
+        QFile reserve(candidate);
+        if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            path = candidate;
+        else if (!reserve.exists() || n > 1000)
+            throw AutomationError(u"Не удалось создать файл %1: %2"_s.arg(candidate, reserve.errorString()));
     }
+    try {
+        automation([&] { book.save(path); });
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+    return path;
+}
+
+void Spreadsheet::open(const QString& path)
+{
+    shown_.append(path);
+    if (!opener(QUrl::fromLocalFile(path)))
+        throw AutomationError(u"Не удалось открыть книгу %1 в программе электронных таблиц"_s.arg(
+            QDir::toNativeSeparators(path)));
 }
 
 QString Spreadsheet::templatePath(const QString& baseName)

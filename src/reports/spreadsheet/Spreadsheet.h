@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <future>
 #include <vector>
 
 namespace reports {
@@ -92,6 +93,10 @@ public:
 
     // Shows what is still unshown when visible; the destructor calls it too.
     void release();
+    // Starts writing what release() would show on a worker thread, so the
+    // caller can go on meanwhile. Any later call on the application waits for
+    // the writing first and then opens the written workbooks, as release() does.
+    void showInBackground();
 
     rt::xlsx::Workbook& workbook(int book);
     // The files written so far, in order.
@@ -113,8 +118,14 @@ private:
     friend class SpreadsheetSheet;
     void touch() { changed_ = true; }
     void show();
+    // Writes one workbook into a new file of the reports folder; returns its path.
+    QString write(const rt::xlsx::Workbook& book) const;
+    void open(const QString& path);
+    // Waits for a writing started by showInBackground() and opens its files.
+    void settle();
 
     std::vector<rt::xlsx::Workbook> books_;
+    std::future<QList<QString>> writing_;
     QList<QString> shown_;
     bool visible_ = false;
     bool changed_ = false;

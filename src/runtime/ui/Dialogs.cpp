@@ -190,6 +190,8 @@ QString Dialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
         dialog.setNameFilter(filter);
     if (!request.defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.directory.isEmpty())
+        dialog.setDirectory(request.directory);
     if (!request.proposedName.isEmpty())
         dialog.selectFile(request.proposedName);
     if (!request.confirmOverwrite)

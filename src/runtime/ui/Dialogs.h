@@ -52,6 +52,7 @@ public:
         QString defaultSuffix; // without dot
         QString proposedName;  // file name proposed in the dialog
         bool confirmOverwrite = true;
+        QString directory; // the folder the dialog starts in (empty: the working directory)
     };
     // The file-save dialog: the chosen path (with the default suffix added
     // when the name has none), or empty on Cancel.

@@ -131,6 +131,8 @@ public:
     void N18Click();
     void N15Click();
     void miBackupClick();
+    // The folder the backup's save dialog starts in.
+    static QString DocumentsFolder();
 
     // ---- settings dialogs and the charts window (MainDialogs.cpp) ----
     void N25Click();

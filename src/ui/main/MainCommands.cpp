@@ -6,7 +6,10 @@
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/ProgressDisplay.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -43,6 +46,14 @@ void TMainFrm::N15Click()
     DBMod->ReportSummary(&progress);
 }
 
+QString TMainFrm::DocumentsFolder()
+{
+    // The user's documents folder, as a new user expects the save dialog to
+    // start; the home folder when there is none.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 void TMainFrm::miBackupClick()
 {
     rt::Dialogs::SaveFileRequest request;
@@ -51,6 +62,7 @@ void TMainFrm::miBackupClick()
     request.defaultSuffix = u"sql"_s;
     request.proposedName = u"Копия_Тальвен"_s;
     request.confirmOverwrite = false;
+    request.directory = DocumentsFolder();
     const QString fileName = rt::Dialogs::saveFileName(this, request);
     if (fileName.isEmpty())
         return;
