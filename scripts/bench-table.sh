@@ -31,6 +31,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 load_start="$(load)"
 started="$(date -u '+%Y-%m-%d %H:%M UTC')"
+commit="$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
 
 # median FILE COLUMN: the median of one column of the runs' lines.
 median() { cut -d' ' -f"$2" "$1" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -103,7 +104,7 @@ for n in "$@"; do
     prev="$n"
 done
 
-echo "Measured $started, $(nproc) CPUs, load average $load_start at the start and $load_end at the end;"
+echo "Measured $started at commit $commit, $(nproc) CPUs, load average $load_start at the start and $load_end at the end;"
 echo "median of $reps runs, each in a fresh process. Peak: the process's resident high-water mark during"
 echo "the step (start-up and the other programs: of the whole process); peak growth: the peak less the"
 echo "resident size before the step."
@@ -150,6 +151,7 @@ while IFS='|' read -r title a acol b bcol; do
 done <<'EOF'
 open / bare read|open|1|bare|1
 sorted re-run / bare read|sorted|1|bare|1
+sorted re-run / open|sorted|1|open|1
 sorted re-run peak / resident after opening the list|sorted|2|open|4
 export level 1 / libxlsxwriter|export|1|lxw|1
 export level 6 / libxlsxwriter|export6|1|lxw|1
