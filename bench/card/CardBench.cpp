@@ -11,18 +11,14 @@
 #include "ui/main/Main.h"
 
 #include "support/BareLoop.h"
-#include "support/DemoRegister.h"
+#include "support/ProgramSession.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,32 +27,16 @@ namespace {
 
 constexpr int Organisations = 100000;
 
-class Session {
+// The program on the demo register, the list open on an organisation in its
+// middle, with rows in the detail tables.
+class Session : public bench::ProgramSession {
 public:
-    Session()
+    Session() : ProgramSession(QString::fromUtf8(TALVEN_ADMIN_PATH), Organisations)
     {
-        bench::makeDemoRegister(QString::fromUtf8(TALVEN_ADMIN_PATH), dir_.path(), Organisations);
-        QDir::setCurrent(dir_.path());
-        TDBMod::ConnectFailedDelayMs = 0;
-        program_ = std::make_unique<Program>();
-        MainFrm->show();
-        QCoreApplication::processEvents();
-        rt::Dataset* orgs = DBMod->myOrgs;
-        if (!MainFrm->filterParts() || orgs->recordCount() != Organisations) {
-            std::fprintf(stderr, "the main window did not open the list\n");
-            std::exit(1);
-        }
-        // An organisation in the middle of the list, with rows in every detail table.
-        orgs->moveTo(Organisations / 2);
-        id = rt::asInt(orgs->value(u"id"_s));
+        DBMod->myOrgs->moveTo(Organisations / 2);
+        id = rt::asInt(DBMod->myOrgs->value(u"id"_s));
     }
-
     qlonglong id = 0;
-    rt::DialogScript script;
-
-private:
-    QTemporaryDir dir_;
-    std::unique_ptr<Program> program_;
 };
 
 std::unique_ptr<Session> current;

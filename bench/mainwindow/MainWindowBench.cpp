@@ -18,7 +18,7 @@
 #include "ui/main/Main.h"
 
 #include "support/BareLoop.h"
-#include "support/DemoRegister.h"
+#include "support/ProgramSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,30 +43,9 @@ namespace {
 
 constexpr int Organisations = 100000;
 
-// The demo register in a temporary working directory, the whole program on
-// it and the main window shown with the list open. Built on first use.
-class Session {
-public:
-    Session()
-    {
-        bench::makeDemoRegister(QString::fromUtf8(TALVEN_ADMIN_PATH), dir_.path(), Organisations);
-        QDir::setCurrent(dir_.path());
-        TDBMod::ConnectFailedDelayMs = 0;
-        program_ = std::make_unique<Program>();
-        MainFrm->resize(1280, 900);
-        MainFrm->show();
-        QCoreApplication::processEvents();
-        if (!MainFrm->filterParts() || DBMod->myOrgs->recordCount() != Organisations) {
-            std::fprintf(stderr, "the main window did not open the list\n");
-            std::exit(1);
-        }
-    }
-
-    rt::DialogScript script; // any dialog would be a failure, never a wait
-private:
-    QTemporaryDir dir_;
-    std::unique_ptr<Program> program_;
-};
+// The demo register, the whole program on it and the main window shown with
+// the list open. Built on first use.
+using Session = bench::ProgramSession;
 
 // Destroyed by main() while the application object still exists.
 std::unique_ptr<Session> current;
@@ -74,7 +53,8 @@ std::unique_ptr<Session> current;
 Session& session()
 {
     if (!current)
-        current = std::make_unique<Session>();
+        current =
+            std::make_unique<Session>(QString::fromUtf8(TALVEN_ADMIN_PATH), Organisations, QSize(1280, 900));
     return *current;
 }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -191,6 +192,16 @@ TEST_F(AddressCardTest, LeavingTheAddressFillsAnEmptyArchiveAddress)
         EXPECT_EQ(orgs().value(u"arch_address"_s).toString(), u"ул. Новая, 5"_s);
         c.btnCancel->click();
     });
+    // Esc with the focus in the address: the card closes with nothing pending.
+    openOrg(1, [&](TOrgFrm& c) {
+        QApplication::setActiveWindow(&c);
+        c.edAddress->setFocus();
+        c.edAddress->setValue(u"ул. Новая, 5"_s);
+        QTest::keyClick(c.edAddress, Qt::Key_Escape);
+        EXPECT_FALSE(c.isVisible());
+    });
+    EXPECT_EQ(orgs().state(), rt::DatasetState::Browse);
+    EXPECT_EQ(stored(u"SELECT arch_address FROM organisations WHERE id = 1"_s), QVariant());
 }
 
 } // namespace

@@ -40,6 +40,21 @@ TEST_F(CardTest, DocumentKindsShowTheBitSetAndStoreItOnLeavingTheGroup)
         c.btnOk->click();
     });
     EXPECT_EQ(storedInt(u"SELECT doctypes FROM organisations WHERE id = 1"_s), 512);
+
+    // Closing with the focus in the group: the close box stores the boxes,
+    // Esc drops them, and nothing is left pending once the card is closed.
+    for (const bool escape : {true, false}) {
+        openOrg(1, [&](TOrgFrm& c) {
+            QApplication::setActiveWindow(&c);
+            c.edShortname->setFocus();
+            c.DocTypeBoxes[9]->setFocus();
+            c.DocTypeBoxes[0]->setChecked(true);
+            escape ? QTest::keyClick(c.DocTypeBoxes[0], Qt::Key_Escape) : void(c.close());
+            EXPECT_FALSE(c.isVisible());
+        });
+        EXPECT_EQ(orgs().state(), rt::DatasetState::Browse);
+        EXPECT_EQ(storedInt(u"SELECT doctypes FROM organisations WHERE id = 1"_s), escape ? 512 : 513);
+    }
 }
 
 struct OwnershipCase {

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "runtime/widgets/controls/FullTextToolTips.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -130,6 +131,56 @@ TEST_F(LongTextsTest, CutTextsShowInFullAsATooltipAndTextsThatFitShowNone)
     EXPECT_EQ(rt::fullTextToolTip(w().cbOwnership), u"Гос. субъекта федерации"_s);
     w().cbOwnership->setCurrentIndex(0);
     EXPECT_EQ(rt::fullTextToolTip(w().cbOwnership), QString());
+}
+
+// Assistive technology reads every control by the label a sighted user reads
+// beside it (the label is its buddy), a picture button by its hint.
+TEST_F(MainWindowTest, EveryControlCarriesTheNameAUserReadsBesideIt)
+{
+    start();
+    EXPECT_EQ(w().SpeedButton1->accessibleName(), u"Ввести новую организацию"_s);
+    const std::pair<QWidget*, QString> labelled[] = {
+        {w().edSearch, u"Поиск"_s},
+        {w().cbOwnership, u"Форма собств-ти"_s},
+        {w().cbVisors, u"Куратор"_s},
+        {w().cbStorage, u"Хранилище"_s},
+        {w().cbHeating, u"Отопление"_s},
+        {w().cbFire, u"Пожарная сигнализация"_s},
+        {w().cbIntruders, u"Охранная сигнализация"_s},
+        {w().cbRegime, u"Темп.-влажн. режим"_s},
+        {w().cbReading, u"Читальный зал"_s},
+        {w().cbStellage, u"Стеллажи"_s},
+    };
+    for (const auto& [control, text] : labelled) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_EQ(control->accessibleName(), text);
+        QLabel* beside = nullptr;
+        for (QLabel* l : control->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (l->buddy() == control)
+                beside = l;
+        ASSERT_NE(beside, nullptr) << "no label has it as its buddy";
+        EXPECT_EQ(beside->text(), text);
+    }
+    EXPECT_EQ(w().tvNavTree->accessibleName(), u"Отраслевой рубрикатор"_s);
+    EXPECT_EQ(w().MainGrid->accessibleName(), u"Список организаций"_s);
+
+    // Nothing a user acts on outside the details panel (whose fields are named
+    // by their form) is left without a name.
+    for (QWidget* control : w().findChildren<QWidget*>()) {
+        if (w().gbDetails->isAncestorOf(control) || control->window() != &w() ||
+            !control->isVisibleTo(&w()) || qobject_cast<QHeaderView*>(control) ||
+            w().MainGrid->isAncestorOf(control) || w().tvNavTree->isAncestorOf(control))
+            continue; // the details panel, hidden parts, and a list's own headers and corner
+        const bool acted = qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                           qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractItemView*>(control);
+        if (!acted || qobject_cast<QComboBox*>(control->parentWidget()) ||
+            qobject_cast<QComboBox*>(control->parentWidget() ? control->parentWidget()->parentWidget()
+                                                             : nullptr))
+            continue; // a drop-down's own edit and list are read as the drop-down
+        const auto* button = qobject_cast<QAbstractButton*>(control);
+        EXPECT_FALSE(control->accessibleName().isEmpty() && !(button && !button->text().isEmpty()))
+            << control->metaObject()->className() << " " << control->objectName().toStdString();
+    }
 }
 
 } // namespace

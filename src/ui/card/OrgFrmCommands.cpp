@@ -60,6 +60,8 @@ void TOrgFrm::DBEditEh3EditButtons0Click()
 
 void TOrgFrm::edAddressExit()
 {
+    if (closing_)
+        return;
     const rt::Dataset* orgs = DBMod ? DBMod->myOrgs : nullptr;
     if (!orgs || !orgs->isOpen() || orgs->currentRow() < 0)
         return;

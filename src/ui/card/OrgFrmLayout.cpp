@@ -3,6 +3,7 @@
 #include "ui/card/OrgFrmUnit.h"
 
 #include "reports/DBMod.h"
+#include "runtime/core/Error.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/controls/DBCheckBox.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
@@ -28,6 +29,15 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// Finds a described control as its member's class; a description that does
+// not give it is a fault of the program, not of the data.
+template <typename T> void take(const ui::Form& form, T*& member, const char* name)
+{
+    member = form.control<T>(name);
+    if (!member)
+        throw rt::Error(u"Карточка: нет поля %1"_s.arg(QString::fromLatin1(name)));
+}
 
 void tighten(QGridLayout* grid, int margin, int spacing)
 {
@@ -62,52 +72,51 @@ void TOrgFrm::createControls()
     TabSheet2 = f.page("TabSheet2");
     TabSheet4 = f.page("TabSheet4");
     TabSheet5 = f.page("TabSheet5");
-
-    edCode = f.control<rt::DBEdit>("edCode");
-    edShortname = f.control<rt::DBEdit>("edShortname");
-    dtOrigin = f.control<rt::DBDateEdit>("dtOrigin");
-    edAddress = f.control<rt::DBEdit>("edAddress");
-    cbOwnership = f.control<rt::DBCodeCombo>("cbOwnership");
-    cbProfile = f.control<rt::DBCodeCombo>("cbProfile");
-    cbFormR = f.control<rt::DBCodeCombo>("cbFormR");
-    edDirector = f.control<rt::DBEdit>("edDirector");
-    edVicedir = f.control<rt::DBEdit>("edVicedir");
-    edRespons = f.control<rt::DBEdit>("edRespons");
-    edNotes = f.control<rt::DBMemo>("edNotes");
     gbDocTypes = f.group("gbDocTypes");
-    for (size_t i = 0; i < DocTypeBoxes.size(); ++i)
-        DocTypeBoxes[i] =
-            f.control<rt::DBCheckBox>(("CheckBox" + QByteArray::number(int(i) + 1)).constData());
-
-    edRespArch = f.control<rt::DBEdit>("edRespArch");
-    edArchAddress = f.control<rt::DBEdit>("edArchAddress");
-    edFondsCount = f.control<rt::DBNumberEdit>("edFondsCount");
-    edArea = f.control<rt::DBNumberEdit>("edArea");
-    edWorkload = f.control<rt::DBNumberEdit>("edWorkload");
-    edStaff = f.control<rt::DBNumberEdit>("edStaff");
     gbDocYears = f.group("gbDocYears");
-    DBNumberEditEh1 = f.control<rt::DBNumberEdit>("DBNumberEditEh1");
-    DBNumberEditEh2 = f.control<rt::DBNumberEdit>("DBNumberEditEh2");
-    DBNumberEditEh4 = f.control<rt::DBNumberEdit>("DBNumberEditEh4");
-    DBNumberEditEh3 = f.control<rt::DBNumberEdit>("DBNumberEditEh3");
-    edDesc = f.control<rt::DBNumberEdit>("edDesc");
-    edDescLS = f.control<rt::DBNumberEdit>("edDescLS");
-    edTrans = f.control<rt::DBNumberEdit>("edTrans");
-    edTransLS = f.control<rt::DBNumberEdit>("edTransLS");
     gbStoreYears = f.group("gbStoreYears");
-    edStoreDue = f.control<rt::DBNumberEdit>("edStoreDue");
-    chbTillTerminated = f.control<rt::DBCheckBox>("chbTillTerminated");
-    cbStorage = f.control<rt::DBCodeCombo>("cbStorage");
-    cbHeating = f.control<rt::DBCodeCombo>("cbHeating");
-    cbStellage = f.control<rt::DBCodeCombo>("cbStellage");
-    cbBoards = f.control<rt::DBCodeCombo>("cbBoards");
-    chbIntruders = f.control<rt::DBCheckBox>("chbIntruders");
-    chbFires = f.control<rt::DBCheckBox>("chbFires");
-    chbReading = f.control<rt::DBCheckBox>("chbReading");
-    chbRegime = f.control<rt::DBCheckBox>("chbRegime");
     NamesPlace = f.area("NamesPlace");
-    edHistRefer = f.control<rt::DBMemo>("edHistRefer");
-    lcbKurator = f.control<rt::DBLookupCombo>("lcbKurator");
+    for (size_t i = 0; i < DocTypeBoxes.size(); ++i)
+        take(f, DocTypeBoxes[i], ("CheckBox" + QByteArray::number(int(i) + 1)).constData());
+#define TAKE(member) take(f, member, #member)
+    TAKE(edCode);
+    TAKE(edShortname);
+    TAKE(dtOrigin);
+    TAKE(edAddress);
+    TAKE(cbOwnership);
+    TAKE(cbProfile);
+    TAKE(cbFormR);
+    TAKE(edDirector);
+    TAKE(edVicedir);
+    TAKE(edRespons);
+    TAKE(edNotes);
+    TAKE(edRespArch);
+    TAKE(edArchAddress);
+    TAKE(edFondsCount);
+    TAKE(edArea);
+    TAKE(edWorkload);
+    TAKE(edStaff);
+    TAKE(DBNumberEditEh1);
+    TAKE(DBNumberEditEh2);
+    TAKE(DBNumberEditEh4);
+    TAKE(DBNumberEditEh3);
+    TAKE(edDesc);
+    TAKE(edDescLS);
+    TAKE(edTrans);
+    TAKE(edTransLS);
+    TAKE(edStoreDue);
+    TAKE(chbTillTerminated);
+    TAKE(cbStorage);
+    TAKE(cbHeating);
+    TAKE(cbStellage);
+    TAKE(cbBoards);
+    TAKE(chbIntruders);
+    TAKE(chbFires);
+    TAKE(chbReading);
+    TAKE(chbRegime);
+    TAKE(edHistRefer);
+    TAKE(lcbKurator);
+#undef TAKE
 
     // Controls whose label is their group's title carry it as their name.
     edStoreDue->setAccessibleName(gbStoreYears->title());

@@ -51,6 +51,8 @@ int TOrgFrm::DefaultStoreYears(int ownership)
 
 void TOrgFrm::gbDocTypesEnter()
 {
+    if (closing_)
+        return;
     docTypesEntered_ = true;
     if (hasOrgRow())
         DBMod->myOrgs->edit();
@@ -58,7 +60,7 @@ void TOrgFrm::gbDocTypesEnter()
 
 void TOrgFrm::gbDocTypesExit()
 {
-    if (!docTypesEntered_)
+    if (!docTypesEntered_ || closing_)
         return;
     docTypesEntered_ = false;
     if (!hasOrgRow())

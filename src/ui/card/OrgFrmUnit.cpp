@@ -41,6 +41,7 @@ void TOrgFrm::showEvent(QShowEvent* event)
 
 void TOrgFrm::FormShow()
 {
+    closing_ = false;
     bindControls();
     if (!DBMod->myVisors->isOpen())
         DBMod->myVisors->open();
@@ -120,6 +121,8 @@ void TOrgFrm::btnOkClick()
 void TOrgFrm::btnCancelClick()
 {
     setResult(ResultCancel);
+    // Boxes changed in the document-kinds group go with the rest.
+    docTypesEntered_ = false;
     for (rt::Dataset* ds :
          {DBMod->myOrgs, DBMod->myChecks, DBMod->myLosses, DBMod->myNames, DBMod->mySeminars, DBMod->myDocs})
         if (ds->isOpen() && ds->isEditing())
@@ -129,6 +132,9 @@ void TOrgFrm::btnCancelClick()
 
 bool TOrgFrm::FormCloseQuery()
 {
+    // Closing leaves the document-kinds group: its boxes reach the column first.
+    if (docTypesEntered_)
+        gbDocTypesExit();
     if (!orgEditing())
         return true;
     if (!CheckRequiredFields())
@@ -142,6 +148,13 @@ void TOrgFrm::done(int result)
     // A refused post leaves the card open (the handler's guard shows it).
     if (!FormCloseQuery())
         return;
+    closeNow(result);
+}
+
+void TOrgFrm::closeNow(int result)
+{
+    // The focus leaving the card as it hides writes nothing more.
+    closing_ = true;
     QDialog::done(result);
 }
 
@@ -164,7 +177,7 @@ void TOrgFrm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    QDialog::done(ResultCancel);
+    closeNow(ResultCancel);
     event->accept();
 }
 

@@ -193,6 +193,8 @@ private:
     void turnTo(int index);
     // Brings a tab to the front without any tab handling.
     void bringToFront(int index);
+    // Hides the card with the result, after the closing check.
+    void closeNow(int result);
     void runHide(int index);
     void runShow(int index);
     // Posts each dataset that is pending, in order (stops at a refusal).
@@ -217,6 +219,7 @@ private:
     bool bound_ = false;
     bool docTypesEntered_ = false;
     bool showingRow_ = false; // the card itself sets "До ликвидации" on opening
+    bool closing_ = false;    // hidden or being hidden: focus changes write nothing
 };
 
 // The card's instance, created at start-up and living until the end.

@@ -3,6 +3,7 @@
 
 #include "data/CodeLists.h"
 #include "reports/DBMod.h"
+#include "runtime/help/HelpSystem.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/Fonts.h"
 #include "runtime/ui/HelpContext.h"
@@ -15,6 +16,7 @@
 #include "ui/common/Command.h"
 #include "ui/common/FormTable.h"
 #include "ui/main/FilterParts.h"
+#include "ui/main/SPHTMLHelp.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -155,6 +157,14 @@ QLabel* label(const QString& text, QWidget* parent)
     return l;
 }
 
+// The label beside a control names it for assistive technology: the label
+// becomes the control's buddy and its text the control's accessible name.
+void nameBy(QLabel* label, QWidget* control)
+{
+    label->setBuddy(control);
+    control->setAccessibleName(label->text());
+}
+
 // The items of a code list with their texts in lower case.
 codes::List lowered(codes::List list)
 {
@@ -262,6 +272,9 @@ void TMainFrm::createControls()
 
     tvNavTree = new QTreeWidget(Splitter1);
     tvNavTree->setObjectName(u"tvNavTree"_s);
+    // No label stands beside the tree or the list: they are named as the
+    // "Вид" menu and the export call them.
+    tvNavTree->setAccessibleName(u"Отраслевой рубрикатор"_s);
     tvNavTree->setHeaderHidden(true);
     tvNavTree->setColumnCount(1);
     tvNavTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -290,6 +303,7 @@ void TMainFrm::createControls()
 
     MainGrid = new rt::DBGrid(Panel3);
     MainGrid->setObjectName(u"MainGrid"_s);
+    MainGrid->setAccessibleName(u"Список организаций"_s);
     MainGrid->setReadOnly(true);
     MainGrid->setRowIndicator(true);
     MainGrid->setGridLines(true);
@@ -380,6 +394,8 @@ void TMainFrm::createTopPanel()
     SpeedButton1->setIconSize(QSize(24, 24));
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setToolTip(u"Ввести новую организацию"_s);
+    // A picture button is named by its hint.
+    SpeedButton1->setAccessibleName(SpeedButton1->toolTip());
     layout->addWidget(SpeedButton1);
 
     auto* separator = new QFrame(pnlTop);
@@ -388,8 +404,10 @@ void TMainFrm::createTopPanel()
     separator->setFrameShadow(QFrame::Sunken);
     layout->addWidget(separator);
 
-    layout->addWidget(label(u"Поиск"_s, pnlTop));
+    QLabel* searchLabel = label(u"Поиск"_s, pnlTop);
+    layout->addWidget(searchLabel);
     edSearch = new QLineEdit(pnlTop);
+    nameBy(searchLabel, edSearch);
     edSearch->setObjectName(u"edSearch"_s);
     edSearch->setMaxLength(SearchTextLimit);
     edSearch->setText(u"Введите название …"_s);
@@ -397,8 +415,10 @@ void TMainFrm::createTopPanel()
     layout->addWidget(edSearch, 1);
 
     layout->addSpacing(6);
-    layout->addWidget(label(u"Форма собств-ти"_s, pnlTop));
+    QLabel* ownershipLabel = label(u"Форма собств-ти"_s, pnlTop);
+    layout->addWidget(ownershipLabel);
     cbOwnership = new QComboBox(pnlTop);
+    nameBy(ownershipLabel, cbOwnership);
     cbOwnership->setObjectName(u"cbOwnership"_s);
     cbOwnership->setFixedWidth(113);
     // "любая", then the forms of ownership: an item's position is its code.
@@ -410,8 +430,10 @@ void TMainFrm::createTopPanel()
     layout->addWidget(cbOwnership);
 
     layout->addSpacing(6);
-    layout->addWidget(label(u"Куратор"_s, pnlTop));
+    QLabel* visorsLabel = label(u"Куратор"_s, pnlTop);
+    layout->addWidget(visorsLabel);
     cbVisors = new QComboBox(pnlTop);
+    nameBy(visorsLabel, cbVisors);
     cbVisors->setObjectName(u"cbVisors"_s);
     cbVisors->setFixedWidth(145);
     rt::showFullTextToolTips(cbVisors);
@@ -448,8 +470,10 @@ QComboBox* TMainFrm::addStorageCombo(QWidget* box, int tag)
 {
     const StorageCondition& condition = storageConditions().at(size_t(tag));
     auto* layout = static_cast<QVBoxLayout*>(box->layout());
-    layout->addWidget(label(condition.label, box));
+    QLabel* conditionLabel = label(condition.label, box);
+    layout->addWidget(conditionLabel);
     auto* combo = new QComboBox(box);
+    nameBy(conditionLabel, combo);
     combo->setObjectName(QString::fromLatin1(condition.control));
     combo->setProperty("tag", tag);
     for (const codes::Item& item : condition.items)
@@ -513,8 +537,9 @@ void TMainFrm::connectHandlers()
     connectCommand(N25, &QAction::triggered, this, &TMainFrm::N25Click);
     connectCommand(N27, &QAction::triggered, this, &TMainFrm::N27Click);
     connectCommand(N40, &QAction::triggered, this, &TMainFrm::N40Click);
-    // Items whose commands come with their own windows (help) exist now and do
-    // nothing yet.
+    // Help and About.
+    connectCommand(N4, &QAction::triggered, this, &TMainFrm::N4Click);
+    connectCommand(N5, &QAction::triggered, this, &TMainFrm::N5Click);
 
     // Control views and row colours.
     connectCommand(N9, &QAction::triggered, this, &TMainFrm::N9Click);
@@ -599,8 +624,8 @@ void TMainFrm::showEvent(QShowEvent* event)
 
 void TMainFrm::FormCreate()
 {
-    // [help] The application's help file (the program file with ".chm") is set
-    // here once the help adapter exists.
+    // The application's help file: the program file with ".chm".
+    rt::HelpSystem::setHelpFile(ProgramHelpFile(QCoreApplication::applicationFilePath()));
 }
 
 QString TMainFrm::statusText(int panel) const
