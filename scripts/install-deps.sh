@@ -10,6 +10,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev
   libqt6opengl6-dev libxkbcommon-dev libgl-dev libvulkan-dev
   libsqlite3-dev libzip-dev libpugixml-dev
+  # the help file: its reader (CHMLib) and its compiler (chmcmd)
+  libchm-dev fp-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests and checks with real clients
   sqlite3 xvfb xauth x11-apps imagemagick file clang-format
@@ -17,7 +19,7 @@ PACKAGES=(
   at-spi2-core python3-pyatspi dbus
   libxlsxwriter-dev
   # run
-  xchm fonts-dejavu-core fonts-liberation fonts-crosextra-carlito fonts-wine qt6-translations-l10n
+  fonts-dejavu-core fonts-liberation fonts-crosextra-carlito fonts-wine qt6-translations-l10n
 )
 
 missing=()

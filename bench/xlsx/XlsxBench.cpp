@@ -60,12 +60,18 @@ const Data& data()
     return d;
 }
 
-void writeOurs(const QString& path, int level)
+// wrapped: the names' column is narrow and wraps, as in the losses list, so
+// every row's height is estimated from its text.
+void writeOurs(const QString& path, int level, bool wrapped = false)
 {
     rt::xlsx::Workbook::setDeflateLevel(level);
     const Data& d = data();
     rt::xlsx::Workbook book = rt::xlsx::Workbook::blank();
     auto& s = book.sheet(0);
+    if (wrapped) {
+        s.setColumnWidth(2, 20);
+        s.setColumnWrap(2);
+    }
     for (int i = 0; i < kRows; ++i) {
         const auto r = static_cast<unsigned>(i + 1);
         s.setText(r, 1, d.codes[i]);
@@ -152,7 +158,9 @@ int measure(const std::string& which)
     const QString path = dir.filePath(u"bench.xlsx"_s);
     data();
     const long before = residentKb();
-    if (which.rfind("ours", 0) == 0)
+    if (which.rfind("oursw", 0) == 0)
+        writeOurs(path, std::atoi(which.c_str() + 5), true);
+    else if (which.rfind("ours", 0) == 0)
         writeOurs(path, std::atoi(which.c_str() + 4));
     else
         writeLibxlsxwriter(path, which == "libxlsxwriter-constant");
@@ -182,6 +190,15 @@ void BM_WorkbookEngine(benchmark::State& state)
         state, [level](const QString& path) { writeOurs(path, level); }, "ours" + std::to_string(level));
 }
 
+// The same with a wrapped column whose row heights are estimated.
+void BM_WorkbookEngineWrapped(benchmark::State& state)
+{
+    const int level = rt::xlsx::Workbook::kDefaultDeflateLevel;
+    run(
+        state, [level](const QString& path) { writeOurs(path, level, true); },
+        "oursw" + std::to_string(level));
+}
+
 void BM_Libxlsxwriter(benchmark::State& state)
 {
     run(
@@ -200,6 +217,7 @@ BENCHMARK(BM_WorkbookEngine)
     ->Arg(6)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_WorkbookEngineWrapped)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Libxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Libxlsxwriter_ConstantMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -288,6 +288,9 @@ TEST(HostileTemplate, EverySavedWorkbookReadsBack)
         {"a reference spelled out as text",
          withPart(templateParts(), "xl/sharedStrings.xml",
                   replaced(strings, "Заголовок отчёта", "&amp;#xD800; и _x0001_"))},
+        {"escapes of a lone surrogate and of a pair",
+         withPart(templateParts(), "xl/sharedStrings.xml",
+                  replaced(strings, "Заголовок отчёта", "a_xD800_b_xD83D__xDE00_c_xDC00_"))},
         {"an inline string with a surrogate pair",
          withPart(templateParts(), "xl/worksheets/sheet2.xml",
                   replaced(sheet2, "встроенная", "\xF0\x9F\x98\x80 &#x10FFFF;"))},
@@ -339,6 +342,17 @@ TEST(HostileTemplate, EverySavedWorkbookReadsBack)
             }
         }
     }
+}
+
+TEST(HostileTemplate, EscapedSurrogatesArePairedOrReplaced)
+{
+    QTemporaryDir dir;
+    const QString tpl = dir.filePath(u"tpl.xlsx"_s);
+    const std::string strings = part(xlsxtest::templateParts(), "xl/sharedStrings.xml");
+    xlsxtest::writeZip(tpl,
+                       xlsxtest::withPart(xlsxtest::templateParts(), "xl/sharedStrings.xml",
+                                          replaced(strings, "Заголовок отчёта", "a_xD800_b_xD83D__xDE00_c")));
+    EXPECT_EQ(Workbook::open(tpl).sheet(0).cell(1, 1).text, u"a\uFFFDb\U0001F600c"_s);
 }
 
 TEST(HostileTemplate, PartsNotReachableThroughRelationshipsAreNeitherReadNorKept)

@@ -8,6 +8,7 @@
 #include "ui/card/VisorFrmUnit.h"
 #include "ui/main/BranchFrmUnit.h"
 #include "ui/main/Main.h"
+#include "ui/main/SPHTMLHelp.h"
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 Program::Program()
 {
     // [help adapter] Loads before any window exists.
+    SPHTMLHelpStartUp();
     TakeCurrentYear();
     rt::Dialogs::setApplicationTitle(u"Тальвен"_s);
 
@@ -54,6 +56,7 @@ Program::~Program()
     delete DBMod;
     DBMod = nullptr;
     // [help adapter] Closes its windows and unloads here.
+    SPHTMLHelpShutDown();
 }
 
 int Program::run()

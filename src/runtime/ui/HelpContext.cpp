@@ -25,3 +25,21 @@ int helpContextOf(const QObject* object)
 }
 
 } // namespace rt
+
+#include <QWidget>
+
+namespace rt {
+
+int windowHelpContextOf(const QObject* object)
+{
+    for (const QObject* o = object; o; o = o->parent()) {
+        const QVariant v = o->property(Property);
+        if (v.isValid() && v.toInt() != 0)
+            return v.toInt();
+        if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow())
+            break;
+    }
+    return 0;
+}
+
+} // namespace rt

@@ -295,24 +295,40 @@ std::string decodeEscapes(std::string_view text)
 {
     if (text.find("_x") == std::string_view::npos)
         return std::string(text);
+    auto codeAt = [&](size_t i) {
+        return static_cast<char32_t>(std::stoul(std::string(text.substr(i + 2, 4)), nullptr, 16));
+    };
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         if (looksLikeEscape(text, i)) {
-            const unsigned code =
-                static_cast<unsigned>(std::stoul(std::string(text.substr(i + 2, 4)), nullptr, 16));
-            // Encode the code point as UTF-8.
+            char32_t code = codeAt(i);
+            i += 7;
+            // A surrogate pair written as two escapes is one character; a
+            // lone surrogate is no character at all and would be stored as
+            // bytes that are not UTF-8: it becomes the replacement character.
+            if (code >= 0xD800 && code <= 0xDBFF && looksLikeEscape(text, i) && codeAt(i) >= 0xDC00 &&
+                codeAt(i) <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (codeAt(i) - 0xDC00);
+                i += 7;
+            } else if (code >= 0xD800 && code <= 0xDFFF) {
+                code = 0xFFFD;
+            }
             if (code < 0x80) {
                 out += static_cast<char>(code);
             } else if (code < 0x800) {
                 out += static_cast<char>(0xC0 | (code >> 6));
                 out += static_cast<char>(0x80 | (code & 0x3F));
-            } else {
+            } else if (code < 0x10000) {
                 out += static_cast<char>(0xE0 | (code >> 12));
                 out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
                 out += static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                out += static_cast<char>(0xF0 | (code >> 18));
+                out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (code & 0x3F));
             }
-            i += 7;
         } else {
             out += text[i++];
         }

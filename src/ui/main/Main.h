@@ -139,6 +139,10 @@ public:
     void N27Click();
     void N40Click();
 
+    // ---- help and About (MainHelp.cpp) ----
+    void N4Click();
+    void N5Click();
+
     // ---- tree commands ----
     void pmTreePopup();
     void tvNavTreeContextPopup(const QPoint& pos);

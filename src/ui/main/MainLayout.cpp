@@ -3,6 +3,7 @@
 
 #include "data/CodeLists.h"
 #include "reports/DBMod.h"
+#include "runtime/help/HelpSystem.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/Fonts.h"
 #include "runtime/ui/HelpContext.h"
@@ -15,6 +16,7 @@
 #include "ui/common/Command.h"
 #include "ui/common/FormTable.h"
 #include "ui/main/FilterParts.h"
+#include "ui/main/SPHTMLHelp.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -535,8 +537,9 @@ void TMainFrm::connectHandlers()
     connectCommand(N25, &QAction::triggered, this, &TMainFrm::N25Click);
     connectCommand(N27, &QAction::triggered, this, &TMainFrm::N27Click);
     connectCommand(N40, &QAction::triggered, this, &TMainFrm::N40Click);
-    // Items whose commands come with their own windows (help) exist now and do
-    // nothing yet.
+    // Help and About.
+    connectCommand(N4, &QAction::triggered, this, &TMainFrm::N4Click);
+    connectCommand(N5, &QAction::triggered, this, &TMainFrm::N5Click);
 
     // Control views and row colours.
     connectCommand(N9, &QAction::triggered, this, &TMainFrm::N9Click);
@@ -621,8 +624,8 @@ void TMainFrm::showEvent(QShowEvent* event)
 
 void TMainFrm::FormCreate()
 {
-    // [help] The application's help file (the program file with ".chm") is set
-    // here once the help adapter exists.
+    // The application's help file: the program file with ".chm".
+    rt::HelpSystem::setHelpFile(ProgramHelpFile(QCoreApplication::applicationFilePath()));
 }
 
 QString TMainFrm::statusText(int panel) const

@@ -1,6 +1,8 @@
 set(COMPONENT_SOURCES
     Main.h MainLayout.cpp MainMenus.cpp MainList.cpp MainTree.cpp MainFilters.cpp MainViews.cpp MainCommands.cpp
-    MainDialogs.cpp
+    MainDialogs.cpp MainHelp.cpp
     ControlViews.h ControlViews.cpp
     FilterParts.h FilterParts.cpp
-    BranchFrmUnit.h BranchFrmUnit.cpp)
+    BranchFrmUnit.h BranchFrmUnit.cpp
+    SPHTMLHelp.h SPHTMLHelp.cpp
+    AboutFrmUnit.h AboutFrmUnit.cpp)

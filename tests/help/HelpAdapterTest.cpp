@@ -1,0 +1,197 @@
+// The help adapter in the whole program: "Помощь", F1 in every window, the
+// help file beside the program.
+#include "HelpFixture.h"
+
+#include "../mainwindow/MainWindowFixture.h"
+
+#include "runtime/help/HelpSystem.h"
+#include "runtime/help/HelpWindow.h"
+#include "runtime/help/HtmlHelp.h"
+#include "runtime/ui/HelpContext.h"
+#include "ui/main/SPHTMLHelp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTabWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+class HelpAdapterTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        start();
+        rt::HelpSystem::setHelpFile(moved.path());
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        EXPECT_EQ(rt::help::helpWindow(), nullptr) << "the help window outlived the program";
+    }
+    // The topic the help window shows, or empty when there is none.
+    static QString shown()
+    {
+        return rt::help::helpWindow() && rt::help::helpWindow()->isVisible()
+                   ? rt::help::helpWindow()->currentTopic()
+                   : QString();
+    }
+    static void activate(QWidget* w)
+    {
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+
+    test::MovedHelpFile moved;
+};
+
+TEST_F(HelpAdapterTest, HelpItemAndF1InTheMainWindowOpenTheHelpTopicWhateverHasTheFocus)
+{
+    w().N4->trigger();
+    EXPECT_EQ(shown(), u"/topics/start.htm"_s);
+    rt::help::htmlHelp(nullptr, {}, rt::help::HelpCommand::CloseAll);
+
+    activate(&w());
+    for (QWidget* focus : {static_cast<QWidget*>(w().edSearch), static_cast<QWidget*>(w().tvNavTree),
+                           static_cast<QWidget*>(w().MainGrid)}) {
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_F1);
+        EXPECT_EQ(shown(), u"/topics/start.htm"_s) << focus->objectName().toStdString();
+        rt::help::helpWindow()->hide();
+    }
+}
+
+TEST_F(HelpAdapterTest, F1InADialogAsksForTheNearestNumberUpToItsWindow)
+{
+    // A card-like window: a number on the window, another on a tab page; the
+    // controls inside have none of their own.
+    QDialog card(&w());
+    rt::setHelpContext(&card, 1090);
+    auto* layout = new QVBoxLayout(&card);
+    auto* tabs = new QTabWidget(&card);
+    layout->addWidget(tabs);
+    auto* page = new QWidget;
+    rt::setHelpContext(page, 1110);
+    auto* group = new QWidget(page);
+    auto* deep = new QLineEdit(group);
+    tabs->addTab(page, u"Документы"_s);
+    auto* onWindow = new QLineEdit(&card);
+    layout->addWidget(onWindow);
+    card.setWindowModality(Qt::ApplicationModal);
+    activate(&card);
+
+    const struct {
+        QWidget* focus;
+        const char* topic;
+    } cases[] = {{deep, "/topics/card-documents.htm"}, {onWindow, "/topics/card.htm"}};
+    for (const auto& c : cases) {
+        QTest::keyClick(c.focus, Qt::Key_F1);
+        EXPECT_EQ(shown(), QString::fromUtf8(c.topic));
+        rt::help::helpWindow()->hide();
+    }
+
+    // A dialog with no number anywhere asks for nothing: the main window's
+    // number is not the dialog's.
+    QDialog plain(&w());
+    auto* edit = new QLineEdit(&plain);
+    activate(&plain);
+    QTest::keyClick(edit, Qt::Key_F1);
+    EXPECT_EQ(shown(), QString());
+}
+
+TEST_F(HelpAdapterTest, NumbersOfTheMainWindowsControlsLeadToTheirTopics)
+{
+    // What F1 asks for the controls that carry numbers (the window's own F1
+    // shortcut takes the key first, so these are asked directly).
+    const struct {
+        QWidget* control;
+        const char* topic;
+    } cases[] = {
+        {w().edSearch, "/topics/search.htm"},
+        {w().tvNavTree, "/topics/branch-tree.htm"},
+        {w().gbSelect, "/topics/storage-select.htm"},
+        {w().MainGrid, "/topics/main-window.htm"},
+    };
+    for (const auto& c : cases) {
+        rt::HelpSystem::f1Help(c.control);
+        EXPECT_EQ(shown(), QString::fromUtf8(c.topic)) << c.control->objectName().toStdString();
+    }
+}
+
+TEST_F(HelpAdapterTest, AMissingHelpFileShowsNothing)
+{
+    rt::HelpSystem::setHelpFile(work.file(u"talven.chm"_s));
+    w().N4->trigger();
+    EXPECT_EQ(rt::help::helpWindow(), nullptr);
+    EXPECT_TRUE(script.messages().isEmpty());
+}
+
+TEST_F(HelpAdapterTest, AFileThatIsNoHelpFileGivesOneWarning)
+{
+    test::writeFile(work.file(u"talven.chm"_s), "MZ not a help file");
+    rt::HelpSystem::setHelpFile(work.file(u"talven.chm"_s));
+    script.answerMessage(rt::MsgButton::Ok);
+    w().N4->trigger();
+    EXPECT_EQ(rt::help::helpWindow(), nullptr);
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].caption, u"Тальвен"_s);
+    EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Warning);
+}
+
+TEST_F(HelpAdapterTest, TheViewerAnswersTheHelpSystemsRequests)
+{
+    ASSERT_NE(SPHelpViewer, nullptr);
+    TSPHelpViewer& v = *SPHelpViewer;
+    EXPECT_EQ(v.viewerName(), u"HtmlHelp"_s);
+    EXPECT_EQ(v.understandsKeyword(u"карточка"_s), 1);
+    EXPECT_EQ(v.helpStrings(u"карточка"_s), QStringList{u"HtmlHelp: карточка"_s});
+    EXPECT_TRUE(v.canShowTableOfContents());
+    EXPECT_TRUE(v.understandsTopic(u"x"_s));
+    EXPECT_TRUE(v.understandsContext(1, {}));
+    EXPECT_NE(v.HelpManager, nullptr);
+    EXPECT_GT(v.ViewerID, 0);
+
+    // The help file: the name asked for, else the application's; empty when missing.
+    EXPECT_EQ(v.HelpFile({}), moved.path());
+    EXPECT_EQ(v.HelpFile(work.file(u"none.chm"_s)), QString());
+
+    v.displayTopic(u"topics/card-history.htm"_s);
+    EXPECT_EQ(shown(), u"/topics/card-history.htm"_s);
+    v.showHelp(u"Диаграммы"_s);
+    EXPECT_EQ(rt::help::helpWindow()->tabs->currentIndex(), 1);
+    v.showTableOfContents();
+    EXPECT_EQ(rt::help::helpWindow()->tabs->currentIndex(), 0);
+    v.softShutDown();
+    EXPECT_EQ(rt::help::helpWindow(), nullptr);
+}
+
+TEST(ProgramHelpFile, IsTheProgramsOwnPathWithChm)
+{
+    const struct {
+        const char* program;
+        const char* help;
+    } cases[] = {
+        {"/opt/talven/bin/talven", "/opt/talven/bin/talven.chm"},
+        {"/opt/talven/bin/talven.bin", "/opt/talven/bin/talven.chm"},
+        {"/opt/talven/bin/реестр", "/opt/talven/bin/реестр.chm"}, // renamed: the new name's file
+        {"/opt/v1.5/bin/talven", "/opt/v1.5/bin/talven.chm"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgramHelpFile(QString::fromUtf8(c.program)), QString::fromUtf8(c.help));
+}
+
+TEST_F(MainWindowTest, TheApplicationsHelpFileLiesBesideTheProgram)
+{
+    start();
+    EXPECT_EQ(rt::HelpSystem::helpFile(), ProgramHelpFile(QCoreApplication::applicationFilePath()));
+    EXPECT_EQ(rt::HelpSystem::viewerCount(), 1);
+    program.reset();
+    EXPECT_EQ(rt::HelpSystem::viewerCount(), 0);
+    EXPECT_EQ(SPHelpViewer, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace test {
+
+// The help file the build made.
+inline QString builtHelpFile()
+{
+    return QStringLiteral(TALVEN_HELP_FILE);
+}
+
+// A copy of the built help file in a folder of its own, far from the folder
+// it was built in (the file's map names topics by the build folder's paths).
+class MovedHelpFile {
+public:
+    MovedHelpFile()
+    {
+        EXPECT_TRUE(dir_.isValid());
+        EXPECT_TRUE(QFile::copy(builtHelpFile(), path())) << builtHelpFile().toStdString();
+    }
+    QString path() const { return dir_.filePath(u"moved-help.chm"_s); }
+    QString folder() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// The help context numbers the program uses and the topics they lead to.
+struct ContextTopic {
+    quint32 number;
+    const char* topic;
+    const char* title;
+};
+inline const ContextTopic ProgramContexts[] = {
+    {1000, "/topics/start.htm", "Справка программы «Тальвен»"},
+    {1030, "/topics/main-window.htm", "Главное окно"},
+    {1040, "/topics/search.htm", "Поиск организаций и меню «Вид»"},
+    {1050, "/topics/branch-tree.htm", "Отраслевой рубрикатор"},
+    {1060, "/topics/storage-select.htm", "Отбор по условиям хранения"},
+    {1070, "/topics/charts.htm", "Диаграммы"},
+    {1090, "/topics/card.htm", "Карточка организации"},
+    {1100, "/topics/card-archive.htm", "Вкладка «Архив организации»"},
+    {1110, "/topics/card-documents.htm", "Вкладка «Документы»"},
+    {1120, "/topics/card-events.htm", "Вкладка «Мероприятия»"},
+    {1130, "/topics/card-history.htm", "Вкладка «История организации»"},
+};
+
+} // namespace test
