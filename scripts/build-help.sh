@@ -23,7 +23,8 @@ to1251() {
     }
 }
 
-(cd "$src" && find topics images -type f | LC_ALL=C sort) >"$stage/files.lst"
+# images/ is there only once a topic has a picture (git keeps no empty folder).
+(cd "$src" && find topics $([ -d images ] && echo images) -type f | LC_ALL=C sort) >"$stage/files.lst"
 while read -r f; do
     mkdir -p "$stage/$(dirname "$f")"
     case "$f" in

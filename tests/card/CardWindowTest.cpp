@@ -342,6 +342,10 @@ TEST_F(CardTest, LeavingTheFirstTabPostsANewRowWithADocumentKind)
     // Required values and the default kinds: posted on leaving the first tab,
     // and "Отменить" no longer removes it.
     openNew([&](TOrgFrm& c) {
+        EXPECT_EQ(c.edShortname->text(), QString());
+        EXPECT_EQ(c.edDirector->text(), QString());
+        EXPECT_FALSE(c.cbOwnership->isSelected());
+        EXPECT_EQ(c.cbProfile->code(), QVariant(qlonglong(2)));
         EXPECT_TRUE(c.DocTypeBoxes[0]->isChecked());
         EXPECT_TRUE(c.DocTypeBoxes[1]->isChecked());
         fillRequired(c, u"Первый"_s);
@@ -369,7 +373,12 @@ TEST_F(CardTest, LeavingTheFirstTabPostsANewRowWithADocumentKind)
 TEST_F(CardTest, NewOrganisationSavedWithOkRaisesTheCount)
 {
     const int before = count();
+    // Chosen in the list first: the card still opens on the new row.
+    w().MainGrid->setCurrentIndex(w().MainGrid->model()->index(1, 1));
+    w().MainGrid->setFocus();
     const int result = openNew([&](TOrgFrm& c) {
+        EXPECT_EQ(orgs().state(), rt::DatasetState::Insert);
+        EXPECT_EQ(c.edShortname->text(), QString());
         fillRequired(c);
         c.btnOk->click();
     });
@@ -377,6 +386,24 @@ TEST_F(CardTest, NewOrganisationSavedWithOkRaisesTheCount)
     EXPECT_EQ(status(), u"Организаций: %1"_s.arg(before + 1));
     EXPECT_EQ(storedInt(u"SELECT doctypes FROM organisations WHERE shortname = 'Новый завод'"_s), 3);
     EXPECT_EQ(storedInt(u"SELECT profile FROM organisations WHERE shortname = 'Новый завод'"_s), 2);
+}
+
+// The focus goes from the list to the card as it opens: the new row stays
+// (a read-only list drops no row it did not start).
+TEST_F(CardTest, TheNewRowSurvivesTheFocusLeavingTheList)
+{
+    QApplication::setActiveWindow(&w());
+    w().MainGrid->setFocus();
+    ASSERT_TRUE(w().MainGrid->hasFocus());
+    openNew([&](TOrgFrm& c) {
+        QApplication::setActiveWindow(&c);
+        c.edShortname->setFocus();
+        EXPECT_EQ(orgs().state(), rt::DatasetState::Insert);
+        EXPECT_EQ(c.edShortname->text(), QString());
+        fillRequired(c, u"С фокусом"_s);
+        c.btnOk->click();
+    });
+    EXPECT_EQ(storedInt(u"SELECT count(*) FROM organisations WHERE shortname = 'С фокусом'"_s), 1);
 }
 
 // A detail row never goes without its organisation: under a new organisation

@@ -4,13 +4,12 @@
 
 #include "runtime/db/DatasetImpl.h"
 #include "runtime/db/DatasetInternal.h"
+#include "runtime/db/RowSharing.h"
 #include "runtime/db/SqlText.h"
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstring>
-#include <numeric>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -115,50 +114,8 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch()
     f->textEntriesComplete = textColumn >= 0;
     // Blocks of the last run that a row read again unchanged may share (for
     // a list of some size: a small one is simply read again).
-    bool share = keyColumn >= 0 && arena.chunks().size() >= 4 && f->names == names;
-    // How many held rows have keys below each key: as the read passes them
-    // (a table is read in key order) it shows early when the new rows are
-    // far fewer than the held ones. Sharing then would leave most of the
-    // held rows' memory to be compacted; they are copied as before instead.
-    std::vector<quint32> heldBelow;
-    size_t decideAfter = 0; // held rows passed
-    if (share) {
-        heldBelow.resize(byKey.size() + 1, 0);
-        for (size_t k = 0; k < byKey.size(); ++k)
-            heldBelow[k + 1] = heldBelow[k] + (byKey[k] ? 1 : 0);
-        decideAfter = std::max<size_t>(256, heldBelow.back() / 8);
-    }
-    auto stopSharing = [&] {
-        for (size_t r = 0; r < f->rows.size(); ++r) {
-            if (f->heldChunk[r] == kNewBlock)
-                continue;
-            const quint32* old = f->rows[r].data;
-            const size_t words = rows::blockWords(old, n);
-            quint32* copy = f->arena.allocate(words);
-            std::memcpy(copy, old, words * sizeof(quint32));
-            f->rows[r].data = copy;
-            const Cell key = rows::cell(copy, n, keyColumn);
-            if (key.type == rows::Int && key.i >= 0 && quint64(key.i) < f->byKey.size() && f->byKeyUsable)
-                f->byKey[size_t(key.i)] = copy;
-        }
-        f->heldChunk = {};
-        f->liveWords = {};
-        f->reused = 0;
-        share = false;
-    };
-    std::vector<std::pair<const quint32*, quint32>> byAddress; // the arena's chunks, by address
-    if (share) {
-        const auto& chunks = arena.chunks();
-        for (size_t c = 0; c < chunks.size(); ++c)
-            byAddress.push_back({chunks[c].begin, quint32(c)});
-        std::sort(byAddress.begin(), byAddress.end());
-        f->liveWords.assign(chunks.size(), 0);
-    }
-    auto chunkOf = [&](const quint32* p) {
-        const auto it = std::upper_bound(byAddress.begin(), byAddress.end(), p,
-                                         [](const quint32* x, const auto& ch) { return x < ch.first; });
-        return (it - 1)->second;
-    };
+    RowSharing sharing(arena, byKey, keyColumn >= 0 && arena.chunks().size() >= 4 && f->names == names, n,
+                       keyColumn);
     int rc;
     while ((rc = sqlite3_step(h)) == SQLITE_ROW) {
         qsizetype payload = 0;
@@ -194,39 +151,11 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch()
                 break;
             }
         }
-        const quint32* block = rows::encode(f->arena, cells.data(), n, payload);
         const qint64 key =
             keyColumn >= 0 && cells[size_t(keyColumn)].type == rows::Int ? cells[size_t(keyColumn)].i : -1;
-        quint32 chunk = kNewBlock;
-        if (share && key >= 0 && quint64(key) < byKey.size()) {
-            const quint32* old = byKey[size_t(key)];
-            if (old && old[n] == block[n] && std::memcmp(old, block, rows::blockBytes(block, n)) == 0) {
-                const size_t words = rows::blockWords(block, n);
-                f->arena.release(words);
-                block = old;
-                ++f->reused;
-                chunk = chunkOf(old);
-                f->liveWords[chunk] += words;
-            }
-        }
-        if (share)
-            f->heldChunk.push_back(chunk);
-        if (f->byKeyUsable) {
-            if (key < 0 || quint64(key) >= 4 * f->rows.size() + 65536) {
-                f->byKeyUsable = false;
-                f->byKey = {};
-            } else {
-                if (quint64(key) >= f->byKey.size())
-                    f->byKey.resize(std::max(size_t(key) + 1, f->byKey.size() * 2), nullptr);
-                f->byKey[size_t(key)] = block;
-            }
-        }
+        const quint32* block = sharing.take(*f, rows::encode(f->arena, cells.data(), n, payload), key);
+        noteKey(*f, block, key);
         f->rows.push_back({block, f->nextSeq++});
-        if (share) {
-            const size_t passed = heldBelow[size_t(std::clamp<qint64>(key + 1, 0, qint64(byKey.size())))];
-            if (passed >= decideAfter && f->reused * 2 < passed)
-                stopSharing();
-        }
         if (f->textEntriesComplete) {
             const Cell& t = cells[size_t(textColumn)];
             if (t.type == rows::Text) {
@@ -246,75 +175,6 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch()
     }
     linkValue = link;
     return f;
-}
-
-// After a run that shared blocks with the one before: the chunks of the
-// arena that now hold less than half their size in rows still shown have
-// those rows moved to new chunks and are freed, one at a time, so the rows of
-// no run stay held beside the ones shown. Works from what the run noted of
-// each row, without reading the rows that stay.
-void Dataset::Impl::compactRows(const std::vector<quint32>& heldChunk, const std::vector<size_t>& liveWords)
-{
-    const std::vector<rows::Arena::Chunk>& chunks = arena.chunks();
-    const size_t oldCount = liveWords.size();
-    std::vector<quint32> start(oldCount + 1, 0); // rows of each sparse chunk, grouped
-    auto sparse = [&](size_t c) { return liveWords[c] * 2 < chunks[c].words; };
-    bool any = false;
-    for (size_t c = 0; c < oldCount; ++c)
-        any = any || sparse(c);
-    if (!any)
-        return;
-    // heldChunk is in the order the rows were read, which is their seq.
-    for (const Slot& row : rows) {
-        const quint32 c = heldChunk[size_t(row.seq)];
-        if (c != kNewBlock && sparse(c))
-            ++start[c + 1];
-    }
-    for (size_t c = 1; c <= oldCount; ++c)
-        start[c] += start[c - 1];
-    std::vector<quint32> grouped(start[oldCount]);
-    {
-        std::vector<quint32> next(start.begin(), start.end() - 1);
-        for (size_t r = 0; r < rows.size(); ++r) {
-            const quint32 c = heldChunk[size_t(rows[r].seq)];
-            if (c != kNewBlock && sparse(c))
-                grouped[next[c]++] = quint32(r);
-        }
-    }
-    const int n = columns();
-    const int keyColumn = q->columnIndex(q->keyColumn_);
-    rows::Arena moved;
-    std::vector<std::pair<const quint32*, const quint32*>> freed;
-    for (size_t c = 0; c < oldCount; ++c) {
-        if (!sparse(c))
-            continue;
-        for (quint32 i = start[c]; i < start[c + 1]; ++i) {
-            Slot& row = rows[grouped[i]];
-            const size_t words = rows::blockWords(row.data, n);
-            quint32* to = moved.allocate(words);
-            std::memcpy(to, row.data, words * sizeof(quint32));
-            row.data = to;
-            if (keyColumn >= 0) {
-                const Cell key = rows::cell(to, n, keyColumn);
-                if (key.type == rows::Int && key.i >= 0 && quint64(key.i) < byKey.size())
-                    byKey[size_t(key.i)] = to;
-            }
-        }
-        freed.push_back({chunks[c].begin, chunks[c].begin + chunks[c].words});
-        arena.freeChunk(c);
-    }
-    arena.dropFreed();
-    arena.adopt(moved);
-    // Blocks of rows no longer shown that lay in a freed chunk.
-    std::sort(freed.begin(), freed.end());
-    for (const quint32*& p : byKey) {
-        if (!p)
-            continue;
-        auto it = std::upper_bound(freed.begin(), freed.end(), p,
-                                   [](const quint32* x, const auto& range) { return x < range.first; });
-        if (it != freed.begin() && p < (it - 1)->second)
-            p = nullptr;
-    }
 }
 
 int Dataset::Impl::findKey(const std::vector<Slot>& in, int columnCount, int keyColumn,

@@ -2,5 +2,5 @@ set(COMPONENT_SOURCES
     Dataset.h Dataset.cpp
     DatasetImpl.h DatasetInternal.h
     DatasetOrder.cpp DatasetNavigation.cpp DatasetEdit.cpp DatasetMaster.cpp DatasetValues.cpp
-    RowStore.h TextRanks.h TextRanks.cpp
+    RowStore.h RowSharing.h RowSharing.cpp TextRanks.h TextRanks.cpp
     SqlText.h SqlText.cpp)

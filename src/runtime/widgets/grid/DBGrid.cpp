@@ -513,8 +513,11 @@ void DBGrid::onFocusChanged(QWidget* old, QWidget* now)
         return;
     guarded(
         [&] {
+            // Only a grid that can start rows drops one left unchanged; a
+            // read-only list leaves rows others started (a window opened on
+            // a new row takes the focus from it) alone.
             Dataset* ds = dataset();
-            if (ds && dataSource()->isEnabled() && ds->state() == DatasetState::Insert && !ds->isModified())
+            if (ds && editable() && ds->state() == DatasetState::Insert && !ds->isModified())
                 ds->cancel();
         },
         this);

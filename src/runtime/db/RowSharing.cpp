@@ -1,0 +1,174 @@
+// Sharing the held blocks of rows a re-run reads again unchanged, and
+// compacting the arena after such a run.
+
+#include "runtime/db/RowSharing.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace rt {
+
+namespace dsdetail {
+
+RowSharing::RowSharing(const rows::Arena& held, const std::vector<const quint32*>& heldByKey, bool enabled,
+                       int columnCount, int keyColumn)
+    : heldByKey_(heldByKey), on_(enabled), n_(columnCount), keyColumn_(keyColumn)
+{
+    if (!on_)
+        return;
+    const auto& chunks = held.chunks();
+    for (size_t c = 0; c < chunks.size(); ++c)
+        byAddress_.push_back({chunks[c].begin, quint32(c)});
+    std::sort(byAddress_.begin(), byAddress_.end());
+    heldBelow_.resize(heldByKey.size() + 1, 0);
+    for (size_t k = 0; k < heldByKey.size(); ++k)
+        heldBelow_[k + 1] = heldBelow_[k] + (heldByKey[k] ? 1 : 0);
+    decideAfter_ = std::max<size_t>(256, heldBelow_.back() / 8);
+}
+
+quint32 RowSharing::chunkOf(const quint32* p) const
+{
+    const auto it = std::upper_bound(byAddress_.begin(), byAddress_.end(), p,
+                                     [](const quint32* x, const auto& ch) { return x < ch.first; });
+    return (it - 1)->second;
+}
+
+const quint32* RowSharing::take(Fetched& f, const quint32* block, qint64 key)
+{
+    if (!on_)
+        return block;
+    if (f.liveWords.empty())
+        f.liveWords.assign(byAddress_.size(), 0);
+    quint32 chunk = kNewBlock;
+    if (key >= 0 && quint64(key) < heldByKey_.size()) {
+        const quint32* old = heldByKey_[size_t(key)];
+        if (old && old[n_] == block[n_] && std::memcmp(old, block, rows::blockBytes(block, n_)) == 0) {
+            const size_t words = rows::blockWords(block, n_);
+            f.arena.release(words);
+            block = old;
+            ++f.reused;
+            chunk = chunkOf(old);
+            f.liveWords[chunk] += words;
+        }
+    }
+    f.heldChunk.push_back(chunk);
+    const size_t passed = heldBelow_[size_t(std::clamp<qint64>(key + 1, 0, qint64(heldByKey_.size())))];
+    if (passed >= decideAfter_ && f.reused * 2 < passed) {
+        // The row goes in as it is; stop() copies it with the others.
+        f.rows.push_back({block, -1});
+        stop(f);
+        block = f.rows.back().data;
+        f.rows.pop_back();
+    }
+    return block;
+}
+
+// Copies the shared blocks taken so far into the run's own arena.
+void RowSharing::stop(Fetched& f)
+{
+    for (size_t r = 0; r < f.rows.size(); ++r) {
+        if (f.heldChunk[r] == kNewBlock)
+            continue;
+        const quint32* old = f.rows[r].data;
+        const size_t words = rows::blockWords(old, n_);
+        quint32* copy = f.arena.allocate(words);
+        std::memcpy(copy, old, words * sizeof(quint32));
+        f.rows[r].data = copy;
+        const rows::Cell key = rows::cell(copy, n_, keyColumn_);
+        if (f.byKeyUsable && key.type == rows::Int && key.i >= 0 && quint64(key.i) < f.byKey.size())
+            f.byKey[size_t(key.i)] = copy;
+    }
+    f.heldChunk = {};
+    f.liveWords = {};
+    f.reused = 0;
+    on_ = false;
+}
+
+void noteKey(Fetched& f, const quint32* block, qint64 key)
+{
+    if (!f.byKeyUsable)
+        return;
+    if (key < 0 || quint64(key) >= 4 * f.rows.size() + 65536) {
+        f.byKeyUsable = false;
+        f.byKey = {};
+        return;
+    }
+    if (quint64(key) >= f.byKey.size())
+        f.byKey.resize(std::max(size_t(key) + 1, f.byKey.size() * 2), nullptr);
+    f.byKey[size_t(key)] = block;
+}
+
+} // namespace dsdetail
+
+using namespace dsdetail;
+
+// After a run that shared blocks with the one before: the chunks of the
+// arena that now hold less than half their size in rows still shown have
+// those rows moved to new chunks and are freed, one at a time, so the rows of
+// no run stay held beside the ones shown. Works from what the run noted of
+// each row, without reading the rows that stay.
+void Dataset::Impl::compactRows(const std::vector<quint32>& heldChunk, const std::vector<size_t>& liveWords)
+{
+    const std::vector<rows::Arena::Chunk>& chunks = arena.chunks();
+    const size_t oldCount = liveWords.size();
+    std::vector<quint32> start(oldCount + 1, 0); // rows of each sparse chunk, grouped
+    auto sparse = [&](size_t c) { return liveWords[c] * 2 < chunks[c].words; };
+    bool any = false;
+    for (size_t c = 0; c < oldCount; ++c)
+        any = any || sparse(c);
+    if (!any)
+        return;
+    // heldChunk is in the order the rows were read, which is their seq.
+    for (const Slot& row : rows) {
+        const quint32 c = heldChunk[size_t(row.seq)];
+        if (c != kNewBlock && sparse(c))
+            ++start[c + 1];
+    }
+    for (size_t c = 1; c <= oldCount; ++c)
+        start[c] += start[c - 1];
+    std::vector<quint32> grouped(start[oldCount]);
+    {
+        std::vector<quint32> next(start.begin(), start.end() - 1);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const quint32 c = heldChunk[size_t(rows[r].seq)];
+            if (c != kNewBlock && sparse(c))
+                grouped[next[c]++] = quint32(r);
+        }
+    }
+    const int n = columns();
+    const int keyColumn = q->columnIndex(q->keyColumn_);
+    rows::Arena moved;
+    std::vector<std::pair<const quint32*, const quint32*>> freed;
+    for (size_t c = 0; c < oldCount; ++c) {
+        if (!sparse(c))
+            continue;
+        for (quint32 i = start[c]; i < start[c + 1]; ++i) {
+            Slot& row = rows[grouped[i]];
+            const size_t words = rows::blockWords(row.data, n);
+            quint32* to = moved.allocate(words);
+            std::memcpy(to, row.data, words * sizeof(quint32));
+            row.data = to;
+            if (keyColumn >= 0) {
+                const Cell key = rows::cell(to, n, keyColumn);
+                if (key.type == rows::Int && key.i >= 0 && quint64(key.i) < byKey.size())
+                    byKey[size_t(key.i)] = to;
+            }
+        }
+        freed.push_back({chunks[c].begin, chunks[c].begin + chunks[c].words});
+        arena.freeChunk(c);
+    }
+    arena.dropFreed();
+    arena.adopt(moved);
+    // Blocks of rows no longer shown that lay in a freed chunk.
+    std::sort(freed.begin(), freed.end());
+    for (const quint32*& p : byKey) {
+        if (!p)
+            continue;
+        auto it = std::upper_bound(freed.begin(), freed.end(), p,
+                                   [](const quint32* x, const auto& range) { return x < range.first; });
+        if (it != freed.begin() && p < (it - 1)->second)
+            p = nullptr;
+    }
+}
+
+} // namespace rt

@@ -1,0 +1,50 @@
+#pragma once
+
+// Internal: a run of a dataset's query shares the blocks the dataset holds
+// for rows read again unchanged, so a re-run of a large list holds one copy
+// of those rows, not two.
+//
+// A row is matched by its whole-number key and its bytes. As the read passes
+// the held rows (a table is read in key order) it tells early when the new
+// rows are far fewer than the held ones: the shared blocks would then leave
+// most of the held memory to be compacted, so they are copied as before and
+// the run shares nothing more. After a run that shared, the arena's chunks
+// left mostly unused are compacted (Dataset::Impl::compactRows).
+
+#include "runtime/db/DatasetImpl.h"
+
+#include <utility>
+#include <vector>
+
+namespace rt::dsdetail {
+
+class RowSharing {
+public:
+    // held: the dataset's arena; heldByKey: its blocks by key. Nothing is
+    // shared unless enabled.
+    RowSharing(const rows::Arena& held, const std::vector<const quint32*>& heldByKey, bool enabled,
+               int columnCount, int keyColumn);
+
+    // The block to keep for a row just encoded into f.arena (the last block
+    // taken from it): the held one when it is the same row, the new one given
+    // back; else the new one. Notes the row in f and may stop sharing.
+    const quint32* take(Fetched& f, const quint32* block, qint64 key);
+
+private:
+    void stop(Fetched& f);
+    quint32 chunkOf(const quint32* p) const;
+
+    const std::vector<const quint32*>& heldByKey_;
+    bool on_;
+    int n_;
+    int keyColumn_;
+    std::vector<std::pair<const quint32*, quint32>> byAddress_; // held chunks by address
+    std::vector<quint32> heldBelow_;                            // held rows with a key below each key
+    size_t decideAfter_ = 0;                                    // held rows passed before judging
+};
+
+// Records the blocks of a run by their whole-number key, while the keys
+// suit a direct table.
+void noteKey(Fetched& f, const quint32* block, qint64 key);
+
+} // namespace rt::dsdetail
