@@ -118,7 +118,9 @@ public:
     int truncatedTexts() const;
 
     // The deflate level (0 to 9) every save() compresses the parts at. The
-    // program keeps the default; benchmarks compare at other levels.
+    // program keeps the default, 1: a large list saves in about 0.6 of the
+    // time it takes at zlib's usual 6, for a file about a third larger.
+    // Benchmarks compare at other levels.
     static constexpr int kDefaultDeflateLevel = 1;
     static void setDeflateLevel(int level); // clamped to 0..9
     static int deflateLevel();

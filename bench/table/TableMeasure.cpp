@@ -1,0 +1,301 @@
+// One measurement of the growth table (scripts/bench-table.sh), run in a fresh
+// process on a register made by talven-admin demo:
+//
+//   table_measure STEP REGISTER_DIR [OUT_FILE]
+//       prints "<milliseconds> <peak MiB> <resident MiB before> <after the step>
+//       <peak growth MiB>"
+//   table_measure run [--stdout FILE] PROGRAM ARGS...
+//       runs a program and prints "<milliseconds> <its peak MiB> 0 0 <its peak MiB>"
+//   table_measure utf8-script BACKUP OUT
+//       writes the backup script in UTF-8 between BEGIN; and COMMIT; (the
+//       sqlite3 shell's reference restore reads it)
+//
+// Steps: startup (process start to the main window's first paint, the list
+// open; peak of the whole process), open (the organisations list of the data
+// module), sorted (the list ordered by name and narrowed to one form of
+// ownership, back to all: "Показать полный список"), export / export6 (the
+// list export at the program's deflate level and at libxlsxwriter's 6),
+// lxw / lxw-constant (libxlsxwriter reading the same rows from the open list
+// and writing the same cells, default and constant-memory mode), backup (the
+// backup script into OUT_FILE), bare (the bare sqlite3_step loop over the
+// list's query). The peak of a step is the process's resident high-water mark
+// during the step (reset just before it), so it includes what was resident
+// before.
+#include "app/startup/Program.h"
+#include "reports/DBMod.h"
+#include "reports/spreadsheet/Spreadsheet.h"
+#include "runtime/text/Cp1251.h"
+#include "runtime/ui/Dialogs.h"
+#include "runtime/widgets/grid/DBGrid.h"
+#include "runtime/xlsx/Workbook.h"
+#include "ui/main/Main.h"
+
+#include "support/BareLoop.h"
+#include "support/ListWorkbook.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+long statusKb(const char* field)
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    // A /proc file has no size: read it whole rather than up to its "end".
+    const QByteArray prefix = QByteArray(field) + ':';
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+double mib(long kb)
+{
+    return double(kb) / 1024.0;
+}
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "table_measure: %s\n", what);
+    std::exit(1);
+}
+
+// Milliseconds since this process was started (the kernel's start time has a
+// resolution of one clock tick, 10 ms).
+double sinceProcessStart()
+{
+    QFile f(u"/proc/self/stat"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        fail("no /proc/self/stat");
+    const QByteArray stat = f.readAll();
+    // Fields after the command name (which may hold spaces) start at field 3.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    const double startTicks = fields.value(19).toDouble(); // field 22: starttime
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double nowMs = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+    return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+void print(double ms, long peakKb, long beforeKb = 0, long afterKb = 0)
+{
+    std::printf("%.0f %.0f %.0f %.0f %.0f\n", ms, mib(peakKb), mib(beforeKb), mib(afterKb),
+                mib(peakKb - beforeKb));
+}
+
+int organisationCount(rt::Connection& db)
+{
+    rt::Statement count(db, u"SELECT count(*) FROM organisations"_s);
+    if (!count.step())
+        fail("no organisations table");
+    return int(rt::asInt(count.value(0)));
+}
+
+// ---- the first paint -------------------------------------------------------------
+
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+int startup()
+{
+    TDBMod::ConnectFailedDelayMs = 0;
+    rt::DialogScript script; // any dialog would be a failure, never a wait
+    Program program;
+    PaintWatch watch;
+    MainFrm->MainGrid->viewport()->installEventFilter(&watch);
+    MainFrm->resize(1280, 900);
+    MainFrm->show();
+    QElapsedTimer guard;
+    guard.start();
+    while (!watch.painted && guard.elapsed() < 600'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double ms = sinceProcessStart();
+    if (!watch.painted || DBMod->myOrgs->recordCount() != organisationCount(DBMod->myServer) ||
+        !script.unanswered().isEmpty())
+        fail("the main window did not show the list");
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    print(ms, u.ru_maxrss);
+    return 0;
+}
+
+// ---- steps on the data module ---------------------------------------------------
+
+// Resets the process's resident high-water mark to its resident size.
+void resetPeak()
+{
+    QFile clear(u"/proc/self/clear_refs"_s);
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        fail("cannot reset the peak (/proc/self/clear_refs)");
+}
+
+int onModule(const QString& step, const QString& out)
+{
+    TDBMod::ConnectFailedDelayMs = 0;
+    rt::DialogScript script;
+    TDBMod module;
+    const int organisations = organisationCount(module.myServer);
+    rt::Dataset& orgs = *module.myOrgs;
+    const bool sorted = step == u"sorted";
+    if (sorted) {
+        orgs.setOrder(u"shortname"_s);
+        orgs.setFilter(u"ownership = 1"_s);
+    }
+    if (step != u"open" && step != u"bare")
+        orgs.open();
+    QStringList shown;
+    reports::Spreadsheet::opener = [&shown](const QUrl& url) {
+        shown << url.toLocalFile();
+        return true;
+    };
+    if (step == u"export6")
+        rt::xlsx::Workbook::setDeflateLevel(6);
+
+    resetPeak();
+    const long before = statusKb("VmRSS");
+    QElapsedTimer clock;
+    clock.start();
+    bool ok = true;
+    if (step == u"open") {
+        orgs.open();
+        ok = orgs.recordCount() == organisations;
+    } else if (step == u"bare") {
+        ok = bench::readEveryColumn(module.myServer, orgs.sql()).rows == organisations;
+    } else if (sorted) {
+        orgs.setFilter(QString());
+        ok = orgs.recordCount() == organisations;
+    } else if (step == u"export" || step == u"export6") {
+        ok = module.ExportOrgList() && shown.size() == 1;
+    } else if (step == u"lxw" || step == u"lxw-constant") {
+        ok = bench::writeLibxlsxwriter(bench::readCells(orgs), out, step == u"lxw-constant");
+    } else if (step == u"backup") {
+        module.myTalven.WriteBackup(out);
+    } else {
+        fail("unknown step");
+    }
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    const long peak = statusKb("VmHWM");
+    const long after = statusKb("VmRSS");
+    if (!ok || !script.unanswered().isEmpty())
+        fail("the step failed");
+    for (const QString& f : std::as_const(shown))
+        QFile::remove(f);
+    print(ms, peak, before, after);
+    return 0;
+}
+
+// ---- other programs -------------------------------------------------------------
+
+int runProgram(int argc, char** argv)
+{
+    int first = 2;
+    const char* output = nullptr;
+    if (argc > 4 && std::strcmp(argv[2], "--stdout") == 0) {
+        output = argv[3];
+        first = 4;
+    }
+    if (first >= argc)
+        fail("run: no program");
+    timespec start{}, end{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const pid_t pid = fork();
+    if (pid < 0)
+        fail("cannot fork");
+    if (pid == 0) {
+        if (output) {
+            const int fd = ::open(output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0)
+                _exit(126);
+            ::close(fd);
+        } else {
+            const int fd = ::open("/dev/null", O_WRONLY);
+            if (fd >= 0)
+                dup2(fd, STDOUT_FILENO);
+        }
+        execvp(argv[first], argv + first);
+        _exit(127);
+    }
+    int status = 0;
+    rusage u{};
+    if (wait4(pid, &status, 0, &u) != pid)
+        fail("cannot wait for the program");
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail("the program failed");
+    const double ms = double(end.tv_sec - start.tv_sec) * 1000.0 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+    print(ms, u.ru_maxrss);
+    return 0;
+}
+
+int utf8Script(const QString& from, const QString& to)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        fail("cannot convert the script");
+    out.write("BEGIN;\n");
+    out.write(rt::cp1251::decodeToUtf8(in.readAll()));
+    out.write("COMMIT;\n");
+    return out.flush() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "run") == 0)
+        return runProgram(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "utf8-script") == 0)
+        return utf8Script(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr,
+                     "usage: table_measure STEP REGISTER_DIR [OUT_FILE] | run [--stdout FILE] PROGRAM "
+                     "ARGS... | utf8-script BACKUP OUT\n");
+        return 2;
+    }
+    const QString step = QString::fromLocal8Bit(argv[1]);
+    const QString dir = QString::fromLocal8Bit(argv[2]);
+    const QString out = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
+    // Workbooks and temporary files go to a folder of this run only.
+    QTemporaryDir temp;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    if (!QDir::setCurrent(dir))
+        fail("no register folder");
+    if (step == u"startup")
+        return startup();
+    return onModule(step, out);
+}

@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# The growth table of bench/README.md: makes demo registers of 10,000, 100,000
+# and 1,000,000 organisations under /tmp (talven-admin demo DIR
+# --organisations N), runs every measurement in a fresh process REPS times and
+# prints the markdown tables (median time and median peak memory of each step,
+# the ratios to the bare references measured in the same run, the growth from
+# one size to the next). Progress goes to standard error.
+#   bash scripts/bench-table.sh                 # the three sizes, 3 runs each
+#   SIZES="10000 100000" REPS=5 bash scripts/bench-table.sh
+# Needs a build (scripts/build.sh) and the sqlite3 shell. A 1,000,000 register
+# takes about 1 GB of disk, its backup script as much again; all of it is
+# removed at the end. BUILD_DIR names another build folder.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+sizes="${SIZES:-10000 100000 1000000}"
+reps="${REPS:-3}"
+admin="$build/bin/talven-admin"
+measure="$build/bench/table/table_measure"
+shell="$(command -v sqlite3 || true)"
+for f in "$admin" "$measure"; do
+    [ -x "$f" ] || { echo "missing $f: run scripts/build.sh first" >&2; exit 1; }
+done
+[ -n "$shell" ] || { echo "the sqlite3 shell is needed for the references" >&2; exit 1; }
+
+work="$(mktemp -d /tmp/talven-bench-table.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+load_start="$(load)"
+started="$(date -u '+%Y-%m-%d %H:%M UTC')"
+commit="$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+
+# median FILE COLUMN: the median of one column of the runs' lines.
+median() { cut -d' ' -f"$2" "$1" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# run N STEP COMMAND...: the command REPS times, its lines kept in $work/N.STEP.
+run() {
+    local n="$1" step="$2"
+    shift 2
+    local out="$work/$n.$step"
+    : >"$out"
+    for ((r = 1; r <= reps; r++)); do
+        if [ "$step" = restore ] || [ "$step" = shell-restore ]; then
+            rm -f "$work/$n/target.sdb"
+            cp "$work/$n/empty/talvendata.sdb" "$work/$n/target.sdb"
+        fi
+        if ! "$@" >>"$out" 2>"$work/errors"; then
+            echo "failed: $*" >&2
+            tail -5 "$work/errors" >&2
+            exit 1
+        fi
+    done
+    echo "  $n $step: $(median "$out" 1) ms, $(median "$out" 2) MiB" >&2
+}
+
+for n in $sizes; do
+    dir="$work/$n"
+    echo "$n organisations: making the register" >&2
+    "$admin" demo "$dir/register" --organisations "$n" >/dev/null
+    "$admin" init "$dir/empty" >/dev/null
+    "$admin" backup "$dir/register/talvendata.sdb" "$dir/copy.sql"
+    "$measure" utf8-script "$dir/copy.sql" "$dir/copy-utf8.sql" 2>/dev/null
+    for step in startup open bare sorted export export6 lxw lxw-constant; do
+        run "$n" "$step" "$measure" "$step" "$dir/register" "$dir/out.xlsx"
+        rm -f "$dir/out.xlsx"
+    done
+    run "$n" backup "$measure" backup "$dir/register" "$dir/ours.sql"
+    run "$n" dump "$measure" run --stdout "$dir/shell.sql" "$shell" "$dir/register/talvendata.sdb" .dump
+    rm -f "$dir/ours.sql" "$dir/shell.sql"
+    run "$n" restore "$measure" run "$admin" restore "$dir/copy.sql" "$dir/target.sdb"
+    run "$n" shell-restore "$measure" run "$shell" -bail "$dir/target.sdb" ".read '$dir/copy-utf8.sql'"
+    rm -rf "$dir/register" "$dir/target.sdb" "$dir/copy.sql" "$dir/copy-utf8.sql"
+done
+load_end="$(load)"
+
+# ---- the tables ------------------------------------------------------------------
+
+# cell N STEP: "time, peak".
+cell() {
+    local f="$work/$1.$2"
+    awk -v ms="$(median "$f" 1)" -v mb="$(median "$f" 2)" 'BEGIN {
+        if (ms < 1000) t = sprintf("%d ms", ms); else t = sprintf("%.2f s", ms / 1000);
+        printf "%s, %d MiB", t, mb }'
+}
+# ratio A_FILE A_COL B_FILE B_COL: median(A) / median(B).
+ratio() { awk -v a="$(median "$1" "$2")" -v b="$(median "$3" "$4")" 'BEGIN { printf (b > 0 ? "%.2f" : "–"), (b > 0 ? a / b : 0) }'; }
+
+set -- $sizes
+header="| Step |"
+rule="|---|"
+for n in "$@"; do
+    header+=" $n |"
+    rule+="---|"
+done
+prev=""
+for n in "$@"; do
+    if [ -n "$prev" ]; then
+        header+=" time ×, $prev → $n |"
+        rule+="---|"
+    fi
+    prev="$n"
+done
+
+echo "Measured $started at commit $commit, $(nproc) CPUs, load average $load_start at the start and $load_end at the end;"
+echo "median of $reps runs, each in a fresh process. Peak: the process's resident high-water mark during"
+echo "the step (start-up and the other programs: of the whole process); peak growth: the peak less the"
+echo "resident size before the step."
+echo
+echo "$header"
+echo "$rule"
+while IFS='|' read -r step title; do
+    line="| $title |"
+    for n in "$@"; do line+=" $(cell "$n" "$step") |"; done
+    prev=""
+    for n in "$@"; do
+        [ -z "$prev" ] || line+=" $(ratio "$work/$n.$step" 1 "$work/$prev.$step" 1) |"
+        prev="$n"
+    done
+    echo "$line"
+done <<'EOF'
+startup|Start-up to first paint (list open)
+open|Open of the list (data module)
+bare|*Bare sqlite3_step loop over the list's query*
+sorted|Sorted re-run: ordered by name, one ownership → all
+export|List export (deflate level 1, the program's)
+export6|List export at deflate level 6
+lxw|*libxlsxwriter reading the same rows (level 6)*
+lxw-constant|*libxlsxwriter, constant-memory mode*
+backup|Backup (the program's script)
+dump|*sqlite3 shell .dump*
+restore|Restore (talven-admin restore FILE DB)
+shell-restore|*sqlite3 shell reading the same script (UTF-8, one transaction)*
+EOF
+
+echo
+header="| Ratio |"
+rule="|---|"
+for n in "$@"; do
+    header+=" $n |"
+    rule+="---|"
+done
+echo "$header"
+echo "$rule"
+while IFS='|' read -r title a acol b bcol; do
+    line="| $title |"
+    for n in "$@"; do line+=" $(ratio "$work/$n.$a" "$acol" "$work/$n.$b" "$bcol") |"; done
+    echo "$line"
+done <<'EOF'
+open / bare read|open|1|bare|1
+sorted re-run / bare read|sorted|1|bare|1
+sorted re-run / open|sorted|1|open|1
+sorted re-run peak / resident after opening the list|sorted|2|open|4
+export level 1 / libxlsxwriter|export|1|lxw|1
+export level 6 / libxlsxwriter|export6|1|lxw|1
+export level 1 / libxlsxwriter constant memory|export|1|lxw-constant|1
+export level 6 / libxlsxwriter constant memory|export6|1|lxw-constant|1
+export peak growth / libxlsxwriter's|export|5|lxw|5
+export peak growth / libxlsxwriter constant memory's|export|5|lxw-constant|5
+backup / sqlite3 .dump|backup|1|dump|1
+restore / sqlite3 shell restore|restore|1|shell-restore|1
+EOF
