@@ -14,7 +14,14 @@ out="$3"
 rm -rf "$stage"
 mkdir -p "$stage"
 stage="$(cd "$stage" && pwd)"
-to1251() { iconv -f UTF-8 -t WINDOWS-1251 "$1" >"$2"; }
+# Every character of the sources needs a Windows-1251 form (others are
+# written as HTML entities, such as &minus;).
+to1251() {
+    iconv -f UTF-8 -t WINDOWS-1251 "$1" >"$2" || {
+        echo "build-help: $1 has a character without a Windows-1251 form" >&2
+        exit 1
+    }
+}
 
 # images/ is there only once a topic has a picture (git keeps no empty folder).
 (cd "$src" && find topics $([ -d images ] && echo images) -type f | LC_ALL=C sort) >"$stage/files.lst"
@@ -22,7 +29,8 @@ while read -r f; do
     mkdir -p "$stage/$(dirname "$f")"
     case "$f" in
     *.htm | *.html)
-        iconv -f UTF-8 -t WINDOWS-1251 "$src/$f" | sed 's/charset=utf-8/charset=windows-1251/I' >"$stage/$f"
+        to1251 "$src/$f" "$stage/$f"
+        sed -i 's/charset=utf-8/charset=windows-1251/I' "$stage/$f"
         ;;
     *) cp "$src/$f" "$stage/$f" ;;
     esac
@@ -30,11 +38,11 @@ done <"$stage/files.lst"
 to1251 "$src/contents.hhc" "$stage/contents.hhc"
 to1251 "$src/index.hhk" "$stage/index.hhk"
 cp "$src/contexts.map" "$stage/contexts.map"
+to1251 "$src/talven.hhp" "$stage/talven.hhp"
 {
-    iconv -f UTF-8 -t WINDOWS-1251 "$src/talven.hhp"
     printf '\r\n[FILES]\r\n'
     sed 's/$/\r/' "$stage/files.lst"
-} >"$stage/talven.hhp"
+} >>"$stage/talven.hhp"
 
 log="$stage/chmcmd.log"
 if ! (cd "$stage" && chmcmd --no-html-scan talven.hhp) >"$log" 2>&1 || grep -qi '^error' "$log" ||

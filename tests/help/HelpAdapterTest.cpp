@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -84,10 +85,17 @@ TEST_F(HelpAdapterTest, F1InADialogAsksForTheNearestNumberUpToItsWindow)
     card.setWindowModality(Qt::ApplicationModal);
     activate(&card);
 
+    auto* other = new QWidget;
+    tabs->insertTab(0, other, u"Общая информация"_s);
+    tabs->setCurrentWidget(page);
     const struct {
         QWidget* focus;
         const char* topic;
-    } cases[] = {{deep, "/topics/card-documents.htm"}, {onWindow, "/topics/card.htm"}};
+    } cases[] = {
+        {deep, "/topics/card-documents.htm"},
+        {onWindow, "/topics/card.htm"},
+        {tabs->tabBar(), "/topics/card-documents.htm"}, // the tabs: the page in front
+    };
     for (const auto& c : cases) {
         QTest::keyClick(c.focus, Qt::Key_F1);
         EXPECT_EQ(shown(), QString::fromUtf8(c.topic));

@@ -56,7 +56,7 @@ TEST_F(HelpFileTest, TitleContentsAndIndexReadAsRussianText)
     };
     check(file.contents());
     check(file.index());
-    EXPECT_GE(entries, 10);
+    EXPECT_GE(entries, 60);
 }
 
 TEST_F(HelpFileTest, TargetsResolveToTheObjectThatEndsThePath)

@@ -146,3 +146,20 @@ TEST(HtmlHelp, AFileThatIsNoHelpFileGivesOneWarningAndNoWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HelpWindowTest, TopicsShowTheirScreenshots)
+{
+    window.showContext(1110);
+    const QVariant image =
+        window.browser->loadResource(QTextDocument::ImageResource, QUrl(u"../images/card-documents.png"_s));
+    const QImage picture = QImage::fromData(image.toByteArray());
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_GT(picture.width(), 300);
+    // An image the file does not hold is simply missing.
+    EXPECT_FALSE(
+        window.browser->loadResource(QTextDocument::ImageResource, QUrl(u"../images/none.png"_s)).isValid());
+}
+
+} // namespace

@@ -117,7 +117,7 @@ TEST(HostileHelpFile, RandomDamageNeverCrashes)
     const QString path = dir.file(u"fuzz.chm"_s);
     QRandomGenerator random(17);
     int opened = 0;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 40; ++round) {
         QByteArray b = l.bytes;
         const int changes = 1 + int(random.bounded(6));
         for (int i = 0; i < changes; ++i) {

@@ -93,7 +93,7 @@ protected:
     {
         seedSample(db);
         db.exec(u"UPDATE organisations SET shortname = 'Муниципальное бюджетное учреждение культуры "
-                u"«Централизованная библиотечная система»', code = '100.100-123' WHERE id = 1"_s);
+                u"«Централизованная библиотечная система»', code = '06.03-123' WHERE id = 1"_s);
         db.exec(u"UPDATE branches SET title = 'Промышленность, строительство и транспорт общего пользования' "
                 u"WHERE id = 1"_s);
     }
@@ -111,10 +111,11 @@ TEST_F(LongTextsTest, CutTextsShowInFullAsATooltipAndTextsThatFitShowNone)
     auto cell = [&](int r, int c) { return grid->visualRect(grid->model()->index(r, c)).center(); };
     EXPECT_EQ(rt::fullTextToolTip(grid, cell(row, 1)),
               u"Муниципальное бюджетное учреждение культуры «Централизованная библиотечная система»"_s);
-    EXPECT_EQ(rt::fullTextToolTip(grid, cell(row, 0)), u"100.100-123"_s) << "a code cut at its width";
+    EXPECT_EQ(rt::fullTextToolTip(grid, cell(row, 0)), u"06.03-123"_s) << "a code cut at its width";
     const int shortRow = orgs().locate(u"id"_s, 3) ? orgs().currentRow() : -1;
     ASSERT_GE(shortRow, 0);
     EXPECT_EQ(rt::fullTextToolTip(grid, cell(shortRow, 1)), QString()) << "«ТЭЦ-2» fits";
+    EXPECT_EQ(rt::fullTextToolTip(grid, cell(shortRow, 0)), QString()) << "«01.10-2» fits";
 
     // A branch title wider than the tree.
     QTreeView* tree = w().tvNavTree;

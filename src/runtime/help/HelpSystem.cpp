@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <memory>
@@ -162,7 +164,12 @@ bool HelpSystem::f1Help(QWidget* focus)
     if (auto* menu = qobject_cast<QMenu*>(focus); menu && menu->activeAction())
         if (const int c = helpContextOf(menu->activeAction()))
             return contextHelp(focus->window(), c);
-    return contextHelp(focus->window(), windowHelpContextOf(focus));
+    // On the tabs of a tab control, the page in front speaks for them.
+    const QWidget* source = focus;
+    if (auto* bar = qobject_cast<QTabBar*>(focus))
+        if (auto* tabs = qobject_cast<QTabWidget*>(bar->parentWidget()); tabs && tabs->currentWidget())
+            source = tabs->currentWidget();
+    return contextHelp(focus->window(), windowHelpContextOf(source));
 }
 
 void HelpSystem::installF1(QApplication* app)

@@ -59,7 +59,7 @@ QString decodeEntities(QStringView text)
         {u"amp"_s, u'&'},        {u"lt"_s, u'<'},          {u"gt"_s, u'>'},     {u"quot"_s, u'"'},
         {u"apos"_s, u'\''},      {u"nbsp"_s, QChar(0xa0)}, {u"laquo"_s, u'«'},  {u"raquo"_s, u'»'},
         {u"mdash"_s, u'—'},      {u"ndash"_s, u'–'},       {u"hellip"_s, u'…'}, {u"copy"_s, u'©'},
-        {u"shy"_s, QChar(0xad)}, {u"bull"_s, u'•'},        {u"rarr"_s, u'→'},
+        {u"shy"_s, QChar(0xad)}, {u"bull"_s, u'•'},        {u"rarr"_s, u'→'},   {u"minus"_s, QChar(0x2212)},
     };
     QString out;
     out.reserve(text.size());

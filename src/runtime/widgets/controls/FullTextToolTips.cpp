@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QToolTip>
 
 namespace rt {
@@ -75,9 +76,15 @@ QString fullTextToolTip(const QAbstractItemView* view, const QPoint& pos)
     const QRect rect = view->visualRect(index);
     const QVariant fontData = index.data(Qt::FontRole);
     const QFont font = fontData.isValid() ? fontData.value<QFont>() : view->font();
-    const int needed = QFontMetrics(font).horizontalAdvance(text) + 2 * textMargin(view);
+    // The room the view paints the text in: the visible part of the item, less
+    // the margins on both sides and, in a table with lines, the line.
+    const auto* table = qobject_cast<const QTableView*>(view);
+    const int line = table && table->showGrid() ? 1 : 0;
     const int shown = std::min(rect.right() + 1, view->viewport()->width()) - std::max(rect.left(), 0);
-    return needed > shown ? text : QString();
+    const int room = shown - 2 * textMargin(view) - line;
+    // Cut exactly when painting it would cut it.
+    const QString painted = QFontMetrics(font).elidedText(text, Qt::ElideRight, room);
+    return painted != text ? text : QString();
 }
 
 QString fullTextToolTip(const QComboBox* combo)
