@@ -101,8 +101,31 @@ void BM_Bare_OrganisationRows(benchmark::State& state)
     state.counters["rows"] = double(rows);
 }
 
+// The list moves one row down (and the window repaints) while the card is
+// hidden: range 0 before the card was ever shown, 1 after (its controls are
+// bound then and follow the list's current row).
+void BM_List_NextRow(benchmark::State& state)
+{
+    Session& s = session();
+    if (state.range(0) == 1 && !OrgFrm->ShownTab() && OrgFrm->windowTitle().isEmpty()) {
+        state.SkipWithError("run after the card benchmark");
+        return;
+    }
+    rt::Dataset* orgs = DBMod->myOrgs;
+    for (auto _ : state) {
+        if (orgs->currentRow() >= orgs->recordCount() - 1)
+            orgs->first();
+        orgs->next();
+        QCoreApplication::processEvents();
+    }
+    orgs->locate(u"id"_s, s.id);
+    QCoreApplication::processEvents();
+}
+
 BENCHMARK(BM_Bare_OrganisationRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_List_NextRow)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Card_OpenWalkTabsClose)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_List_NextRow)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

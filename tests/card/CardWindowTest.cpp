@@ -68,6 +68,8 @@ TEST_F(CardTest, ControlsCarryTheirLabelsAsAccessibleNames)
         };
         for (const auto& k : cases)
             EXPECT_EQ(k.control->accessibleName(), QString::fromUtf8(k.name)) << k.name;
+        EXPECT_EQ(c.edTransLS->accessibleName(), u"Л.С."_s);
+        EXPECT_EQ(c.edTransLS->accessibleDescription(), u"Документы переданы по"_s);
         EXPECT_EQ(c.DocTypeBoxes[3]->text(), u"фоно"_s);
         EXPECT_EQ(c.DocTypeBoxes[4]->text(), u"фото"_s);
         c.btnCancel->click();

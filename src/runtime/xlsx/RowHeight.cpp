@@ -35,10 +35,11 @@ double advance(char32_t c)
     return 1.02;
 }
 
-std::vector<char32_t> decode(std::string_view s)
+// Decodes into out (kept by the caller, so that a long sheet does not
+// allocate for every cell).
+void decode(std::string_view s, std::vector<char32_t>& out)
 {
-    std::vector<char32_t> out;
-    out.reserve(s.size());
+    out.clear();
     for (size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
         int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
@@ -48,7 +49,6 @@ std::vector<char32_t> decode(std::string_view s)
             cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
         out.push_back(cp);
     }
-    return out;
 }
 
 } // namespace
@@ -57,7 +57,8 @@ int wrappedLineCount(std::string_view utf8, double widthPx, double digitPx, bool
 {
     const double scale = digitPx * (bold ? 1.08 : 1.0);
     const double room = std::max(widthPx, scale);
-    const std::vector<char32_t> text = decode(utf8);
+    thread_local std::vector<char32_t> text;
+    decode(utf8, text);
     int lines = 1;
     double used = 0; // width of the current line
     size_t i = 0;

@@ -71,13 +71,15 @@ std::vector<float> wrappedRowHeights(const SheetModel& sheet, const Styles& styl
                                      const SharedStrings& strings)
 {
     std::vector<float> heights;
-    std::vector<std::int8_t> wraps(styles.count(), -1); // per style: -1 unknown, 0 no, 1 yes
-    auto wrapped = [&](std::uint32_t xf) {
-        if (xf >= wraps.size())
-            return false;
-        if (wraps[xf] < 0)
-            wraps[xf] = styles.isWrapped(xf) ? 1 : 0;
-        return wraps[xf] == 1;
+    // Per style: -1 not looked at yet, else bit 0 wraps, bit 1 bold.
+    std::vector<std::int8_t> looks(styles.count(), -1);
+    auto look = [&](std::uint32_t xf) -> int {
+        if (xf >= looks.size())
+            return 0;
+        if (looks[xf] < 0)
+            looks[xf] =
+                static_cast<std::int8_t>((styles.isWrapped(xf) ? 1 : 0) | (styles.isBold(xf) ? 2 : 0));
+        return looks[xf];
     };
     const pugi::xml_node root = sheet.doc.document_element();
     const pugi::xml_node format = child(root, "sheetFormatPr");
@@ -110,11 +112,11 @@ std::vector<float> wrappedRowHeights(const SheetModel& sheet, const Styles& styl
             continue; // the template's own height stays
         int lines = 1;
         for (const Cell& c : row.cells) {
-            if (c.kind != Kind::Shared || strings.isRaw(c.v.index) || !wrapped(c.style))
+            if (c.kind != Kind::Shared || strings.isRaw(c.v.index) || (look(c.style) & 1) == 0)
                 continue;
             lines = std::max(lines,
                              wrappedLineCount(strings.item(c.v.index), columnTextPixels(width(c.column), mdw),
-                                              mdw, styles.isBold(c.style)));
+                                              mdw, (look(c.style) & 2) != 0));
         }
         if (lines > 1) {
             if (heights.empty())

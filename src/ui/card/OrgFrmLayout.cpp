@@ -121,6 +121,10 @@ void TOrgFrm::createControls()
     // Controls whose label is their group's title carry it as their name.
     edStoreDue->setAccessibleName(gbStoreYears->title());
     edHistRefer->setAccessibleName(f.group("gbHistRefer")->title());
+    // "Упр." and "Л.С." stand twice: their group tells which years they are.
+    for (const char* g : {"gbDescribed", "gbTransferred"})
+        for (QWidget* edit : f.group(g)->findChildren<rt::DBNumberEdit*>())
+            edit->setAccessibleDescription(f.group(g)->title());
     edHistRefer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edNotes->setMinimumHeight(40);
     edCode->setToolTip(u"Выбрать подотрасль и присвоить новый номер"_s);

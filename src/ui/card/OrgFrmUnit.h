@@ -41,17 +41,17 @@ class TOrgNamesList;
 // closes. The card is created once at start-up and reused; its caller sets
 // the caption, which decides the tab guard of a new organisation.
 //
-// Split by concern: OrgFrmLayout.cpp (the form description, wiring, binding),
+// Split by concern: OrgFrmForm.cpp (the form description of the fields),
+// OrgFrmLayout.cpp (creating, placing, wiring and binding the controls),
 // OrgFrmUnit.cpp (opening, the required-field check, save, cancel, closing,
 // tab guard and tab lifecycle), OrgFrmRules.cpp (document kinds, storage
 // period, year edits, new-row flags), OrgFrmCommands.cpp (the code and
-// address buttons).
+// address buttons), OrgFrmLists.cpp (the detail lists on their pages).
 //
-// The detail lists live on their own pages: TabSheet2 ("Документы") and
-// TabSheet4 ("Мероприятия") hold an empty grid layout for them, and NamesPlace
-// on TabSheet5 stands above the history memo. The card opens, posts, closes
-// and cancels their datasets itself (myDocs, myLosses, myChecks, mySeminars,
-// myNames).
+// The detail lists live on their own pages: TabSheet2 ("Документы"),
+// TabSheet4 ("Мероприятия") and NamesPlace on TabSheet5, above the history
+// memo. The card opens, posts, closes and cancels their datasets itself
+// (myDocs, myLosses, myChecks, mySeminars, myNames).
 class TOrgFrm : public QDialog {
     Q_OBJECT
 public:
