@@ -136,3 +136,16 @@ void SetUpDetailGrid(rt::DBGrid* grid, const QString& accessibleName, bool rowIn
     // that none is cut off where the fonts are wider than the widths allow.
     grid->setFitColumnsToWidth(true);
 }
+
+rt::GridColumn DetailColumn(const QString& field, const QString& title, int width, const codes::List* pick)
+{
+    rt::GridColumn c;
+    c.field = field;
+    c.title = title;
+    c.width = width;
+    if (pick) {
+        for (const codes::Item& item : *pick)
+            c.pickList.append({qlonglong(item.code), item.text});
+    }
+    return c;
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/CodeLists.h"
+#include "runtime/widgets/grid/GridColumn.h"
+
 #include <QString>
 
 class QHBoxLayout;
@@ -13,7 +16,7 @@ class DBGrid;
 
 // What the card's detail lists share: the row of three flat picture buttons
 // above a list (new row, delete row, save changes; the same three pictures
-// for every list) and the options of their grids.
+// for every list), the options of their grids and their columns.
 
 struct DetailButtons {
     QToolButton* add = nullptr;
@@ -42,3 +45,8 @@ QIcon SaveRowIcon();
 // dropped when the focus leaves; the row indicator as asked; the columns
 // fitted to the list's width in proportion to their widths.
 void SetUpDetailGrid(rt::DBGrid* grid, const QString& accessibleName, bool rowIndicator);
+
+// A column of a detail grid; with a code list, it shows the list's texts and
+// stores its codes.
+rt::GridColumn DetailColumn(const QString& field, const QString& title, int width,
+                            const codes::List* pick = nullptr);

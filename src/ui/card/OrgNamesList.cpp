@@ -44,15 +44,9 @@ TOrgNamesList::~TOrgNamesList() = default;
 
 QList<rt::GridColumn> TOrgNamesList::NameColumns()
 {
-    auto column = [](const QString& field, const QString& title, int width) {
-        rt::GridColumn c;
-        c.field = field;
-        c.title = title;
-        c.width = width;
-        return c;
-    };
-    return {column(u"fullname"_s, u"Наименование"_s, 294), column(u"date_s"_s, u"Начальн. дата"_s, 85),
-            column(u"date_e"_s, u"Конечн. дата"_s, 87)};
+    return {DetailColumn(u"fullname"_s, u"Наименование"_s, 294),
+            DetailColumn(u"date_s"_s, u"Начальн. дата"_s, 85),
+            DetailColumn(u"date_e"_s, u"Конечн. дата"_s, 87)};
 }
 
 void TOrgNamesList::bindControls()
