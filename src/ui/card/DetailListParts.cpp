@@ -2,12 +2,14 @@
 
 #include "runtime/widgets/grid/DBGrid.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -121,6 +123,16 @@ DetailButtons MakeDetailButtons(QWidget* parent, const DetailButtonSpec& add, co
     b.apply = make(apply, SaveRowIcon());
     b.row->addStretch(1);
     return b;
+}
+
+QVBoxLayout* LayOutDetailGroup(QGroupBox* group, const DetailButtons& buttons, rt::DBGrid* grid)
+{
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(2);
+    layout->addLayout(buttons.row);
+    layout->addWidget(grid, 1);
+    return layout;
 }
 
 void SetUpDetailGrid(rt::DBGrid* grid, const QString& accessibleName, bool rowIndicator)

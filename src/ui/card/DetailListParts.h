@@ -5,9 +5,11 @@
 
 #include <QString>
 
+class QGroupBox;
 class QHBoxLayout;
 class QIcon;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace rt {
@@ -34,6 +36,10 @@ struct DetailButtonSpec {
 // its accessible name (the buttons carry no text).
 DetailButtons MakeDetailButtons(QWidget* parent, const DetailButtonSpec& add, const DetailButtonSpec& remove,
                                 const DetailButtonSpec& apply);
+
+// Lays out a list's group box: the buttons' row above the grid, which takes
+// the height left. Returns the layout, for what the group holds below the grid.
+QVBoxLayout* LayOutDetailGroup(QGroupBox* group, const DetailButtons& buttons, rt::DBGrid* grid);
 
 // The pictures, drawn in code.
 QIcon NewRowIcon();

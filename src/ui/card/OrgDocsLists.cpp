@@ -64,11 +64,7 @@ void TOrgDocsLists::createControls()
     SetUpDetailGrid(grDocs, gbDocs->title(), false);
     grDocs->setNeverShowVerticalScrollBar(true);
     grDocs->setColumns(DocsColumns());
-    auto* docs = new QVBoxLayout(gbDocs);
-    docs->setContentsMargins(3, 3, 3, 3);
-    docs->setSpacing(2);
-    docs->addLayout(docButtons.row);
-    docs->addWidget(grDocs, 1);
+    LayOutDetailGroup(gbDocs, docButtons, grDocs);
 
     gbLosses = new QGroupBox(u"Утраты документов"_s, this);
     gbLosses->setObjectName(u"gbLosses"_s);

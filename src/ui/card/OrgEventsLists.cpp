@@ -64,11 +64,7 @@ void TOrgEventsLists::createControls()
     edRecommend->setFixedHeight(52);
     lblRecommend->setBuddy(edRecommend);
     edRecommend->setAccessibleName(lblRecommend->text());
-    auto* checks = new QVBoxLayout(gbChecks);
-    checks->setContentsMargins(3, 3, 3, 3);
-    checks->setSpacing(2);
-    checks->addLayout(checkButtons.row);
-    checks->addWidget(grChecks, 1);
+    QVBoxLayout* checks = LayOutDetailGroup(gbChecks, checkButtons, grChecks);
     checks->addSpacing(2);
     checks->addWidget(lblRecommend);
     checks->addWidget(edRecommend);
@@ -85,11 +81,7 @@ void TOrgEventsLists::createControls()
     grSeminar->setObjectName(u"grSeminar"_s);
     SetUpDetailGrid(grSeminar, gbSeminars->title(), true);
     grSeminar->setColumns(SeminarColumns());
-    auto* seminars = new QVBoxLayout(gbSeminars);
-    seminars->setContentsMargins(3, 3, 3, 3);
-    seminars->setSpacing(2);
-    seminars->addLayout(seminarButtons.row);
-    seminars->addWidget(grSeminar, 1);
+    LayOutDetailGroup(gbSeminars, seminarButtons, grSeminar);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

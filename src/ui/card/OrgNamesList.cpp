@@ -26,11 +26,7 @@ TOrgNamesList::TOrgNamesList(QWidget* parent) : QWidget(parent)
     grNames->setObjectName(u"grNames"_s);
     SetUpDetailGrid(grNames, gbNames->title(), true);
     grNames->setColumns(NameColumns());
-    auto* group = new QVBoxLayout(gbNames);
-    group->setContentsMargins(3, 3, 3, 3);
-    group->setSpacing(2);
-    group->addLayout(buttons.row);
-    group->addWidget(grNames, 1);
+    LayOutDetailGroup(gbNames, buttons, grNames);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(gbNames);
