@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -157,6 +156,12 @@ int measure(const std::string& which)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"bench.xlsx"_s);
     data();
+    // The peak is reset to the resident size once the input is built: the
+    // growth is the write's alone, not what building the input left behind.
+    if (FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", clear);
+        std::fclose(clear);
+    }
     const long before = residentKb();
     if (which.rfind("oursw", 0) == 0)
         writeOurs(path, std::atoi(which.c_str() + 5), true);
@@ -164,9 +169,16 @@ int measure(const std::string& which)
         writeOurs(path, std::atoi(which.c_str() + 4));
     else
         writeLibxlsxwriter(path, which == "libxlsxwriter-constant");
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.2f\n", static_cast<double>(usage.ru_maxrss - before) / 1024.0);
+    // getrusage's peak is not reset by clear_refs; the status file's is.
+    long peak = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
+                break;
+        std::fclose(f);
+    }
+    std::printf("%.2f\n", static_cast<double>(peak - before) / 1024.0);
     return 0;
 }
 

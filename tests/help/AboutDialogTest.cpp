@@ -86,6 +86,24 @@ TEST_F(AboutDialogTest, TheLinksOpenTheSiteAndANewMessage)
     EXPECT_EQ(f.lblEmailAddress->text(), TAboutFrm::SupportEmail());
 }
 
+TEST_F(AboutDialogTest, EveryTextFitsItsPlaceAndNothingCoversTheButton)
+{
+    TAboutFrm f(&w());
+    f.show();
+    for (QLabel* l : f.findChildren<QLabel*>()) {
+        if (l == f.Image1)
+            continue;
+        SCOPED_TRACE(l->objectName().toStdString());
+        if (!l->wordWrap())
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width());
+        else
+            EXPECT_LE(l->heightForWidth(l->width()), l->height());
+        EXPECT_FALSE(l->geometry().intersects(f.Button1->geometry()));
+        EXPECT_TRUE(f.rect().contains(l->geometry()));
+    }
+    EXPECT_EQ(f.Button1->geometry().center().x(), f.width() / 2);
+}
+
 TEST_F(AboutDialogTest, EnterAndEscPressOk)
 {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {

@@ -31,6 +31,12 @@ TEST_F(HelpFileTest, EveryContextNumberOfTheProgramLeadsToItsTopicWhereverTheFil
                   QString::fromUtf8(c.title));
     }
     EXPECT_EQ(file.contexts().size(), std::size(test::ProgramContexts));
+    // What the map itself holds: the build folder's absolute paths.
+    rt::help::ChmArchive archive;
+    ASSERT_TRUE(archive.open(moved.path()));
+    const QByteArray strings = archive.read("/#STRINGS");
+    EXPECT_TRUE(strings.contains("/help/stage/topics/card-documents.htm")) << strings.left(200).toStdString();
+    EXPECT_FALSE(strings.contains(QFile::encodeName(moved.folder())));
     EXPECT_TRUE(file.topicOfContext(4242).isEmpty());
 }
 

@@ -1,11 +1,16 @@
 // The details panel: its fields never overlap, at any window size the window
 // allows, with or without the storage-conditions panel beside it; its values
-// read at full contrast and cannot be changed there.
+// read at full contrast, cannot be changed there, and show in full as a
+// tooltip where they are cut.
 #include "mainwindow/MainWindowFixture.h"
+#include "runtime/widgets/controls/FullTextToolTips.h"
+#include "runtime/widgets/grid/GridHeaderView.h"
 
+#include <QHelpEvent>
 #include <QImage>
 #include <QSplitter>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +100,10 @@ TEST_F(MainWindowTest, DetailsPanelFieldsNeverOverlap)
                 const QRect grid(w().MainGrid->mapTo(&w(), QPoint()), w().MainGrid->size());
                 const QRect details(w().gbDetails->mapTo(&w(), QPoint()), w().gbDetails->size());
                 EXPECT_FALSE(grid.intersects(details)) << "the panel overlaps the list";
+                const QRect status(w().stbStatus->mapTo(&w(), QPoint()), w().stbStatus->size());
+                EXPECT_LT(details.bottom(), status.top()) << "the panel goes under the status bar";
+                EXPECT_GE(w().MainGrid->height(), w().MainGrid->gridHeader()->height())
+                    << "the list keeps its titles";
             }
         }
     }
@@ -144,4 +153,48 @@ TEST_F(DetailsPanelTest, ValuesReadAtFullContrastFromTheirBeginningAndCannotBeCh
     EXPECT_EQ(w().edDirector->text(), director);
     EXPECT_EQ(w().dcbOwnership->currentText(), u"Муниципальная"_s);
     EXPECT_EQ(orgs().state(), rt::DatasetState::Browse);
+}
+
+// A supervisor whose full name is wider than the panel's drop-down.
+class LongSupervisorTest : public DetailsPanelTest {
+protected:
+    void seed(rt::Connection& db) override
+    {
+        DetailsPanelTest::seed(db);
+        db.exec(u"UPDATE supervisors SET name = 'Тарасова Елена Васильевна' WHERE id = 5"_s);
+    }
+};
+
+TEST_F(LongSupervisorTest, CutFieldsShowTheirWholeTextAsATooltip)
+{
+    start();
+    w().resize(776, 546);
+    w().Splitter1->setSizes({180, 776});
+    QCoreApplication::processEvents();
+    orgs().first();
+    ASSERT_EQ(w().lcbKurator->currentText(), u"Тарасова Елена Васильевна"_s);
+    const std::pair<QWidget*, QString> cut[] = {
+        {w().lcbKurator, u"Тарасова Елена Васильевна"_s},
+        {w().edDirector, u"Иванов Михаил Михайлович, генеральный директор"_s},
+        {w().edResponsPerson, u"Комарова Ольга Ивановна, заведующая архивом"_s},
+    };
+    for (const auto& [field, text] : cut) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        // The mouse resting on the field (the panel is disabled: the field only displays).
+        QHelpEvent help(QEvent::ToolTip, field->rect().center(), field->mapToGlobal(field->rect().center()));
+        QCoreApplication::sendEvent(field, &help);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), text);
+        QToolTip::hideText();
+    }
+    // Texts that fit show none: a short supervisor name, the ownership, and
+    // the people in charge once the window is wide enough for their names.
+    EXPECT_EQ(rt::fullTextToolTip(w().dcbOwnership), QString());
+    w().resize(1920, 1080);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rt::fullTextToolTip(w().edDirector), QString());
+    EXPECT_EQ(rt::fullTextToolTip(w().edResponsPerson), QString());
+    orgs().locate(u"kurator_id"_s, 2);
+    ASSERT_EQ(w().lcbKurator->currentText(), u"Андреева"_s);
+    EXPECT_EQ(rt::fullTextToolTip(w().lcbKurator), QString());
 }

@@ -182,6 +182,16 @@ int Dataset::Impl::findKey(const std::vector<Slot>& in, int columnCount, int key
 {
     if (keyColumn < 0 || !key.isValid())
         return -1;
+    if (storageClass(key) == StorageClass::Integer) {
+        // Whole-number keys compare as numbers, without a value made per row.
+        const qint64 k = key.toLongLong();
+        for (size_t r = 0; r < in.size(); ++r) {
+            const Cell c = rows::cell(in[r].data, columnCount, keyColumn);
+            if (c.type == rows::Int && c.i == k)
+                return int(r);
+        }
+        return -1;
+    }
     for (size_t r = 0; r < in.size(); ++r) {
         if (identical(rows::toVariant(rows::cell(in[r].data, columnCount, keyColumn)), key))
             return int(r);

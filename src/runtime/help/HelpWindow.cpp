@@ -159,7 +159,7 @@ void HelpWindow::createControls()
     splitter->addWidget(tabs);
     splitter->addWidget(browser);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 640});
+    splitter->setSizes({300, 600});
 
     connect(btnBack, &QToolButton::clicked, browser, &QTextBrowser::backward);
     connect(btnForward, &QToolButton::clicked, browser, &QTextBrowser::forward);

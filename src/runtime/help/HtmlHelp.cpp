@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
 
 using namespace Qt::Literals::StringLiterals;
@@ -63,6 +64,11 @@ HelpWindow* htmlHelp(QWidget* owner, const QString& file, HelpCommand command, c
         if (window) {
             fresh->setGeometry(window->geometry());
             delete window.data();
+        } else if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
+            // The first window opens in the middle of the asker's screen.
+            const QRect area = screen->availableGeometry();
+            fresh->resize(fresh->size().boundedTo(area.size()));
+            fresh->move(area.center() - QPoint(fresh->width() / 2, fresh->height() / 2));
         }
         window = fresh.release();
     }

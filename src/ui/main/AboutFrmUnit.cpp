@@ -117,10 +117,10 @@ TAboutFrm::TAboutFrm(QWidget* parent) : QDialog(parent)
     lblCompanyName = label("lblCompanyName", CompanyName(), {148, 57, 191, 42});
     lblCompanyName->setWordWrap(true);
     lblCompanyName->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblURL = label("lblURL", u"Web-сайт:"_s, {148, 104, 60, 14});
-    lblWeb = label("lblWeb", QUrl(WebAddress()).host(), {208, 104, 131, 14});
-    lblEmail = label("lblEmail", u"E-mail:"_s, {148, 122, 60, 14});
-    lblEmailAddress = label("lblEmailAddress", SupportEmail(), {208, 122, 131, 14});
+    lblURL = label("lblURL", u"Web-сайт:"_s, {148, 104, 52, 14});
+    lblWeb = label("lblWeb", QUrl(WebAddress()).host(), {204, 104, 141, 14});
+    lblEmail = label("lblEmail", u"E-mail:"_s, {148, 122, 52, 14});
+    lblEmailAddress = label("lblEmailAddress", SupportEmail(), {204, 122, 141, 14});
     for (QLabel* link : {lblWeb, lblEmailAddress}) {
         QFont f = link->font();
         f.setUnderline(true);
@@ -138,11 +138,12 @@ TAboutFrm::TAboutFrm(QWidget* parent) : QDialog(parent)
     // The site link's hint is not shown as a tooltip; the e-mail link's is.
     lblWeb->setStatusTip(u"Посетить сайт программы"_s);
     lblEmailAddress->setToolTip(u"Связаться с автором"_s);
-    lblVersion = label("lblVersion", u"Версия: 1.5 от 14.02.2014 г."_s, {8, 172, 140, 14});
+    // Under the emblem, clear of the button row.
+    lblVersion = label("lblVersion", u"Версия: 1.5 от 14.02.2014 г."_s, {8, 144, 200, 14});
 
     Button1 = new QPushButton(u"ОК"_s, this);
     Button1->setObjectName(u"Button1"_s);
-    Button1->setGeometry(148, 164, 75, 25);
+    Button1->setGeometry(136, 166, 75, 25); // centred
     Button1->setDefault(true);
     Button1->setAutoDefault(true);
     Button1->setFocus();

@@ -13,6 +13,7 @@
 #include "runtime/widgets/controls/FullTextToolTips.h"
 #include "runtime/widgets/controls/SplitterLimit.h"
 #include "runtime/widgets/grid/DBGrid.h"
+#include "runtime/widgets/grid/GridHeaderView.h"
 #include "ui/common/Command.h"
 #include "ui/common/FormTable.h"
 #include "ui/main/FilterParts.h"
@@ -34,6 +35,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -341,6 +343,9 @@ void TMainFrm::createControls()
         MainGrid->setColumns(columns);
     }
     MainGrid->setTextElideMode(Qt::ElideRight);
+    // At the window's lowest, with the details panel shown, the list gives way
+    // down to its titles rather than push the panel under the status bar.
+    MainGrid->setMinimumHeight(MainGrid->gridHeader()->sizeHint().height() + 2 * MainGrid->frameWidth());
     // Texts cut at the specified widths show in full as a tooltip.
     rt::showFullTextToolTips(MainGrid);
     rt::showFullTextToolTips(tvNavTree);
@@ -461,9 +466,15 @@ void TMainFrm::createDetails()
     dcbProfile = details_->control<rt::DBCodeCombo>("dcbProfile");
     lcbKurator = details_->control<rt::DBLookupCombo>("lcbKurator");
     edResponsPerson = details_->control<rt::DBEdit>("edResponsPerson");
-    // A name too long for its field reads from its beginning.
-    for (rt::DBEdit* edit : {edDirector, edResponsPerson})
+    // A name too long for its field reads from its beginning, and in full as
+    // a tooltip, as does a cut entry of the drop-downs.
+    for (rt::DBEdit* edit : {edDirector, edResponsPerson}) {
         ui::connectCommand(edit, &rt::DBEdit::valueChanged, this, [edit] { edit->setCursorPosition(0); });
+        rt::showFullTextToolTips(edit);
+    }
+    for (QComboBox* combo :
+         std::initializer_list<QComboBox*>{dcbOwnership, cbFormRecieve, dcbProfile, lcbKurator})
+        rt::showFullTextToolTips(combo);
 }
 
 QComboBox* TMainFrm::addStorageCombo(QWidget* box, int tag)
@@ -494,19 +505,38 @@ void TMainFrm::createSelectPanel()
     rt::setHelpContext(gbSelect, 1060);
     auto* layout = new QVBoxLayout(gbSelect);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(2);
+    layout->setSpacing(4);
 
+    // The conditions scroll when the window is too low for all seven (its
+    // minimum height leaves room for about three); the buttons stay in view.
+    auto* scroll = new QScrollArea(gbSelect);
+    scroll->setObjectName(u"sbSelect"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* conditions = new QWidget(scroll);
+    conditions->setObjectName(u"pnlConditions"_s);
+    conditions->setAutoFillBackground(false);
+    auto* conditionsLayout = new QVBoxLayout(conditions);
+    conditionsLayout->setContentsMargins(0, 0, 0, 0);
+    conditionsLayout->setSpacing(2);
     QComboBox** combos[] = {&cbStorage, &cbHeating, &cbFire,    &cbIntruders,
                             &cbRegime,  &cbReading, &cbStellage};
     for (int tag = 0; tag < int(std::size(combos)); ++tag)
-        *combos[tag] = addStorageCombo(gbSelect, tag);
+        *combos[tag] = addStorageCombo(conditions, tag);
+    conditionsLayout->addStretch(1);
+    scroll->setWidget(conditions);
+    scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(scroll, 1);
 
-    layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
     btnOk = new QPushButton(u"ОК"_s, gbSelect);
     btnOk->setObjectName(u"btnOk"_s);
     btnClose = new QPushButton(u"Сброс"_s, gbSelect);
     btnClose->setObjectName(u"btnClose"_s);
+    // The style's 80-pixel minimum of a button would not leave two in the panel.
+    for (QPushButton* button : {btnOk, btnClose})
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
     buttons->addWidget(btnOk);
     buttons->addStretch(1);
     buttons->addWidget(btnClose);

@@ -3,8 +3,10 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QToolTip>
 
@@ -43,26 +45,29 @@ private:
     QAbstractItemView* view_;
 };
 
-class ComboTips : public QObject {
+// The tooltip of one control showing one text: the text when it is cut. A
+// tooltip of the control's own wins. Also for a disabled control, whose fields
+// only display (the application sends tooltips to disabled widgets too).
+template <class Control> class ControlTips : public QObject {
 public:
-    explicit ComboTips(QComboBox* combo) : QObject(combo), combo_(combo) {}
+    explicit ControlTips(Control* control) : QObject(control), control_(control) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() != QEvent::ToolTip || !combo_->toolTip().isEmpty())
+        if (event->type() != QEvent::ToolTip || !control_->toolTip().isEmpty())
             return false;
         const auto* help = static_cast<QHelpEvent*>(event);
-        const QString text = fullTextToolTip(combo_);
+        const QString text = fullTextToolTip(control_);
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, combo_);
+            QToolTip::showText(help->globalPos(), text, control_);
         return true;
     }
 
 private:
-    QComboBox* combo_;
+    Control* control_;
 };
 
 } // namespace
@@ -99,6 +104,23 @@ QString fullTextToolTip(const QComboBox* combo)
                                                                                                : QString();
 }
 
+QString fullTextToolTip(const QLineEdit* edit)
+{
+    const QString text = edit->displayText();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.state |= QStyle::State_Sunken;
+    // The room the edit paints its line in: its contents less the text
+    // margins and the edit's own two pixels on each side.
+    const QRect contents = edit->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                               .marginsRemoved(edit->textMargins());
+    const int room = contents.width() - 2 * 2;
+    return !text.isEmpty() && edit->fontMetrics().horizontalAdvance(text) + 1 > room ? text : QString();
+}
+
 void showFullTextToolTips(QAbstractItemView* view)
 {
     view->viewport()->installEventFilter(new ViewTips(view));
@@ -106,8 +128,13 @@ void showFullTextToolTips(QAbstractItemView* view)
 
 void showFullTextToolTips(QComboBox* combo)
 {
-    combo->installEventFilter(new ComboTips(combo));
+    combo->installEventFilter(new ControlTips<QComboBox>(combo));
     showFullTextToolTips(combo->view());
+}
+
+void showFullTextToolTips(QLineEdit* edit)
+{
+    edit->installEventFilter(new ControlTips<QLineEdit>(edit));
 }
 
 } // namespace rt
