@@ -63,7 +63,7 @@ for n in $sizes; do
     "$admin" init "$dir/empty" >/dev/null
     "$admin" backup "$dir/register/talvendata.sdb" "$dir/copy.sql"
     "$measure" utf8-script "$dir/copy.sql" "$dir/copy-utf8.sql" 2>/dev/null
-    for step in startup open bare sorted export export6 lxw lxw-constant; do
+    for step in startup open bare sorted export export-menu export6 lxw lxw-constant; do
         run "$n" "$step" "$measure" "$step" "$dir/register" "$dir/out.xlsx"
         rm -f "$dir/out.xlsx"
     done
@@ -126,6 +126,7 @@ open|Open of the list (data module)
 bare|*Bare sqlite3_step loop over the list's query*
 sorted|Sorted re-run: ordered by name, one ownership → all
 export|List export (deflate level 1, the program's)
+export-menu|List export from the menu (progress display past 0.5 s)
 export6|List export at deflate level 6
 lxw|*libxlsxwriter reading the same rows (level 6)*
 lxw-constant|*libxlsxwriter, constant-memory mode*
@@ -154,6 +155,7 @@ sorted re-run / bare read|sorted|1|bare|1
 sorted re-run / open|sorted|1|open|1
 sorted re-run peak / resident after opening the list|sorted|2|open|4
 export level 1 / libxlsxwriter|export|1|lxw|1
+export from the menu / export|export-menu|1|export|1
 export level 6 / libxlsxwriter|export6|1|lxw|1
 export level 1 / libxlsxwriter constant memory|export|1|lxw-constant|1
 export level 6 / libxlsxwriter constant memory|export6|1|lxw-constant|1

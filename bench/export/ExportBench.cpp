@@ -7,11 +7,13 @@
 // libxlsxwriter compresses at zlib's default level 6; our engine runs at the
 // program's level 1 and at 6 (the benchmark's argument), so that one pair
 // compares equal work. Each side is timed here and run once more in a freshly
-// started process for its peak resident memory growth.
+// started process for its peak resident memory growth. The menu command is
+// timed too, with its progress display.
 #include "app/startup/Program.h"
 #include "reports/DBMod.h"
 #include "reports/spreadsheet/Spreadsheet.h"
 #include "runtime/ui/Dialogs.h"
+#include "runtime/ui/ProgressDisplay.h"
 #include "runtime/xlsx/Workbook.h"
 #include "ui/main/Main.h"
 
@@ -218,6 +220,29 @@ void BM_Export_DataModule(benchmark::State& state)
     runExport(state, Holder::Module, "module");
 }
 
+// The menu command itself (N22Click): the export with its busy cursor and
+// progress display, the count window shown past 500 ms as in the program
+// (argument 500) or almost at once (1 ms), for what the display costs once
+// shown. (0 would be the tests' setting, which repaints at every row.)
+void BM_Export_MenuCommand(benchmark::State& state)
+{
+    rt::ProgressDisplay::setDelayMs(int(state.range(0)));
+    Holder& h = hold(Holder::Window);
+    rt::Dataset& orgs = *h.module().myOrgs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dropShownFiles();
+        orgs.first();
+        state.ResumeTiming();
+        MainFrm->N22Click();
+        QCoreApplication::processEvents();
+    }
+    rt::ProgressDisplay::setDelayMs(500);
+    if (shownFiles.size() != 1 || !h.script.unanswered().isEmpty())
+        state.SkipWithError("the export did not show exactly one workbook");
+    dropShownFiles();
+}
+
 void runLibxlsxwriter(benchmark::State& state, bool constantMemory)
 {
     Holder& h = hold(Holder::Module);
@@ -257,6 +282,14 @@ BENCHMARK(BM_Export_BoundToGrid)
     ->ArgName("level")
     ->Arg(rt::xlsx::Workbook::kDefaultDeflateLevel)
     ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+BENCHMARK(BM_Export_MenuCommand)
+    ->ArgName("delay_ms")
+    ->Arg(500)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);

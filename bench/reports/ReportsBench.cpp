@@ -14,6 +14,7 @@
 #include "reports/spreadsheet/Spreadsheet.h"
 #include "reports/summary/SummaryRun.h"
 #include "runtime/ui/Dialogs.h"
+#include "runtime/xlsx/Workbook.h"
 
 #include "support/BareLoop.h"
 #include "support/DemoRegister.h"
@@ -30,6 +31,7 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,9 +174,10 @@ long statusKb(const char* field)
 
 // Runs one side once in this process and prints the growth of the peak
 // resident size over the size just before, in MiB.
-int measure(const QString& side, const QString& registerDir)
+int measure(const QString& side, int level, const QString& registerDir)
 {
     QDir::setCurrent(registerDir);
+    rt::xlsx::Workbook::setDeflateLevel(level);
     installOpener();
     std::unique_ptr<TDBMod> m = openModule();
     rt::DialogScript script;
@@ -209,11 +212,11 @@ int measure(const QString& side, const QString& registerDir)
 
 QString registerDir;
 
-double peakGrowthMb(const char* side)
+double peakGrowthMb(const char* side, int level = rt::xlsx::Workbook::kDefaultDeflateLevel)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
-                {u"--measure"_s, QString::fromUtf8(side), registerDir});
+                {u"--measure"_s, QString::fromUtf8(side), QString::number(level), registerDir});
     if (!child.waitForFinished(300'000) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() != 0)
         return -1;
@@ -231,8 +234,12 @@ TDBMod& held()
     return *module;
 }
 
+// The argument is our engine's deflate level: 1 as the program saves, 6 as
+// libxlsxwriter compresses (it has no other level).
 void BM_BranchList_DataModule(benchmark::State& state)
 {
+    const int level = int(state.range(0));
+    rt::xlsx::Workbook::setDeflateLevel(level);
     TDBMod& m = held();
     for (auto _ : state) {
         state.PauseTiming();
@@ -246,7 +253,8 @@ void BM_BranchList_DataModule(benchmark::State& state)
     }
     state.counters["file_KB"] = double(QFileInfo(shownFiles.first()).size()) / 1024.0;
     dropShownFiles();
-    state.counters["peak_rss_growth_MB"] = peakGrowthMb("branchlist");
+    state.counters["peak_rss_growth_MB"] = peakGrowthMb("branchlist", level);
+    rt::xlsx::Workbook::setDeflateLevel(rt::xlsx::Workbook::kDefaultDeflateLevel);
 }
 
 void runLibxlsxwriter(benchmark::State& state, bool constantMemory)
@@ -350,7 +358,13 @@ void BM_BareRead_List(benchmark::State& state)
         benchmark::DoNotOptimize(bench::readEveryColumn(m.myServer, u"SELECT * FROM organisations"_s));
 }
 
-BENCHMARK(BM_BranchList_DataModule)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BranchList_DataModule)
+    ->ArgName("level")
+    ->Arg(rt::xlsx::Workbook::kDefaultDeflateLevel)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(BM_BranchList_Libxlsxwriter_Default)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_BranchList_Libxlsxwriter_ConstantMemory)
     ->Unit(benchmark::kMillisecond)
@@ -375,8 +389,8 @@ int main(int argc, char** argv)
     QTemporaryDir temp;
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
     QApplication app(argc, argv);
-    if (argc == 4 && std::string(argv[1]) == "--measure")
-        return measure(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && std::string(argv[1]) == "--measure")
+        return measure(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
 
     QTemporaryDir reg;
     registerDir = reg.path();

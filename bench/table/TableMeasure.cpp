@@ -15,6 +15,8 @@
 // module), sorted (the list ordered by name and narrowed to one form of
 // ownership, back to all: "Показать полный список"), export / export6 (the
 // list export at the program's deflate level and at libxlsxwriter's 6),
+// export-menu (the export from the shown main window's menu command, with its
+// busy cursor and progress display),
 // lxw / lxw-constant (libxlsxwriter reading the same rows from the open list
 // and writing the same cells, default and constant-memory mode), backup (the
 // backup script into OUT_FILE), bare (the bare sqlite3_step loop over the
@@ -128,7 +130,11 @@ protected:
     }
 };
 
-int startup()
+void resetPeak();
+
+// Start-up to the first paint; then, for "export-menu", the export as the
+// menu command runs it, with its busy cursor and progress display.
+int onWindow(const QString& step)
 {
     TDBMod::ConnectFailedDelayMs = 0;
     rt::DialogScript script; // any dialog would be a failure, never a wait
@@ -145,9 +151,31 @@ int startup()
     if (!watch.painted || DBMod->myOrgs->recordCount() != organisationCount(DBMod->myServer) ||
         !script.unanswered().isEmpty())
         fail("the main window did not show the list");
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    print(ms, u.ru_maxrss);
+    if (step == u"startup") {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        print(ms, u.ru_maxrss);
+        return 0;
+    }
+    if (step != u"export-menu")
+        fail("unknown step");
+    QStringList shown;
+    reports::Spreadsheet::opener = [&shown](const QUrl& url) {
+        shown << url.toLocalFile();
+        return true;
+    };
+    resetPeak();
+    const long before = statusKb("VmRSS");
+    QElapsedTimer clock;
+    clock.start();
+    MainFrm->N22Click();
+    QCoreApplication::processEvents();
+    const double exportMs = double(clock.nsecsElapsed()) / 1e6;
+    const long peak = statusKb("VmHWM");
+    if (shown.size() != 1 || !script.unanswered().isEmpty())
+        fail("the export did not show one workbook");
+    QFile::remove(shown.first());
+    print(exportMs, peak, before, statusKb("VmRSS"));
     return 0;
 }
 
@@ -295,7 +323,7 @@ int main(int argc, char** argv)
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
     if (!QDir::setCurrent(dir))
         fail("no register folder");
-    if (step == u"startup")
-        return startup();
+    if (step == u"startup" || step == u"export-menu")
+        return onWindow(step);
     return onModule(step, out);
 }

@@ -128,9 +128,9 @@ void Worksheet::setText(unsigned row, unsigned column, QStringView text)
         text = text.left(n);
         ++book_->truncated;
     }
-    const QByteArray utf8 = text.toUtf8();
-    const std::uint32_t idx =
-        book_->strings.add(std::string(utf8.constData(), static_cast<size_t>(utf8.size())));
+    thread_local std::string utf8; // kept: a long sheet does not allocate per cell
+    detail::assignUtf8(utf8, text);
+    const std::uint32_t idx = book_->strings.add(utf8);
     Cell& c = sheet_->cell(sheet_->row(row), column, book_->styles);
     dropValue(*sheet_, c);
     c.kind = Kind::Shared;
