@@ -1,9 +1,15 @@
 // The two template reports over 100,000 organisations, through the data
 // module as the menu commands run them:
 // - the list by branches beside libxlsxwriter writing the same cells (the
-//   title block, bold headings, codes, names and labels as text), given the
-//   cells or reading them by a plain cursor first; the report also puts the
-//   list back (BM_ListReopen: the list read again, which libxlsxwriter does not);
+//   title block, bold headings, codes, names and labels as text). Equal work
+//   is compared two ways, our engine at libxlsxwriter's deflate level 6 (and
+//   at the program's level 1 besides): the rows read on both sides (the
+//   report, BM_BranchList_DataModule, beside a plain cursor and libxlsxwriter,
+//   BM_BranchList_Libxlsxwriter_QueryAndWrite) or on neither (the cells given
+//   to our spreadsheet layer, BM_BranchList_Engine_GivenCells, and to
+//   libxlsxwriter, BM_BranchList_Libxlsxwriter_Default). The report also puts
+//   the list back (BM_ListReopen: the list read again, which libxlsxwriter
+//   does not), while its workbook is written on a worker thread;
 // - the summary passport beside one bare aggregate query per set over the
 //   same data (the organisation figures and the per-type document figures of
 //   the set in one statement), and beside its own figures alone.
@@ -14,6 +20,7 @@
 #include "reports/spreadsheet/Spreadsheet.h"
 #include "reports/summary/SummaryRun.h"
 #include "runtime/ui/Dialogs.h"
+#include "runtime/xlsx/Workbook.h"
 
 #include "support/BareLoop.h"
 #include "support/DemoRegister.h"
@@ -30,6 +37,7 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +139,42 @@ bool writeLibxlsxwriter(const std::vector<ListCell>& cells, const QString& path,
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
+// The same cells as our side is given them (the title block left to the
+// template), written through the spreadsheet layer into the template and
+// saved at once: the engine beside libxlsxwriter given the cells, with no
+// query and no list put back.
+struct EngineCell {
+    int row, column;
+    QString text;
+    bool bold;
+};
+
+std::vector<EngineCell> engineCells(const std::vector<ListCell>& cells)
+{
+    std::vector<EngineCell> out;
+    out.reserve(cells.size());
+    for (const ListCell& c : cells)
+        if (c.row >= 5)
+            out.push_back({c.row, c.column, QString::fromStdString(c.text), c.bold});
+    return out;
+}
+
+bool writeEngine(const std::vector<EngineCell>& cells)
+{
+    reports::Spreadsheet excel;
+    excel.setVisible(true);
+    excel.workbooksAdd(reports::Spreadsheet::templatePath(u"list"_s));
+    reports::SpreadsheetSheet sheet = excel.worksheet(1, 1);
+    sheet.setName(u"Список организаций"_s);
+    for (const EngineCell& c : cells) {
+        if (c.bold)
+            sheet.setBold(c.row, c.column);
+        sheet.setCell(c.row, c.column, c.text);
+    }
+    excel.release();
+    return true;
+}
+
 // ---- the summary passport: one bare aggregate query per set -----------------------
 
 qint64 bareAggregates(rt::Connection& db)
@@ -172,16 +216,20 @@ long statusKb(const char* field)
 
 // Runs one side once in this process and prints the growth of the peak
 // resident size over the size just before, in MiB.
-int measure(const QString& side, const QString& registerDir)
+int measure(const QString& side, int level, const QString& registerDir)
 {
     QDir::setCurrent(registerDir);
+    rt::xlsx::Workbook::setDeflateLevel(level);
     installOpener();
     std::unique_ptr<TDBMod> m = openModule();
     rt::DialogScript script;
     script.answerMessage(rt::MsgButton::Ok);
     std::vector<ListCell> cells;
+    std::vector<EngineCell> given;
     if (side.startsWith(u"libxlsxwriter"))
         cells = readListCells(*m);
+    else if (side == u"engine")
+        given = engineCells(readListCells(*m));
     const QString path = QDir(QDir::tempPath()).filePath(u"lxw.xlsx"_s);
 
     QFile clear(u"/proc/self/clear_refs"_s);
@@ -194,6 +242,8 @@ int measure(const QString& side, const QString& registerDir)
         m->ReportBranchList();
     else if (side == u"summary")
         m->ReportSummary();
+    else if (side == u"engine")
+        ok = writeEngine(given);
     else if (side == u"aggregates")
         ok = bareAggregates(m->myServer) != 0;
     else
@@ -209,11 +259,11 @@ int measure(const QString& side, const QString& registerDir)
 
 QString registerDir;
 
-double peakGrowthMb(const char* side)
+double peakGrowthMb(const char* side, int level = rt::xlsx::Workbook::kDefaultDeflateLevel)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
-                {u"--measure"_s, QString::fromUtf8(side), registerDir});
+                {u"--measure"_s, QString::fromUtf8(side), QString::number(level), registerDir});
     if (!child.waitForFinished(300'000) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() != 0)
         return -1;
@@ -231,8 +281,12 @@ TDBMod& held()
     return *module;
 }
 
+// The argument is our engine's deflate level: 1 as the program saves, 6 as
+// libxlsxwriter compresses (it has no other level).
 void BM_BranchList_DataModule(benchmark::State& state)
 {
+    const int level = int(state.range(0));
+    rt::xlsx::Workbook::setDeflateLevel(level);
     TDBMod& m = held();
     for (auto _ : state) {
         state.PauseTiming();
@@ -246,7 +300,8 @@ void BM_BranchList_DataModule(benchmark::State& state)
     }
     state.counters["file_KB"] = double(QFileInfo(shownFiles.first()).size()) / 1024.0;
     dropShownFiles();
-    state.counters["peak_rss_growth_MB"] = peakGrowthMb("branchlist");
+    state.counters["peak_rss_growth_MB"] = peakGrowthMb("branchlist", level);
+    rt::xlsx::Workbook::setDeflateLevel(rt::xlsx::Workbook::kDefaultDeflateLevel);
 }
 
 void runLibxlsxwriter(benchmark::State& state, bool constantMemory)
@@ -286,6 +341,28 @@ void BM_BranchList_Libxlsxwriter_QueryAndWrite(benchmark::State& state)
             return;
         }
     QFile::remove(path);
+}
+
+void BM_BranchList_Engine_GivenCells(benchmark::State& state)
+{
+    // Our side of BM_BranchList_Libxlsxwriter_Default: the argument is the deflate level.
+    const int level = int(state.range(0));
+    rt::xlsx::Workbook::setDeflateLevel(level);
+    const std::vector<EngineCell> cells = engineCells(readListCells(held()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        dropShownFiles();
+        state.ResumeTiming();
+        writeEngine(cells);
+    }
+    if (shownFiles.size() != 1) {
+        state.SkipWithError("the workbook was not shown");
+        return;
+    }
+    state.counters["file_KB"] = double(QFileInfo(shownFiles.first()).size()) / 1024.0;
+    dropShownFiles();
+    state.counters["peak_rss_growth_MB"] = peakGrowthMb("engine", level);
+    rt::xlsx::Workbook::setDeflateLevel(rt::xlsx::Workbook::kDefaultDeflateLevel);
 }
 
 void BM_Summary_DataModule(benchmark::State& state)
@@ -350,13 +427,26 @@ void BM_BareRead_List(benchmark::State& state)
         benchmark::DoNotOptimize(bench::readEveryColumn(m.myServer, u"SELECT * FROM organisations"_s));
 }
 
-BENCHMARK(BM_BranchList_DataModule)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BranchList_DataModule)
+    ->ArgName("level")
+    ->Arg(rt::xlsx::Workbook::kDefaultDeflateLevel)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(BM_BranchList_Libxlsxwriter_Default)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_BranchList_Libxlsxwriter_ConstantMemory)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
 BENCHMARK(BM_BranchList_Libxlsxwriter_QueryAndWrite)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_BranchList_Engine_GivenCells)
+    ->ArgName("level")
+    ->Arg(rt::xlsx::Workbook::kDefaultDeflateLevel)
+    ->Arg(6)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
@@ -375,8 +465,8 @@ int main(int argc, char** argv)
     QTemporaryDir temp;
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
     QApplication app(argc, argv);
-    if (argc == 4 && std::string(argv[1]) == "--measure")
-        return measure(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && std::string(argv[1]) == "--measure")
+        return measure(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
 
     QTemporaryDir reg;
     registerDir = reg.path();

@@ -1,5 +1,6 @@
 // The bar chart control: many points and long labels stay readable.
 #include "runtime/widgets/chart/BarChart.h"
+#include "runtime/ui/Fonts.h"
 #include "runtime/widgets/chart/BarSeries.h"
 
 #include <QApplication>
@@ -80,3 +81,38 @@ TEST(BarChart, ValuesShowAsWholeNumbers)
 }
 
 } // namespace
+
+// The branches of a register in the design font: a legend wide enough for
+// its columns shows every label whole, the longest one included.
+TEST(BarChart, LabelsThatHaveRoomShowWhole)
+{
+    const QStringList branches{u"Органы власти и управления"_s,
+                               u"Промышленность"_s,
+                               u"Сельское хозяйство"_s,
+                               u"Транспорт и связь"_s,
+                               u"Строительство"_s,
+                               u"Образование"_s,
+                               u"Здравоохранение"_s,
+                               u"Культура"_s,
+                               u"Финансы и торговля"_s,
+                               u"Социальная защита"_s,
+                               u"Жилищно-коммунальное хозяйство"_s};
+    for (const int pointSize : {8, 9}) {
+        SCOPED_TRACE(pointSize);
+        QFont font = rt::designFont();
+        font.setPointSize(pointSize);
+        rt::BarChart chart;
+        chart.setFont(font);
+        chart.resize(770, 540);
+        chart.show();
+        {
+            const rt::BarSeries::Batch batch(*chart.series());
+            for (int i = 0; i < branches.size(); ++i)
+                chart.series()->Add(10 + i, branches.at(i));
+        }
+        QApplication::processEvents();
+        rt::ChartLegend* legend = chart.legend();
+        for (int i = 0; i < branches.size(); ++i)
+            EXPECT_EQ(legend->shownLabel(i), branches.at(i));
+    }
+}

@@ -13,11 +13,22 @@ using rt::help::ChmArchive;
 
 namespace {
 
+// The little-endian number at an offset of the bytes; 0 (and a failure) when
+// the bytes end before it.
+template <typename T> T numberAt(const QByteArray& bytes, qint64 at)
+{
+    if (at < 0 || at + qint64(sizeof(T)) > bytes.size()) {
+        ADD_FAILURE() << "no number at " << at << " of " << bytes.size() << " bytes";
+        return 0;
+    }
+    return qFromLittleEndian<T>(bytes.constData() + at);
+}
+
 // The built help file's bytes with the places of its structure.
 struct Layout {
     QByteArray bytes = test::readFile(test::builtHelpFile());
-    qint64 itsp = qint64(qFromLittleEndian<quint64>(bytes.constData() + 0x48));
-    quint32 blockLen = qFromLittleEndian<quint32>(bytes.constData() + itsp + 0x10);
+    qint64 itsp = qint64(numberAt<quint64>(bytes, 0x48));
+    quint32 blockLen = numberAt<quint32>(bytes, itsp + 0x10);
     qint64 chunk0 = itsp + 0x54;
 
     void put32(QByteArray& b, qint64 at, quint32 v) const { qToLittleEndian(v, b.data() + at); }
@@ -41,7 +52,7 @@ qint64 Layout::objectData(const QByteArray& name) const
     };
     encint(); // space
     const quint64 start = encint();
-    const quint64 dataOffset = qFromLittleEndian<quint64>(bytes.constData() + 0x58);
+    const quint64 dataOffset = numberAt<quint64>(bytes, 0x58);
     return qint64(dataOffset + start);
 }
 

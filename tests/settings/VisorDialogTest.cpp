@@ -2,11 +2,14 @@
 // myVisors, what OK and Отмена do with a pending row, and who sees the list.
 #include "mainwindow/MainWindowFixture.h"
 #include "runtime/widgets/controls/DBComboBox.h"
+#include "runtime/widgets/controls/FullTextToolTips.h"
 #include "ui/card/VisorFrmUnit.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -98,6 +101,43 @@ TEST_F(VisorDialog, Layout)
     EXPECT_EQ(d().btnAddVisor->text(), u"Добавить"_s);
     EXPECT_EQ(d().btnOk->text(), u"OK"_s);
     EXPECT_EQ(d().btnCancel->text(), u"Отмена"_s);
+}
+
+// A full name wider than the list, and than the name field.
+class LongVisorName : public VisorDialog {
+protected:
+    void seed(rt::Connection& db) override
+    {
+        VisorDialog::seed(db);
+        db.exec(
+            u"UPDATE supervisors SET name = 'Константинопольская Александра Владиславовна' WHERE id = 2"_s);
+    }
+};
+
+TEST_F(LongVisorName, ACutNameShowsWholeAsATooltip)
+{
+    start();
+    const QString full = u"Константинопольская Александра Владиславовна"_s;
+    open([&] {
+        rt::DBGrid* list = d().DBGridEh1;
+        auto at = [&](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
+        // The tooltip shown where the mouse rests (empty: none).
+        auto tip = [](QWidget* widget, QPoint pos) {
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+            QCoreApplication::sendEvent(widget, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        ASSERT_EQ(listed().first(), full);
+        choose(0);
+        EXPECT_EQ(tip(list->viewport(), at(0)), full);
+        EXPECT_EQ(tip(d().edName, d().edName->rect().center()), full);
+        choose(1);
+        EXPECT_EQ(rt::fullTextToolTip(list, at(1)), QString()) << "«Петров» fits";
+        EXPECT_EQ(rt::fullTextToolTip(d().edName), QString());
+        QToolTip::hideText();
+        d().btnCancel->click();
+    });
 }
 
 TEST_F(VisorDialog, ANewSupervisorIsStoredAndListedInNameOrderAtOnce)

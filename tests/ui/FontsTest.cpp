@@ -8,11 +8,32 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// How much a line of Cyrillic text in a font darkens a white picture.
+double ink(const QFont& font)
+{
+    const QString text = u"Количество организаций по отраслям"_s;
+    QImage image(QFontMetrics(font).boundingRect(text).size() + QSize(8, 8), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(image.rect(), Qt::AlignCenter, text);
+    p.end();
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += 255 - qGray(image.pixel(x, y));
+    return sum;
+}
 
 TEST(DesignFont, TahomaComesFromTheWineFontsFolderOrTheFallBackStands)
 {
@@ -41,6 +62,15 @@ TEST(DesignFont, TahomaComesFromTheWineFontsFolderOrTheFallBackStands)
     bold.setBold(true);
     EXPECT_TRUE(QFontInfo(bold).bold());
     EXPECT_TRUE(QFontDatabase::writingSystems(u"Tahoma"_s).contains(QFontDatabase::Cyrillic));
+    // A bold text is drawn visibly heavier, at the sizes the windows use (the
+    // package's own bold face drew about as much ink as the regular one).
+    for (const int pixels : {11, 13, 15}) {
+        SCOPED_TRACE(pixels);
+        QFont regular = font;
+        regular.setPixelSize(pixels);
+        bold.setPixelSize(pixels);
+        EXPECT_GT(ink(bold), 1.25 * ink(regular));
+    }
 }
 
 } // namespace

@@ -97,6 +97,39 @@ TEST_F(EngineTest, TextsRoundTripThroughSharedStrings)
     EXPECT_EQ(back.sheet(0).cell(row, 1).text, cases[0].text);
 }
 
+// Many texts, long ones among them, each written twice: every text is stored
+// once and every cell reads back its own text (the texts share large blocks
+// and a table that grows as they come).
+TEST_F(EngineTest, ManyTextsAreStoredOnceEachAndReadBack)
+{
+    QStringList texts;
+    for (int i = 0; i < 5000; ++i) {
+        QString t = u"Организация %1"_s.arg(i);
+        if (i % 997 == 0)
+            t += QString(i % 2 ? 32000 : 30000, u'ж'); // past a quarter of a block in UTF-8
+        texts << t.left(rt::xlsx::kMaxTextLength);
+    }
+    Workbook book = Workbook::blank();
+    for (int i = 0; i < texts.size(); ++i) {
+        book.sheet(0).setText(unsigned(i + 1), 1, texts[i]);
+        book.sheet(0).setText(unsigned(texts.size() - i), 2, texts[i]);
+    }
+    // A lone surrogate cannot be stored: it is written as a question mark.
+    book.sheet(0).setText(1, 3, u"a"_s + QChar(0xD800) + u"b"_s + QChar(0xDC00));
+    Workbook back = saveAndOpen(book);
+
+    const auto parts = xlsxtest::readZip(path());
+    pugi::xml_document sst;
+    xlsxtest::parsePart(sst, parts, "xl/sharedStrings.xml");
+    EXPECT_EQ(std::distance(sst.child("sst").children("si").begin(), sst.child("sst").children("si").end()),
+              texts.size() + 1);
+    for (int i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(back.sheet(0).cell(unsigned(i + 1), 1).text, texts[i]) << i;
+        ASSERT_EQ(back.sheet(0).cell(unsigned(texts.size() - i), 2).text, texts[i]) << i;
+    }
+    EXPECT_EQ(back.sheet(0).cell(1, 3).text, u"a?b?"_s);
+}
+
 TEST_F(EngineTest, NumbersAndDatesAreStoredExactly)
 {
     struct NumberCase {

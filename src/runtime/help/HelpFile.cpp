@@ -1,7 +1,5 @@
 #include "runtime/help/HelpFile.h"
 
-#include <QtEndian>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace rt::help {
@@ -14,6 +12,18 @@ QString objectPath(QString path)
     if (!path.startsWith(u'/'))
         path.prepend(u'/');
     return path;
+}
+
+// A little-endian number of N bytes at a position the caller has checked is
+// inside the array. Read byte by byte: GCC's bounds analysis under the
+// sanitizers takes a QByteArray's data for its one-byte empty buffer and
+// refuses a wider copy from it.
+template <typename T> T littleEndian(const QByteArray& bytes, qsizetype at)
+{
+    T value = 0;
+    for (qsizetype i = qsizetype(sizeof(T)) - 1; i >= 0; --i)
+        value = T(value << 8 | T(quint8(bytes[at + i])));
+    return value;
 }
 
 bool isTopicName(const QByteArray& path)
@@ -63,8 +73,8 @@ void HelpFile::readSystem()
     const QByteArray sys = archive_.read("/#SYSTEM", 64 * 1024);
     QList<std::pair<quint16, QByteArray>> records;
     for (qsizetype at = 4; at + 4 <= sys.size();) {
-        const quint16 code = qFromLittleEndian<quint16>(sys.constData() + at);
-        const quint16 len = qFromLittleEndian<quint16>(sys.constData() + at + 2);
+        const quint16 code = littleEndian<quint16>(sys, at);
+        const quint16 len = littleEndian<quint16>(sys, at + 2);
         at += 4;
         if (len > sys.size() - at)
             break;
@@ -73,7 +83,7 @@ void HelpFile::readSystem()
     }
     for (const auto& [code, data] : records)
         if (code == 4 && data.size() >= 4)
-            language_ = qFromLittleEndian<quint32>(data.constData());
+            language_ = littleEndian<quint32>(data, 0);
     const auto text = [this](const QByteArray& data) {
         const qsizetype nul = data.indexOf('\0');
         return text::decode(nul < 0 ? data : data.left(nul), language_);
@@ -108,10 +118,10 @@ void HelpFile::readContexts()
     const QByteArray strings = archive_.read("/#STRINGS");
     if (ivb.size() < 4)
         return;
-    const qsizetype size = qMin<qsizetype>(qFromLittleEndian<quint32>(ivb.constData()), ivb.size() - 4);
+    const qsizetype size = qMin<qsizetype>(littleEndian<quint32>(ivb, 0), ivb.size() - 4);
     for (qsizetype at = 4; at + 8 <= 4 + size; at += 8) {
-        const quint32 number = qFromLittleEndian<quint32>(ivb.constData() + at);
-        const quint32 offset = qFromLittleEndian<quint32>(ivb.constData() + at + 4);
+        const quint32 number = littleEndian<quint32>(ivb, at);
+        const quint32 offset = littleEndian<quint32>(ivb, at + 4);
         if (offset >= quint32(strings.size()))
             continue;
         const qsizetype end = strings.indexOf('\0', offset);

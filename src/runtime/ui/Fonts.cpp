@@ -13,14 +13,15 @@ namespace {
 
 const QString Tahoma = u"Tahoma"_s;
 
-// Loads the Tahoma files of folder (the regular and the bold face).
+// Loads the Tahoma of folder: its regular face only. The package's bold face
+// draws its outlines at about the regular weight (only its small bitmap sizes
+// are bold), so a bold text read as regular; without it the font engine
+// emboldens the regular face, which reads as bold.
 void loadTahoma(const QString& folder)
 {
-    for (const QString& file : {u"tahoma.ttf"_s, u"tahomabd.ttf"_s}) {
-        const QString path = QDir(folder).filePath(file);
-        if (QFile::exists(path))
-            QFontDatabase::addApplicationFont(path); // -1 (unreadable) leaves the fall-back
-    }
+    const QString path = QDir(folder).filePath(u"tahoma.ttf"_s);
+    if (QFile::exists(path))
+        QFontDatabase::addApplicationFont(path); // -1 (unreadable) leaves the fall-back
 }
 
 } // namespace

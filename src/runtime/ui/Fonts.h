@@ -6,11 +6,11 @@
 namespace rt {
 
 // The folder where Debian's fonts-wine package puts its Tahoma (tahoma.ttf,
-// tahomabd.ttf, with Cyrillic), which the system's font list does not show.
+// with Cyrillic), which the system's font list does not show.
 inline constexpr char WineFontsFolder[] = "/usr/share/wine/fonts";
 
 // The windows' design font, Tahoma: the installed one, else the copy in
-// folder loaded once as an application font; else a sans font of similar
+// folder loaded once as an application font (its bold drawn by emboldening); else a sans font of similar
 // width (Liberation Sans), else the desktop's own sans font. The size is the
 // caller's to set.
 QFont designFont(const QString& folder = QString::fromLatin1(WineFontsFolder));

@@ -52,21 +52,37 @@ struct Row {
     std::vector<Cell> cells;
 };
 
+// The shared strings: their bytes kept in large blocks rather than one
+// allocation each, and found again through an open-addressing table of
+// indexes, so that a sheet of a hundred thousand texts adds and frees them
+// in a few hundred allocations.
 class SharedStrings {
 public:
     void load(const std::string& bytes, const std::string& partName, int maxDepth);
-    std::uint32_t add(std::string&& text);
+    // The index of the plain text, added when it is not there yet.
+    std::uint32_t add(std::string_view text);
     std::uint32_t size() const { return static_cast<std::uint32_t>(items_.size()); }
     QString text(std::uint32_t index) const;
-    const std::string& item(std::uint32_t index) const { return items_[index]; }
+    // Plain text, or the inner XML of a rich item; valid while this lives.
+    std::string_view item(std::uint32_t index) const { return items_[index]; }
     bool isRaw(std::uint32_t index) const { return raw_[index] != 0; }
     const std::string& prefix() const { return prefix_; }
     const std::string& rootAttrs() const { return rootAttrs_; }
 
 private:
-    std::deque<std::string> items_; // plain text, or the inner XML of a rich item
+    std::string_view store(std::string_view text);
+    void push(std::string_view text, bool raw);
+    void index(std::uint32_t item);
+    void grow();
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr; // the unused rest of the last block
+    size_t left_ = 0;
+    std::vector<std::string_view> items_;
     std::vector<std::uint8_t> raw_;
-    std::unordered_map<std::string_view, std::uint32_t> index_;
+    std::vector<size_t> hashes_;       // per item (raw items: unused)
+    std::vector<std::uint32_t> slots_; // item + 1, 0 empty; size a power of two
+    size_t indexed_ = 0;
     std::string prefix_;
     std::string rootAttrs_ = " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
 };

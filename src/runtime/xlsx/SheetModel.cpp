@@ -64,8 +64,14 @@ int orderOf(std::string_view local)
 
 Row& SheetModel::row(unsigned r)
 {
+    if (!rows.empty() && rows.back().r == r)
+        return rows.back(); // the row being written
     if (rows.empty() || rows.back().r < r) {
+        // A sheet written row by row: a new row will likely hold as many cells
+        // as the one before, so its cells are allocated once, not grown.
+        const size_t expected = rows.empty() ? 0 : rows.back().cells.size();
         rows.push_back(Row{r, 0, false, 0, {}});
+        rows.back().cells.reserve(expected);
         return rows.back();
     }
     auto it = std::lower_bound(rows.begin(), rows.end(), r, [](const Row& a, unsigned v) { return a.r < v; });

@@ -279,7 +279,7 @@ private:
         if (phase_ == 1) {
             const size_t target = buf_.size() + (256u << 10);
             while (next_ < s_.size() && buf_.size() < target) {
-                const std::string& item = s_.item(next_);
+                const std::string_view item = s_.item(next_);
                 buf_ += '<';
                 buf_ += p;
                 buf_ += "si>";

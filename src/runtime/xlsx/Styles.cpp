@@ -2,8 +2,10 @@
 #include "runtime/xlsx/Model.h"
 #include "runtime/xlsx/Xml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -117,37 +119,104 @@ void SharedStrings::load(const std::string& bytes, const std::string& partName, 
         const pugi::xml_node first = si.first_child();
         const bool plain = first && !first.next_sibling() && localName(first.name()) == "t" &&
                            (!first.first_child() || first.first_child().type() == pugi::node_pcdata);
-        if (plain || !first) {
-            std::string text = first ? decodeEscapes(first.child_value()) : std::string();
-            items_.push_back(std::move(text));
-            raw_.push_back(0);
-            index_.emplace(std::string_view(items_.back()), static_cast<std::uint32_t>(items_.size() - 1));
-        } else {
-            items_.push_back(serializeChildren(si));
-            raw_.push_back(1);
-        }
+        if (plain || !first)
+            push(first ? decodeEscapes(first.child_value()) : std::string(), false);
+        else
+            push(serializeChildren(si), true);
     }
 }
 
-std::uint32_t SharedStrings::add(std::string&& text)
+std::string_view SharedStrings::store(std::string_view text)
 {
-    auto it = index_.find(std::string_view(text));
-    if (it != index_.end())
-        return it->second;
-    items_.push_back(std::move(text));
+    constexpr size_t kBlock = 256u << 10;
+    if (text.empty())
+        return {};
+    if (text.size() > left_) {
+        if (text.size() > kBlock / 4) {
+            // A long text gets a block of its own; the current one still serves the next texts.
+            blocks_.emplace_back(new char[text.size()]);
+            std::memcpy(blocks_.back().get(), text.data(), text.size());
+            return {blocks_.back().get(), text.size()};
+        }
+        blocks_.emplace_back(new char[kBlock]);
+        free_ = blocks_.back().get();
+        left_ = kBlock;
+    }
+    std::memcpy(free_, text.data(), text.size());
+    const std::string_view stored(free_, text.size());
+    free_ += text.size();
+    left_ -= text.size();
+    return stored;
+}
+
+void SharedStrings::push(std::string_view text, bool raw)
+{
+    items_.push_back(store(text));
+    raw_.push_back(raw ? 1 : 0);
+    hashes_.push_back(raw ? 0 : std::hash<std::string_view>{}(text));
+    if (!raw)
+        index(static_cast<std::uint32_t>(items_.size() - 1));
+}
+
+// Enters a plain item into the table; the first of equal texts keeps the place.
+void SharedStrings::index(std::uint32_t item)
+{
+    if ((indexed_ + 1) * 2 > slots_.size())
+        grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hashes_[item] & mask;; at = (at + 1) & mask) {
+        if (slots_[at] == 0) {
+            slots_[at] = item + 1;
+            ++indexed_;
+            return;
+        }
+        const std::uint32_t other = slots_[at] - 1;
+        if (hashes_[other] == hashes_[item] && items_[other] == items_[item])
+            return;
+    }
+}
+
+void SharedStrings::grow()
+{
+    std::vector<std::uint32_t> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(64, old.size() * 2), 0);
+    const size_t mask = slots_.size() - 1;
+    for (const std::uint32_t s : old) {
+        if (s == 0)
+            continue;
+        size_t at = hashes_[s - 1] & mask;
+        while (slots_[at] != 0)
+            at = (at + 1) & mask;
+        slots_[at] = s;
+    }
+}
+
+std::uint32_t SharedStrings::add(std::string_view text)
+{
+    const size_t hash = std::hash<std::string_view>{}(text);
+    if (!slots_.empty()) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = hash & mask; slots_[at] != 0; at = (at + 1) & mask) {
+            const std::uint32_t other = slots_[at] - 1;
+            if (hashes_[other] == hash && items_[other] == text)
+                return other;
+        }
+    }
+    items_.push_back(store(text));
     raw_.push_back(0);
+    hashes_.push_back(hash);
     const auto idx = static_cast<std::uint32_t>(items_.size() - 1);
-    index_.emplace(std::string_view(items_.back()), idx);
+    index(idx);
     return idx;
 }
 
 QString SharedStrings::text(std::uint32_t index) const
 {
     if (!raw_[index])
-        return QString::fromStdString(items_[index]);
+        return QString::fromUtf8(items_[index].data(), static_cast<qsizetype>(items_[index].size()));
     // Rich text: the runs' texts, without phonetic hints.
     pugi::xml_document doc;
-    const std::string wrapped = "<si>" + items_[index] + "</si>";
+    const std::string wrapped = "<si>" + std::string(items_[index]) + "</si>";
     doc.load_buffer(wrapped.data(), wrapped.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
     std::string out;
     for (pugi::xml_node n = doc.first_child().first_child(); n; n = n.next_sibling()) {

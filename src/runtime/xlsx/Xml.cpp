@@ -363,6 +363,35 @@ bool parseDouble(std::string_view text, double& value)
     return res.ec == std::errc() && res.ptr == text.data() + text.size();
 }
 
+size_t writeUtf8(char* out, QStringView text)
+{
+    char* o = out;
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+        const char32_t u = *p++;
+        if (u < 0x80) {
+            *o++ = static_cast<char>(u);
+        } else if (u < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (u >> 6));
+            *o++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0xD800 || u > 0xDFFF) {
+            *o++ = static_cast<char>(0xE0 | (u >> 12));
+            *o++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0xDC00 && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+            const char32_t c = 0x10000 + ((u - 0xD800) << 10) + (*p++ - 0xDC00);
+            *o++ = static_cast<char>(0xF0 | (c >> 18));
+            *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            *o++ = '?';
+        }
+    }
+    return static_cast<size_t>(o - out);
+}
+
 void appendColumnName(std::string& out, unsigned column)
 {
     char buf[4];

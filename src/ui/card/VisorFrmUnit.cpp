@@ -4,6 +4,7 @@
 #include "runtime/ui/Dialogs.h"
 #include "runtime/widgets/controls/DBComboBox.h"
 #include "runtime/widgets/controls/DBEdit.h"
+#include "runtime/widgets/controls/FullTextToolTips.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "ui/card/DialogFont.h"
 #include "ui/common/Command.h"
@@ -63,6 +64,8 @@ void TVisorFrm::createControls()
         DBGridEh1->setColumns({name});
     }
     DBGridEh1->horizontalHeader()->setVisible(false);
+    // The list is narrower than many full names: a cut name shows whole as a tooltip.
+    rt::showFullTextToolTips(DBGridEh1);
     DBGridEh1->setDataSource(DBMod->srcVisors);
 
     GroupBox1 = new QGroupBox(u"Куратор"_s, this);
@@ -78,6 +81,8 @@ void TVisorFrm::createControls()
     cbPosition->setObjectName(u"cbPosition"_s);
     cbPosition->addItems({u"Главный специалист"_s, u"Ведущий специалист"_s, u"Специалист 1-ой категории"_s});
     cbPosition->bind(DBMod->srcVisors, u"position"_s);
+    rt::showFullTextToolTips(edName);
+    rt::showFullTextToolTips(cbPosition);
     for (auto [label, control] : {std::pair<QLabel*, QWidget*>{Label1, edName}, {Label2, cbPosition}}) {
         label->setBuddy(control);
         control->setAccessibleName(label->text());

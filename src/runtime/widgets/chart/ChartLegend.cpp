@@ -6,6 +6,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace rt {
 
@@ -61,9 +62,12 @@ ChartLegend::Geometry ChartLegend::layoutFor(int width) const
     g.titleHeight = title_.isEmpty() ? 0 : bfm.height() + 4;
     for (const Entry& e : entries_)
         g.valueWidth = std::max(g.valueWidth, fm.horizontalAdvance(e.value));
+    // Measured as eliding measures it (fractional widths rounded up), so a
+    // label given its whole width is not cut.
+    const QFontMetricsF fmf(font());
     int labelWidth = 0;
     for (const Entry& e : entries_)
-        labelWidth = std::max(labelWidth, fm.horizontalAdvance(e.label));
+        labelWidth = std::max(labelWidth, int(std::ceil(fmf.horizontalAdvance(e.label))));
 
     const int n = int(entries_.size());
     const int avail = std::max(1, width - 2 * kOuter - 2 * kPadding - shadowOffset_);
