@@ -6,21 +6,34 @@
 #include "runtime/help/HelpSearch.h"
 
 #include <QRandomGenerator>
-#include <QtEndian>
 
 using rt::help::checkChmStructure;
 using rt::help::ChmArchive;
 
 namespace {
 
+// Little-endian numbers in a byte array, byte by byte (GCC's bounds analysis
+// under the sanitizers refuses wider copies out of a QByteArray's data).
+template <typename T> T get(const QByteArray& b, qint64 at)
+{
+    T v = 0;
+    for (qint64 i = qint64(sizeof(T)) - 1; i >= 0; --i)
+        v = T(v << 8 | T(quint8(b.at(at + i))));
+    return v;
+}
+
 // The built help file's bytes with the places of its structure.
 struct Layout {
     QByteArray bytes = test::readFile(test::builtHelpFile());
-    qint64 itsp = qint64(qFromLittleEndian<quint64>(bytes.constData() + 0x48));
-    quint32 blockLen = qFromLittleEndian<quint32>(bytes.constData() + itsp + 0x10);
+    qint64 itsp = qint64(get<quint64>(bytes, 0x48));
+    quint32 blockLen = get<quint32>(bytes, itsp + 0x10);
     qint64 chunk0 = itsp + 0x54;
 
-    void put32(QByteArray& b, qint64 at, quint32 v) const { qToLittleEndian(v, b.data() + at); }
+    void put32(QByteArray& b, qint64 at, quint32 v) const
+    {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char(v >> (8 * i) & 0xff);
+    }
     // The offset of a section-0 object's data, found by its name in the directory.
     qint64 objectData(const QByteArray& name) const;
 };
@@ -41,7 +54,7 @@ qint64 Layout::objectData(const QByteArray& name) const
     };
     encint(); // space
     const quint64 start = encint();
-    const quint64 dataOffset = qFromLittleEndian<quint64>(bytes.constData() + 0x58);
+    const quint64 dataOffset = get<quint64>(bytes, 0x58);
     return qint64(dataOffset + start);
 }
 
