@@ -9,18 +9,9 @@
 # BUILD_DIR, TALVEN_DEMO_DIR and WAIT_SECONDS adjust it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
-demo="${TALVEN_DEMO_DIR:-$root/demo}"
+source "$root/scripts/lib/display.sh"
+prepare_program
 wait_seconds="${WAIT_SECONDS:-4}"
-program="$build/bin/talven"
-admin="$build/bin/talven-admin"
-if [ "${SKIP_BUILD:-0}" != 1 ] && { [ ! -x "$program" ] || [ ! -x "$admin" ]; }; then
-    BUILD_DIR="$build" bash "$root/scripts/build.sh"
-fi
-[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
-if [ ! -f "$demo/talvendata.sdb" ]; then
-    "$admin" demo "$demo"
-fi
 for tool in Xvfb dbus-run-session /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh" >&2; exit 1; }
 done
@@ -31,25 +22,17 @@ if [ "${1:-}" != "--inside-session" ]; then
 fi
 shift
 
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+xvfb_pid=
 bus_pid=
 app_pid=
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
     [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
-    kill "$xvfb_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
 }
 trap cleanup EXIT
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-done
+start_display 1024x768x24
 export DISPLAY=":$display"
 # The accessibility bus, launched for this session (it also starts the registry).
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &

@@ -1,9 +1,15 @@
 // The two template reports over 100,000 organisations, through the data
 // module as the menu commands run them:
 // - the list by branches beside libxlsxwriter writing the same cells (the
-//   title block, bold headings, codes, names and labels as text), given the
-//   cells or reading them by a plain cursor first; the report also puts the
-//   list back (BM_ListReopen: the list read again, which libxlsxwriter does not);
+//   title block, bold headings, codes, names and labels as text). Equal work
+//   is compared two ways, our engine at libxlsxwriter's deflate level 6 (and
+//   at the program's level 1 besides): the rows read on both sides (the
+//   report, BM_BranchList_DataModule, beside a plain cursor and libxlsxwriter,
+//   BM_BranchList_Libxlsxwriter_QueryAndWrite) or on neither (the cells given
+//   to our spreadsheet layer, BM_BranchList_Engine_GivenCells, and to
+//   libxlsxwriter, BM_BranchList_Libxlsxwriter_Default). The report also puts
+//   the list back (BM_ListReopen: the list read again, which libxlsxwriter
+//   does not), while its workbook is written on a worker thread;
 // - the summary passport beside one bare aggregate query per set over the
 //   same data (the organisation figures and the per-type document figures of
 //   the set in one statement), and beside its own figures alone.
@@ -133,6 +139,42 @@ bool writeLibxlsxwriter(const std::vector<ListCell>& cells, const QString& path,
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
+// The same cells as our side is given them (the title block left to the
+// template), written through the spreadsheet layer into the template and
+// saved at once: the engine beside libxlsxwriter given the cells, with no
+// query and no list put back.
+struct EngineCell {
+    int row, column;
+    QString text;
+    bool bold;
+};
+
+std::vector<EngineCell> engineCells(const std::vector<ListCell>& cells)
+{
+    std::vector<EngineCell> out;
+    out.reserve(cells.size());
+    for (const ListCell& c : cells)
+        if (c.row >= 5)
+            out.push_back({c.row, c.column, QString::fromStdString(c.text), c.bold});
+    return out;
+}
+
+bool writeEngine(const std::vector<EngineCell>& cells)
+{
+    reports::Spreadsheet excel;
+    excel.setVisible(true);
+    excel.workbooksAdd(reports::Spreadsheet::templatePath(u"list"_s));
+    reports::SpreadsheetSheet sheet = excel.worksheet(1, 1);
+    sheet.setName(u"Список организаций"_s);
+    for (const EngineCell& c : cells) {
+        if (c.bold)
+            sheet.setBold(c.row, c.column);
+        sheet.setCell(c.row, c.column, c.text);
+    }
+    excel.release();
+    return true;
+}
+
 // ---- the summary passport: one bare aggregate query per set -----------------------
 
 qint64 bareAggregates(rt::Connection& db)
@@ -183,8 +225,11 @@ int measure(const QString& side, int level, const QString& registerDir)
     rt::DialogScript script;
     script.answerMessage(rt::MsgButton::Ok);
     std::vector<ListCell> cells;
+    std::vector<EngineCell> given;
     if (side.startsWith(u"libxlsxwriter"))
         cells = readListCells(*m);
+    else if (side == u"engine")
+        given = engineCells(readListCells(*m));
     const QString path = QDir(QDir::tempPath()).filePath(u"lxw.xlsx"_s);
 
     QFile clear(u"/proc/self/clear_refs"_s);
@@ -197,6 +242,8 @@ int measure(const QString& side, int level, const QString& registerDir)
         m->ReportBranchList();
     else if (side == u"summary")
         m->ReportSummary();
+    else if (side == u"engine")
+        ok = writeEngine(given);
     else if (side == u"aggregates")
         ok = bareAggregates(m->myServer) != 0;
     else
@@ -296,6 +343,28 @@ void BM_BranchList_Libxlsxwriter_QueryAndWrite(benchmark::State& state)
     QFile::remove(path);
 }
 
+void BM_BranchList_Engine_GivenCells(benchmark::State& state)
+{
+    // Our side of BM_BranchList_Libxlsxwriter_Default: the argument is the deflate level.
+    const int level = int(state.range(0));
+    rt::xlsx::Workbook::setDeflateLevel(level);
+    const std::vector<EngineCell> cells = engineCells(readListCells(held()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        dropShownFiles();
+        state.ResumeTiming();
+        writeEngine(cells);
+    }
+    if (shownFiles.size() != 1) {
+        state.SkipWithError("the workbook was not shown");
+        return;
+    }
+    state.counters["file_KB"] = double(QFileInfo(shownFiles.first()).size()) / 1024.0;
+    dropShownFiles();
+    state.counters["peak_rss_growth_MB"] = peakGrowthMb("engine", level);
+    rt::xlsx::Workbook::setDeflateLevel(rt::xlsx::Workbook::kDefaultDeflateLevel);
+}
+
 void BM_Summary_DataModule(benchmark::State& state)
 {
     TDBMod& m = held();
@@ -371,6 +440,13 @@ BENCHMARK(BM_BranchList_Libxlsxwriter_ConstantMemory)
     ->UseRealTime()
     ->Iterations(5);
 BENCHMARK(BM_BranchList_Libxlsxwriter_QueryAndWrite)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_BranchList_Engine_GivenCells)
+    ->ArgName("level")
+    ->Arg(rt::xlsx::Workbook::kDefaultDeflateLevel)
+    ->Arg(6)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);

@@ -117,15 +117,11 @@ void TDBModData::DataModuleCreate()
         if (ConnectFailedDelayMs > 0)
             QThread::msleep(ulong(ConnectFailedDelayMs));
         ConnectFailed = true;
-    }
-
-    if (myServer.isOpen()) {
+    } else {
         for (rt::Dataset* detail : {myDocs, myNames, myChecks, myLosses, mySeminars})
             detail->setKeyColumn(rowKeyOf(detail->tableName()));
-    }
-
-    if (myServer.isOpen())
         myServer.registerFunction(u"my_lower"_s, [](const QVariant& v) { return QVariant(my_lower(v)); });
+    }
 
     DefaultProfile = quint8(SettingsFile->readInteger(u"COMMON"_s, u"profile"_s, 2) & 0xFF);
 }

@@ -14,17 +14,14 @@ protected:
         MainWindowTest::SetUp();
         const QString path = work.file(u"talvendata.sdb"_s);
         QFile::remove(path);
-        test::createForeignRegister(path);
-        rt::Connection db;
-        db.open(path, rt::Connection::Options{});
-        db.exec(u"INSERT INTO branches (id, parent_id, code, title) VALUES "
-                u"(1, '0', '1', 'Промышленность'), (3, '1', '1', 'Машиностроение');"
-                u"INSERT INTO supervisors (id, name, position) VALUES (5, 'Петров', 'Специалист');"
-                u"INSERT INTO organisations (id, shortname, code, num, subbranch, branch, kurator_id, "
-                u"ownership, profile, form_recieve, arch_staff, date_movement, store_years) VALUES "
-                u"(1, 'Завод', '01.01-10', '10', '3', '1', '5', '3', '2', '1', '7', '2001', '255');"
-                u"INSERT INTO losses (lid, org_id, reason) VALUES (7, '1', 'Пожар');"_s);
-        db.close();
+        test::createForeignRegister(
+            path, u"INSERT INTO branches (id, parent_id, code, title) VALUES "
+                  u"(1, '0', '1', 'Промышленность'), (3, '1', '1', 'Машиностроение');"
+                  u"INSERT INTO supervisors (id, name, position) VALUES (5, 'Петров', 'Специалист');"
+                  u"INSERT INTO organisations (id, shortname, code, num, subbranch, branch, kurator_id, "
+                  u"ownership, profile, form_recieve, arch_staff, date_movement, store_years) VALUES "
+                  u"(1, 'Завод', '01.01-10', '10', '3', '1', '5', '3', '2', '1', '7', '2001', '255');"
+                  u"INSERT INTO losses (lid, org_id, reason) VALUES (7, '1', 'Пожар');"_s);
         start();
     }
 };

@@ -12,21 +12,26 @@ using rt::help::ChmArchive;
 
 namespace {
 
-// Little-endian numbers in a byte array, byte by byte (GCC's bounds analysis
-// under the sanitizers refuses wider copies out of a QByteArray's data).
-template <typename T> T get(const QByteArray& b, qint64 at)
+// The little-endian number at an offset of the bytes; 0 (and a failure) when
+// the bytes end before it. Read byte by byte: GCC's bounds analysis under the
+// sanitizers refuses wider copies out of a QByteArray's data.
+template <typename T> T numberAt(const QByteArray& bytes, qint64 at)
 {
+    if (at < 0 || at + qint64(sizeof(T)) > bytes.size()) {
+        ADD_FAILURE() << "no number at " << at << " of " << bytes.size() << " bytes";
+        return 0;
+    }
     T v = 0;
     for (qint64 i = qint64(sizeof(T)) - 1; i >= 0; --i)
-        v = T(v << 8 | T(quint8(b.at(at + i))));
+        v = T(v << 8 | T(quint8(bytes.at(at + i))));
     return v;
 }
 
 // The built help file's bytes with the places of its structure.
 struct Layout {
     QByteArray bytes = test::readFile(test::builtHelpFile());
-    qint64 itsp = qint64(get<quint64>(bytes, 0x48));
-    quint32 blockLen = get<quint32>(bytes, itsp + 0x10);
+    qint64 itsp = qint64(numberAt<quint64>(bytes, 0x48));
+    quint32 blockLen = numberAt<quint32>(bytes, itsp + 0x10);
     qint64 chunk0 = itsp + 0x54;
 
     void put32(QByteArray& b, qint64 at, quint32 v) const
@@ -54,7 +59,7 @@ qint64 Layout::objectData(const QByteArray& name) const
     };
     encint(); // space
     const quint64 start = encint();
-    const quint64 dataOffset = get<quint64>(bytes, 0x58);
+    const quint64 dataOffset = numberAt<quint64>(bytes, 0x58);
     return qint64(dataOffset + start);
 }
 

@@ -23,12 +23,10 @@ protected:
         MainWindowTest::SetUp();
         const QString path = work.file(u"talvendata.sdb"_s);
         QFile::remove(path);
-        test::createForeignRegister(path);
-        rt::Connection db;
-        db.open(path, rt::Connection::Options{});
         // As the other tool stored them: numbers as text. Codes 9 and 10 and
         // numbers 9 and 10 order differently as text and as numbers.
-        db.exec(
+        test::createForeignRegister(
+            path,
             u"INSERT INTO branches (id, parent_id, code, title) VALUES "
             u"(1, '0', '9', 'Промышленность'), (2, '0', '10', 'Культура'), "
             u"(3, '1', '9', 'Машиностроение'), (4, '1', '10', 'Энергетика');"

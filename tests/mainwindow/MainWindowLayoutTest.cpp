@@ -112,6 +112,13 @@ TEST_F(MainWindowTest, MenuMapMatchesTheDesign)
     }
     EXPECT_EQ(w().pmGrid->defaultAction(), w().N20);
     EXPECT_TRUE(w().N20->font().bold());
+    // The menus' lists read in the window's font, as the menu bar does.
+    for (const char* name : {"N1", "N2", "N35", "N14", "N21", "N3", "pmTree", "pmGrid"}) {
+        const auto* menu = w().findChild<QMenu*>(QString::fromLatin1(name));
+        ASSERT_NE(menu, nullptr) << name;
+        EXPECT_EQ(menu->font().toString(), w().font().toString()) << name;
+    }
+    EXPECT_EQ(w().N20->font().family(), w().font().family());
     // Auto-check items toggle before their handler runs.
     w().N31->trigger();
     EXPECT_FALSE(w().N31->isChecked());

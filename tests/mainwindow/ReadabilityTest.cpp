@@ -2,6 +2,7 @@
 // width whatever the tree and the storage panel take, the splitter cannot
 // squeeze the list below it.
 #include "MainWindowFixture.h"
+#include "runtime/ui/Fonts.h"
 #include "runtime/widgets/controls/FullTextToolTips.h"
 
 #include <QAbstractButton>
@@ -132,6 +133,25 @@ TEST_F(LongTextsTest, CutTextsShowInFullAsATooltipAndTextsThatFitShowNone)
     EXPECT_EQ(rt::fullTextToolTip(w().cbOwnership), u"Гос. субъекта федерации"_s);
     w().cbOwnership->setCurrentIndex(0);
     EXPECT_EQ(rt::fullTextToolTip(w().cbOwnership), QString());
+}
+
+TEST_F(LongTextsTest, TheBranchChoiceDialogShowsACutTitleWholeInTheDesignFont)
+{
+    start();
+    BranchFrm->show();
+    QTreeWidget* tree = BranchFrm->tvBranch;
+    EXPECT_EQ(BranchFrm->font().family(), rt::designFont().family());
+    EXPECT_EQ(tree->accessibleName(), u"Отраслевой рубрикатор"_s);
+    tree->topLevelItem(0)->setExpanded(true);
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* industry = tree->topLevelItem(0)->child(0);
+    const QPoint at = tree->visualItemRect(industry).center();
+    QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(tree->viewport(), &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), u"01. Промышленность, строительство и транспорт общего пользования"_s);
+    QToolTip::hideText();
+    BranchFrm->reject();
 }
 
 // Assistive technology reads every control by the label a sighted user reads

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QWheelEvent>
 
 namespace {
 
@@ -100,4 +101,35 @@ TEST_F(MainWindowTest, StoragePanelFieldsNeverOverlapAndScrollIntoView)
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     for (QWidget* field : fields)
         EXPECT_TRUE(scroll->viewport()->rect().contains(rectIn(field, scroll->viewport())));
+}
+
+// In a panel that scrolls, the wheel over a drop-down the user has not chosen
+// scrolls the panel and changes no condition; the focused drop-down steps.
+TEST_F(MainWindowTest, TheWheelScrollsTheStoragePanelAndChangesNoConditionByTheWay)
+{
+    start();
+    w().N38->trigger();
+    w().resize(745, 250);
+    QCoreApplication::processEvents();
+    auto* scroll = w().gbSelect->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    w().MainGrid->setFocus();
+    auto wheelDown = [](QComboBox* combo) {
+        const QPointF at = combo->rect().center();
+        QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(combo, &wheel);
+    };
+    const QString filter = DBMod->myOrgs->filter();
+    wheelDown(w().cbHeating);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "the panel scrolled";
+    EXPECT_EQ(w().cbHeating->currentText(), u"не учитывать"_s);
+    EXPECT_EQ(DBMod->myOrgs->filter(), filter);
+    EXPECT_EQ(w().filterParts()->size(), 0);
+
+    w().cbHeating->setFocus();
+    w().cbHeating->setCurrentIndex(0);
+    wheelDown(w().cbHeating);
+    EXPECT_EQ(w().cbHeating->currentIndex(), 1) << "the focused drop-down steps to the next item";
 }

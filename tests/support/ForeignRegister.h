@@ -11,8 +11,9 @@ namespace test {
 // AUTOINCREMENT (so no sqlite_sequence), other declared types (VARCHAR for
 // numbers, so that every number the program writes is stored as numeric
 // text), the columns after the fixed ones in another order, and a column of
-// its own in the register table.
-inline void createForeignRegister(const QString& path)
+// its own in the register table. rows: statements that fill it, as the
+// other tool stored its data.
+inline void createForeignRegister(const QString& path, const QString& rows)
 {
     rt::Connection db;
     rt::Connection::Options o;
@@ -49,6 +50,7 @@ inline void createForeignRegister(const QString& path)
         CREATE TABLE names (nid INTEGER PRIMARY KEY, org_id VARCHAR(10), date_e VARCHAR(20),
             date_s VARCHAR(20), fullname VARCHAR(255));
     )"));
+    db.exec(rows);
 }
 
 } // namespace test

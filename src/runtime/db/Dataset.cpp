@@ -257,9 +257,7 @@ Dataset::Dataset(Connection& connection, QString sql, QObject* parent)
 
 Dataset::~Dataset()
 {
-    if (master_)
-        master_->followers_.removeIf([this](const QPointer<Dataset>& p) { return !p || p == this; });
-    d->detachMasterDataset();
+    d->leaveMasterSource();
     for (const QPointer<Dataset>& p : std::as_const(d->details)) {
         if (p)
             p->d->masterDataset = nullptr;

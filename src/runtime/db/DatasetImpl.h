@@ -143,6 +143,9 @@ struct Dataset::Impl {
     QVariant masterValue() const;
     void prepareDetails();
     void detachMasterDataset();
+    // Stops following the master source and its dataset (the source's list
+    // of followers no longer names this dataset).
+    void leaveMasterSource();
     void attachMasterDataset();
     void followMaster(bool force);
     // Brings the open details up to date with this dataset's current row (a
@@ -152,7 +155,24 @@ struct Dataset::Impl {
     void updateDetails(std::exception_ptr& error, bool force) noexcept;
     // Runs a record handler, keeping its error like updateDetails.
     static void runHandler(const std::function<void()>& handler, std::exception_ptr& error) noexcept;
+    // Brings the details that follow a data source up to date with its
+    // dataset (attaching them to it first when the source's dataset changed);
+    // returns their first error. Takes a copy of the list: a detail's
+    // re-query may change the source's followers.
+    static std::exception_ptr followSource(QList<QPointer<Dataset>> followers, bool attach) noexcept;
 };
+
+// Runs one step of an operation that tries every step: the step's error is
+// kept in error unless an earlier one is kept there already.
+template <typename Step> void keepFirstError(std::exception_ptr& error, Step&& step) noexcept
+{
+    try {
+        step();
+    } catch (...) {
+        if (!error)
+            error = std::current_exception();
+    }
+}
 
 // Raises the error an operation kept for its end, if any.
 inline void raise(const std::exception_ptr& error)

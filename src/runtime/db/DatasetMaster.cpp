@@ -47,6 +47,13 @@ void Dataset::Impl::detachMasterDataset()
     masterDataset = nullptr;
 }
 
+void Dataset::Impl::leaveMasterSource()
+{
+    if (q->master_)
+        q->master_->followers_.removeIf([this](const QPointer<Dataset>& p) { return !p || p == q; });
+    detachMasterDataset();
+}
+
 void Dataset::Impl::attachMasterDataset()
 {
     detachMasterDataset();
@@ -79,25 +86,29 @@ void Dataset::Impl::updateDetails(std::exception_ptr& error, bool force) noexcep
         Dataset* dt = p;
         if (!dt || dt->d->masterDataset != q)
             continue;
-        try {
-            dt->d->followMaster(force);
-        } catch (...) {
-            if (!error)
-                error = std::current_exception();
-        }
+        keepFirstError(error, [&] { dt->d->followMaster(force); });
     }
 }
 
 void Dataset::Impl::runHandler(const std::function<void()>& handler, std::exception_ptr& error) noexcept
 {
-    if (!handler)
-        return;
-    try {
-        handler();
-    } catch (...) {
-        if (!error)
-            error = std::current_exception();
+    if (handler)
+        keepFirstError(error, handler);
+}
+
+std::exception_ptr Dataset::Impl::followSource(QList<QPointer<Dataset>> followers, bool attach) noexcept
+{
+    std::exception_ptr error;
+    for (const QPointer<Dataset>& p : followers) {
+        if (!p)
+            continue;
+        keepFirstError(error, [&] {
+            if (attach)
+                p->d->attachMasterDataset();
+            p->d->followMaster(true);
+        });
     }
+    return error;
 }
 
 void Dataset::setNewRecordHandler(std::function<void()> handler)
@@ -114,9 +125,7 @@ void Dataset::setMasterSource(DataSource* master, const QString& masterColumn, c
 {
     if (master && master->dataset() == this)
         throw Error(u"A dataset cannot be its own master"_s);
-    if (master_)
-        master_->followers_.removeIf([this](const QPointer<Dataset>& p) { return !p || p == this; });
-    d->detachMasterDataset();
+    d->leaveMasterSource();
     master_ = master;
     d->masterColumn = masterColumn;
     d->detailColumn = detailColumn;
@@ -140,19 +149,7 @@ void DataSource::setDataset(Dataset* dataset)
     if (dataset == dataset_)
         return;
     dataset_ = dataset;
-    std::exception_ptr error;
-    const QList<QPointer<Dataset>> list = followers_;
-    for (const QPointer<Dataset>& p : list) {
-        if (!p)
-            continue;
-        try {
-            p->d->attachMasterDataset();
-            p->d->followMaster(true);
-        } catch (...) {
-            if (!error)
-                error = std::current_exception();
-        }
-    }
+    const std::exception_ptr error = Dataset::Impl::followSource(followers_, true);
     Q_EMIT datasetChanged();
     raise(error);
 }
@@ -162,20 +159,7 @@ void DataSource::setEnabled(bool enabled)
     if (enabled == enabled_)
         return;
     enabled_ = enabled;
-    std::exception_ptr error;
-    if (enabled) {
-        const QList<QPointer<Dataset>> list = followers_;
-        for (const QPointer<Dataset>& p : list) {
-            if (!p)
-                continue;
-            try {
-                p->d->followMaster(true);
-            } catch (...) {
-                if (!error)
-                    error = std::current_exception();
-            }
-        }
-    }
+    const std::exception_ptr error = enabled ? Dataset::Impl::followSource(followers_, false) : nullptr;
     Q_EMIT enabledChanged(enabled);
     raise(error);
 }

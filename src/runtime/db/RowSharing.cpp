@@ -69,14 +69,8 @@ void RowSharing::stop(Fetched& f)
     for (size_t r = 0; r < f.rows.size(); ++r) {
         if (f.heldChunk[r] == kNewBlock)
             continue;
-        const quint32* old = f.rows[r].data;
-        const size_t words = rows::blockWords(old, n_);
-        quint32* copy = f.arena.allocate(words);
-        std::memcpy(copy, old, words * sizeof(quint32));
-        f.rows[r].data = copy;
-        const rows::Cell key = rows::cell(copy, n_, keyColumn_);
-        if (f.byKeyUsable && key.type == rows::Int && key.i >= 0 && quint64(key.i) < f.byKey.size())
-            f.byKey[size_t(key.i)] = copy;
+        // (A run whose keys do not suit a direct table has an empty one.)
+        f.rows[r].data = moveBlock(f.arena, f.rows[r].data, n_, keyColumn_, f.byKey);
     }
     f.heldChunk = {};
     f.liveWords = {};
@@ -96,6 +90,20 @@ void noteKey(Fetched& f, const quint32* block, qint64 key)
     if (quint64(key) >= f.byKey.size())
         f.byKey.resize(std::max(size_t(key) + 1, f.byKey.size() * 2), nullptr);
     f.byKey[size_t(key)] = block;
+}
+
+const quint32* moveBlock(rows::Arena& to, const quint32* block, int columnCount, int keyColumn,
+                         std::vector<const quint32*>& byKey)
+{
+    const size_t words = rows::blockWords(block, columnCount);
+    quint32* copy = to.allocate(words);
+    std::memcpy(copy, block, words * sizeof(quint32));
+    if (keyColumn >= 0) {
+        const rows::Cell key = rows::cell(copy, columnCount, keyColumn);
+        if (key.type == rows::Int && key.i >= 0 && quint64(key.i) < byKey.size())
+            byKey[size_t(key.i)] = copy;
+    }
+    return copy;
 }
 
 } // namespace dsdetail
@@ -144,15 +152,7 @@ void Dataset::Impl::compactRows(const std::vector<quint32>& heldChunk, const std
             continue;
         for (quint32 i = start[c]; i < start[c + 1]; ++i) {
             Slot& row = rows[grouped[i]];
-            const size_t words = rows::blockWords(row.data, n);
-            quint32* to = moved.allocate(words);
-            std::memcpy(to, row.data, words * sizeof(quint32));
-            row.data = to;
-            if (keyColumn >= 0) {
-                const Cell key = rows::cell(to, n, keyColumn);
-                if (key.type == rows::Int && key.i >= 0 && quint64(key.i) < byKey.size())
-                    byKey[size_t(key.i)] = to;
-            }
+            row.data = moveBlock(moved, row.data, n, keyColumn, byKey);
         }
         freed.push_back({chunks[c].begin, chunks[c].begin + chunks[c].words});
         arena.freeChunk(c);

@@ -47,4 +47,9 @@ private:
 // suit a direct table.
 void noteKey(Fetched& f, const quint32* block, qint64 key);
 
+// Copies a row's block into an arena and returns the copy; a table of blocks
+// by key that holds the row's key names the copy from then on.
+const quint32* moveBlock(rows::Arena& to, const quint32* block, int columnCount, int keyColumn,
+                         std::vector<const quint32*>& byKey);
+
 } // namespace rt::dsdetail

@@ -64,6 +64,8 @@ int orderOf(std::string_view local)
 
 Row& SheetModel::row(unsigned r)
 {
+    if (!rows.empty() && rows.back().r == r)
+        return rows.back(); // the row being written
     if (rows.empty() || rows.back().r < r) {
         // A sheet written row by row: a new row will likely hold as many cells
         // as the one before, so its cells are allocated once, not grown.

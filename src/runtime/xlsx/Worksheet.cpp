@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -128,9 +129,11 @@ void Worksheet::setText(unsigned row, unsigned column, QStringView text)
         text = text.left(n);
         ++book_->truncated;
     }
-    thread_local std::string utf8; // kept: a long sheet does not allocate per cell
-    detail::assignUtf8(utf8, text);
-    const std::uint32_t idx = book_->strings.add(utf8);
+    thread_local std::vector<char> utf8; // kept: a long sheet does not allocate per cell
+    if (utf8.size() < static_cast<size_t>(text.size()) * 3)
+        utf8.resize(static_cast<size_t>(text.size()) * 3);
+    const std::uint32_t idx =
+        book_->strings.add(std::string_view(utf8.data(), detail::writeUtf8(utf8.data(), text)));
     Cell& c = sheet_->cell(sheet_->row(row), column, book_->styles);
     dropValue(*sheet_, c);
     c.kind = Kind::Shared;

@@ -363,10 +363,9 @@ bool parseDouble(std::string_view text, double& value)
     return res.ec == std::errc() && res.ptr == text.data() + text.size();
 }
 
-void assignUtf8(std::string& out, QStringView text)
+size_t writeUtf8(char* out, QStringView text)
 {
-    out.resize(static_cast<size_t>(text.size()) * 3);
-    char* o = out.data();
+    char* o = out;
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
     while (p < end) {
@@ -390,7 +389,7 @@ void assignUtf8(std::string& out, QStringView text)
             *o++ = '?';
         }
     }
-    out.resize(static_cast<size_t>(o - out.data()));
+    return static_cast<size_t>(o - out);
 }
 
 void appendColumnName(std::string& out, unsigned column)

@@ -35,9 +35,10 @@ pugi::xml_node child(const pugi::xml_node& node, std::string_view local);
 // Attribute by local name.
 pugi::xml_attribute attr(const pugi::xml_node& node, std::string_view local);
 
-// Replaces out by text in UTF-8, byte for byte as QString::toUtf8() gives it
-// (a lone surrogate becomes '?'), without a QByteArray in between.
-void assignUtf8(std::string& out, QStringView text);
+// Writes text in UTF-8 to out, which has room for 3 bytes per UTF-16 unit,
+// byte for byte as QString::toUtf8() gives it (a lone surrogate becomes '?'),
+// without a QByteArray in between. Returns the number of bytes.
+size_t writeUtf8(char* out, QStringView text);
 
 // Appends text as element content: &, <, > escaped, characters XML cannot
 // carry (controls other than tab and LF, CR, U+FFFE, U+FFFF) as _xHHHH_, and a

@@ -2,12 +2,14 @@
 
 #include "runtime/widgets/grid/DBGrid.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -123,6 +125,16 @@ DetailButtons MakeDetailButtons(QWidget* parent, const DetailButtonSpec& add, co
     return b;
 }
 
+QVBoxLayout* LayOutDetailGroup(QGroupBox* group, const DetailButtons& buttons, rt::DBGrid* grid)
+{
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(2);
+    layout->addLayout(buttons.row);
+    layout->addWidget(grid, 1);
+    return layout;
+}
+
 void SetUpDetailGrid(rt::DBGrid* grid, const QString& accessibleName, bool rowIndicator)
 {
     grid->setAccessibleName(accessibleName);
@@ -135,4 +147,17 @@ void SetUpDetailGrid(rt::DBGrid* grid, const QString& accessibleName, bool rowIn
     // The columns share the list's width in proportion to their widths, so
     // that none is cut off where the fonts are wider than the widths allow.
     grid->setFitColumnsToWidth(true);
+}
+
+rt::GridColumn DetailColumn(const QString& field, const QString& title, int width, const codes::List* pick)
+{
+    rt::GridColumn c;
+    c.field = field;
+    c.title = title;
+    c.width = width;
+    if (pick) {
+        for (const codes::Item& item : *pick)
+            c.pickList.append({qlonglong(item.code), item.text});
+    }
+    return c;
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "data/CodeLists.h"
+#include "runtime/widgets/grid/GridColumn.h"
+
 #include <QString>
 
+class QGroupBox;
 class QHBoxLayout;
 class QIcon;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace rt {
@@ -13,7 +18,7 @@ class DBGrid;
 
 // What the card's detail lists share: the row of three flat picture buttons
 // above a list (new row, delete row, save changes; the same three pictures
-// for every list) and the options of their grids.
+// for every list), the options of their grids and their columns.
 
 struct DetailButtons {
     QToolButton* add = nullptr;
@@ -32,6 +37,10 @@ struct DetailButtonSpec {
 DetailButtons MakeDetailButtons(QWidget* parent, const DetailButtonSpec& add, const DetailButtonSpec& remove,
                                 const DetailButtonSpec& apply);
 
+// Lays out a list's group box: the buttons' row above the grid, which takes
+// the height left. Returns the layout, for what the group holds below the grid.
+QVBoxLayout* LayOutDetailGroup(QGroupBox* group, const DetailButtons& buttons, rt::DBGrid* grid);
+
 // The pictures, drawn in code.
 QIcon NewRowIcon();
 QIcon DeleteRowIcon();
@@ -42,3 +51,8 @@ QIcon SaveRowIcon();
 // dropped when the focus leaves; the row indicator as asked; the columns
 // fitted to the list's width in proportion to their widths.
 void SetUpDetailGrid(rt::DBGrid* grid, const QString& accessibleName, bool rowIndicator);
+
+// A column of a detail grid; with a code list, it shows the list's texts and
+// stores its codes.
+rt::GridColumn DetailColumn(const QString& field, const QString& title, int width,
+                            const codes::List* pick = nullptr);

@@ -16,27 +16,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-rt::GridColumn column(const QString& field, const QString& title, int width)
-{
-    rt::GridColumn c;
-    c.field = field;
-    c.title = title;
-    c.width = width;
-    return c;
-}
-
-QList<rt::PickItem> pickItems(const codes::List& list)
-{
-    QList<rt::PickItem> items;
-    for (const codes::Item& item : list)
-        items.append({qlonglong(item.code), item.text});
-    return items;
-}
-
-} // namespace
-
 TOrgDocsLists::TOrgDocsLists(QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"OrgDocsLists"_s);
@@ -52,24 +31,22 @@ QList<rt::GridColumn> TOrgDocsLists::DocsColumns()
 {
     const QString units = u"Кол-во единиц хранения|"_s;
     const QString inventories = units + u"Из них внесены в описи|"_s;
-    rt::GridColumn kind = column(u"doctype"_s, u"Вид док- ции"_s, 39);
-    kind.pickList = pickItems(codes::documentType());
-    return {kind,
-            column(u"total"_s, units + u"Всего"_s, 42),
-            column(u"date_s"_s, units + u"Крайние даты|Начальн."_s, 57),
-            column(u"date_e"_s, units + u"Крайние даты|Конечн."_s, 56),
-            column(u"epmk_total"_s, inventories + u"Всего"_s, 41),
-            column(u"epmk_date_s"_s, inventories + u"Крайние даты|Начальн."_s, 58),
-            column(u"epmk_date_e"_s, inventories + u"Крайние даты|Конечн."_s, 60),
-            column(u"stored_overdue"_s, u"Хранятся сверх устан. срока"_s, 55),
-            column(u"units_per_year"_s, u"Образуется дел в год"_s, 60)};
+    return {DetailColumn(u"doctype"_s, u"Вид док- ции"_s, 39, &codes::documentType()),
+            DetailColumn(u"total"_s, units + u"Всего"_s, 42),
+            DetailColumn(u"date_s"_s, units + u"Крайние даты|Начальн."_s, 57),
+            DetailColumn(u"date_e"_s, units + u"Крайние даты|Конечн."_s, 56),
+            DetailColumn(u"epmk_total"_s, inventories + u"Всего"_s, 41),
+            DetailColumn(u"epmk_date_s"_s, inventories + u"Крайние даты|Начальн."_s, 58),
+            DetailColumn(u"epmk_date_e"_s, inventories + u"Крайние даты|Конечн."_s, 60),
+            DetailColumn(u"stored_overdue"_s, u"Хранятся сверх устан. срока"_s, 55),
+            DetailColumn(u"units_per_year"_s, u"Образуется дел в год"_s, 60)};
 }
 
 QList<rt::GridColumn> TOrgDocsLists::LossColumns()
 {
-    return {column(u"count"_s, u"Кол-во дел"_s, rt::GridColumn().width),
-            column(u"date1"_s, u"Нач. дата"_s, 75), column(u"date2"_s, u"Кон. дата"_s, 79),
-            column(u"reason"_s, u"Причина"_s, 245)};
+    return {DetailColumn(u"count"_s, u"Кол-во дел"_s, rt::GridColumn().width),
+            DetailColumn(u"date1"_s, u"Нач. дата"_s, 75), DetailColumn(u"date2"_s, u"Кон. дата"_s, 79),
+            DetailColumn(u"reason"_s, u"Причина"_s, 245)};
 }
 
 void TOrgDocsLists::createControls()
@@ -87,11 +64,7 @@ void TOrgDocsLists::createControls()
     SetUpDetailGrid(grDocs, gbDocs->title(), false);
     grDocs->setNeverShowVerticalScrollBar(true);
     grDocs->setColumns(DocsColumns());
-    auto* docs = new QVBoxLayout(gbDocs);
-    docs->setContentsMargins(3, 3, 3, 3);
-    docs->setSpacing(2);
-    docs->addLayout(docButtons.row);
-    docs->addWidget(grDocs, 1);
+    LayOutDetailGroup(gbDocs, docButtons, grDocs);
 
     gbLosses = new QGroupBox(u"Утраты документов"_s, this);
     gbLosses->setObjectName(u"gbLosses"_s);

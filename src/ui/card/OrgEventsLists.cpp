@@ -14,24 +14,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-rt::GridColumn column(const QString& field, const QString& title, int width,
-                      const codes::List* pick = nullptr)
-{
-    rt::GridColumn c;
-    c.field = field;
-    c.title = title;
-    c.width = width;
-    if (pick) {
-        for (const codes::Item& item : *pick)
-            c.pickList.append({qlonglong(item.code), item.text});
-    }
-    return c;
-}
-
-} // namespace
-
 TOrgEventsLists::TOrgEventsLists(QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"OrgEventsLists"_s);
@@ -49,15 +31,17 @@ TOrgEventsLists::~TOrgEventsLists() = default;
 
 QList<rt::GridColumn> TOrgEventsLists::CheckColumns()
 {
-    return {column(u"type"_s, u"Тип"_s, 89, &codes::checkType()), column(u"date"_s, u"Дата"_s, 76),
-            column(u"result"_s, u"Результат"_s, 144, &codes::checkResult()), column(u"due"_s, u"Срок"_s, 65),
-            column(u"executive"_s, u"Исполнитель"_s, 88)};
+    return {DetailColumn(u"type"_s, u"Тип"_s, 89, &codes::checkType()),
+            DetailColumn(u"date"_s, u"Дата"_s, 76),
+            DetailColumn(u"result"_s, u"Результат"_s, 144, &codes::checkResult()),
+            DetailColumn(u"due"_s, u"Срок"_s, 65), DetailColumn(u"executive"_s, u"Исполнитель"_s, 88)};
 }
 
 QList<rt::GridColumn> TOrgEventsLists::SeminarColumns()
 {
-    return {column(u"date"_s, u"Дата проведения"_s, 98), column(u"topic"_s, u"Тема семинара"_s, 261),
-            column(u"person"_s, u"Кто проводил"_s, 105)};
+    return {DetailColumn(u"date"_s, u"Дата проведения"_s, 98),
+            DetailColumn(u"topic"_s, u"Тема семинара"_s, 261),
+            DetailColumn(u"person"_s, u"Кто проводил"_s, 105)};
 }
 
 void TOrgEventsLists::createControls()
@@ -80,11 +64,7 @@ void TOrgEventsLists::createControls()
     edRecommend->setFixedHeight(52);
     lblRecommend->setBuddy(edRecommend);
     edRecommend->setAccessibleName(lblRecommend->text());
-    auto* checks = new QVBoxLayout(gbChecks);
-    checks->setContentsMargins(3, 3, 3, 3);
-    checks->setSpacing(2);
-    checks->addLayout(checkButtons.row);
-    checks->addWidget(grChecks, 1);
+    QVBoxLayout* checks = LayOutDetailGroup(gbChecks, checkButtons, grChecks);
     checks->addSpacing(2);
     checks->addWidget(lblRecommend);
     checks->addWidget(edRecommend);
@@ -101,11 +81,7 @@ void TOrgEventsLists::createControls()
     grSeminar->setObjectName(u"grSeminar"_s);
     SetUpDetailGrid(grSeminar, gbSeminars->title(), true);
     grSeminar->setColumns(SeminarColumns());
-    auto* seminars = new QVBoxLayout(gbSeminars);
-    seminars->setContentsMargins(3, 3, 3, 3);
-    seminars->setSpacing(2);
-    seminars->addLayout(seminarButtons.row);
-    seminars->addWidget(grSeminar, 1);
+    LayOutDetailGroup(gbSeminars, seminarButtons, grSeminar);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

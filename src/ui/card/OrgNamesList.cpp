@@ -26,11 +26,7 @@ TOrgNamesList::TOrgNamesList(QWidget* parent) : QWidget(parent)
     grNames->setObjectName(u"grNames"_s);
     SetUpDetailGrid(grNames, gbNames->title(), true);
     grNames->setColumns(NameColumns());
-    auto* group = new QVBoxLayout(gbNames);
-    group->setContentsMargins(3, 3, 3, 3);
-    group->setSpacing(2);
-    group->addLayout(buttons.row);
-    group->addWidget(grNames, 1);
+    LayOutDetailGroup(gbNames, buttons, grNames);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(gbNames);
@@ -44,15 +40,9 @@ TOrgNamesList::~TOrgNamesList() = default;
 
 QList<rt::GridColumn> TOrgNamesList::NameColumns()
 {
-    auto column = [](const QString& field, const QString& title, int width) {
-        rt::GridColumn c;
-        c.field = field;
-        c.title = title;
-        c.width = width;
-        return c;
-    };
-    return {column(u"fullname"_s, u"Наименование"_s, 294), column(u"date_s"_s, u"Начальн. дата"_s, 85),
-            column(u"date_e"_s, u"Конечн. дата"_s, 87)};
+    return {DetailColumn(u"fullname"_s, u"Наименование"_s, 294),
+            DetailColumn(u"date_s"_s, u"Начальн. дата"_s, 85),
+            DetailColumn(u"date_e"_s, u"Конечн. дата"_s, 87)};
 }
 
 void TOrgNamesList::bindControls()

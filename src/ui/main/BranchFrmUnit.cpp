@@ -2,6 +2,8 @@
 
 #include "data/CodeLists.h"
 #include "reports/DBMod.h"
+#include "runtime/widgets/controls/FullTextToolTips.h"
+#include "ui/card/DialogFont.h"
 #include "ui/common/Command.h"
 
 #include <QHBoxLayout>
@@ -118,10 +120,15 @@ TBranchFrm::TBranchFrm(QWidget* parent) : QDialog(parent)
     setObjectName(u"BranchFrm"_s);
     setWindowTitle(u"Выбор отрасли"_s);
     setModal(true);
+    setFont(DialogFont());
     resize(360, 420);
 
     tvBranch = new QTreeWidget(this);
     tvBranch->setObjectName(u"tvBranch"_s);
+    // No label stands beside the tree: it is named as the main window's tree.
+    tvBranch->setAccessibleName(u"Отраслевой рубрикатор"_s);
+    // A branch title wider than the dialog shows whole as a tooltip.
+    rt::showFullTextToolTips(tvBranch);
     tvBranch->setHeaderHidden(true);
     tvBranch->setColumnCount(1);
     tvBranch->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -492,6 +493,10 @@ QComboBox* TMainFrm::addStorageCombo(QWidget* box, int tag)
     combo->addItem(u"не учитывать"_s);
     combo->setCurrentIndex(combo->count() - 1);
     rt::showFullTextToolTips(combo);
+    // The mouse wheel scrolls the panel; it changes a condition only in the
+    // drop-down that has the focus (see eventFilter).
+    combo->setFocusPolicy(Qt::StrongFocus);
+    combo->installEventFilter(this);
     layout->addWidget(combo);
     storageCombos_.append(combo);
     return combo;
@@ -626,6 +631,14 @@ void TMainFrm::bindControls()
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Wheel) {
+        auto* combo = qobject_cast<QComboBox*>(watched);
+        if (combo && storageCombos_.contains(combo) && !combo->hasFocus()) {
+            if (auto* scroll = gbSelect->findChild<QScrollArea*>())
+                QCoreApplication::sendEvent(scroll->verticalScrollBar(), event);
+            return true;
+        }
+    }
     if (watched == edSearch) {
         if (event->type() == QEvent::FocusIn) {
             ui::runCommand(this, [&] { edSearchEnter(); });

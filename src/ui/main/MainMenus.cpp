@@ -127,7 +127,7 @@ void TMainFrm::createPopupMenus()
     pmGrid->setObjectName(u"pmGrid"_s);
     N20 = addItem(pmGrid, "N20", u"Карточка"_s);
     {
-        QFont bold = N20->font();
+        QFont bold = font();
         bold.setBold(true);
         N20->setFont(bold);
     }
@@ -139,4 +139,9 @@ void TMainFrm::createPopupMenus()
     // Del deletes while the list has the focus (the search box keeps its own Del).
     MainGrid->addAction(N29);
     N29->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+
+    // A menu's list is a window of its own and takes no font from the main
+    // window: it reads in the window's font, as the menu bar does.
+    for (QMenu* menu : findChildren<QMenu*>())
+        menu->setFont(font());
 }

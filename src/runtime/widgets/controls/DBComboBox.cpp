@@ -8,7 +8,7 @@
 namespace rt {
 
 DBComboBox::DBComboBox(QWidget* parent)
-    : QComboBox(parent), link_(new FieldLink(this, [this] { showValue(); }))
+    : QComboBox(parent), link_(new FieldLink(this, [this] { showValue(); })), text_(*link_)
 {
     setEditable(true);
     // Choosing or typing only changes the column: the list itself stays as set.
@@ -33,22 +33,17 @@ void DBComboBox::setValue(const QString& text)
 
 void DBComboBox::showValue()
 {
-    const QString text = asText(link_->value());
+    const QString text = text_.text();
     if (text != currentText())
         setEditText(text);
-    if (text != shown_) {
-        shown_ = text;
+    if (text_.shown(text))
         Q_EMIT valueChanged();
-    }
 }
 
 void DBComboBox::userEdited(const QString& text)
 {
-    if (link_->isShowing())
+    if (!text_.write(text))
         return;
-    if (!link_->writeGuarded(text.isEmpty() && emptyIsNull_ ? QVariant() : QVariant(text)))
-        return;
-    shown_ = text;
     Q_EMIT valueEdited();
     Q_EMIT valueChanged();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "runtime/widgets/controls/FieldLink.h"
+
 #include <QComboBox>
 
 namespace rt {
 
 class DataSource;
-class FieldLink;
 
 // An editable drop-down bound to a text column: the list only offers texts,
 // the column stores the text itself, as chosen from the list or typed (a text
@@ -20,7 +21,7 @@ public:
     void bind(DataSource* source, const QString& field);
     FieldLink& link() const { return *link_; }
 
-    void setEmptyIsNull(bool on) { emptyIsNull_ = on; }
+    void setEmptyIsNull(bool on) { text_.setEmptyIsNull(on); }
 
     // Shows the text and writes it through as if the user had typed it.
     void setValue(const QString& text);
@@ -40,8 +41,7 @@ private:
     void userEdited(const QString& text);
 
     FieldLink* link_;
-    bool emptyIsNull_ = true;
-    QString shown_;
+    TextValue text_;
 };
 
 } // namespace rt

@@ -10,7 +10,7 @@ namespace rt {
 
 DBEdit::DBEdit(QWidget* parent)
     : QLineEdit(parent), link_(new FieldLink(this, [this] { showValue(); })),
-      button_(new QAction(detail::ellipsisIcon(), QString(), this))
+      button_(new QAction(detail::ellipsisIcon(), QString(), this)), text_(*link_)
 {
     connect(this, &QLineEdit::textEdited, this, &DBEdit::userEdited);
     connect(button_, &QAction::triggered, this, [this] { Q_EMIT editButtonClicked(); });
@@ -47,22 +47,17 @@ void DBEdit::setValue(const QString& text)
 
 void DBEdit::showValue()
 {
-    const QString text = asText(link_->value());
+    const QString text = text_.text();
     if (text != QLineEdit::text())
         setText(text);
-    if (text != shown_) {
-        shown_ = text;
+    if (text_.shown(text))
         Q_EMIT valueChanged();
-    }
 }
 
 void DBEdit::userEdited(const QString& text)
 {
-    if (link_->isShowing())
+    if (!text_.write(text))
         return;
-    if (!link_->writeGuarded(text.isEmpty() && emptyIsNull_ ? QVariant() : QVariant(text)))
-        return;
-    shown_ = text;
     Q_EMIT valueEdited();
     Q_EMIT valueChanged();
 }
@@ -79,7 +74,8 @@ void DBEdit::focusOutEvent(QFocusEvent* event)
     Q_EMIT exited();
 }
 
-DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), link_(new FieldLink(this, [this] { showValue(); }))
+DBMemo::DBMemo(QWidget* parent)
+    : QPlainTextEdit(parent), link_(new FieldLink(this, [this] { showValue(); })), text_(*link_)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -104,23 +100,17 @@ void DBMemo::setValue(const QString& text)
 
 void DBMemo::showValue()
 {
-    const QString text = asText(link_->value());
+    const QString text = text_.text();
     if (text != toPlainText())
         setPlainText(text);
-    if (text != shown_) {
-        shown_ = text;
+    if (text_.shown(text))
         Q_EMIT valueChanged();
-    }
 }
 
 void DBMemo::userEdited()
 {
-    if (link_->isShowing())
+    if (!text_.write(toPlainText()))
         return;
-    const QString text = toPlainText();
-    if (!link_->writeGuarded(text.isEmpty() && emptyIsNull_ ? QVariant() : QVariant(text)))
-        return;
-    shown_ = text;
     Q_EMIT valueEdited();
     Q_EMIT valueChanged();
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "runtime/widgets/controls/FieldLink.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace rt {
 
 class DataSource;
-class FieldLink;
 
 // One-line text bound to a column. Typing writes through at once; a cleared
 // edit stores NULL (unless emptyIsNull is turned off, then the empty text).
@@ -24,8 +25,8 @@ public:
     bool isEditButtonVisible() const;
     QAction* editButton() const { return button_; }
 
-    void setEmptyIsNull(bool on) { emptyIsNull_ = on; }
-    bool emptyIsNull() const { return emptyIsNull_; }
+    void setEmptyIsNull(bool on) { text_.setEmptyIsNull(on); }
+    bool emptyIsNull() const { return text_.emptyIsNull(); }
 
     // Shows the text and writes it through as if the user had typed it.
     void setValue(const QString& text);
@@ -47,8 +48,7 @@ private:
 
     FieldLink* link_;
     QAction* button_;
-    bool emptyIsNull_ = true;
-    QString shown_;
+    TextValue text_;
 };
 
 // Multi-line text bound to a column: word-wrapped, Enter starts a new line.
@@ -61,7 +61,7 @@ public:
     void bind(DataSource* source, const QString& field);
     FieldLink& link() const { return *link_; }
 
-    void setEmptyIsNull(bool on) { emptyIsNull_ = on; }
+    void setEmptyIsNull(bool on) { text_.setEmptyIsNull(on); }
     void setValue(const QString& text);
 
 Q_SIGNALS:
@@ -79,8 +79,7 @@ private:
     void userEdited();
 
     FieldLink* link_;
-    bool emptyIsNull_ = true;
-    QString shown_;
+    TextValue text_;
 };
 
 } // namespace rt

@@ -166,6 +166,24 @@ void FieldLink::show()
     show_();
 }
 
+bool TextValue::shown(const QString& text)
+{
+    if (text == shown_)
+        return false;
+    shown_ = text;
+    return true;
+}
+
+bool TextValue::write(const QString& text)
+{
+    if (link_.isShowing())
+        return false;
+    if (!link_.writeGuarded(text.isEmpty() && emptyIsNull_ ? QVariant() : QVariant(text)))
+        return false;
+    shown_ = text;
+    return true;
+}
+
 void setBackgroundColor(QWidget* control, const QColor& color)
 {
     QPalette pal = control->palette();

@@ -77,6 +77,32 @@ private:
     bool writing_ = false;
 };
 
+// What the text controls share (one-line, multi-line, drop-down): the text
+// last shown or written, and the write-through of the user's text. A cleared
+// text stores NULL, unless emptyIsNull is turned off (then the empty text).
+class TextValue {
+public:
+    explicit TextValue(FieldLink& link) : link_(link) {}
+
+    void setEmptyIsNull(bool on) { emptyIsNull_ = on; }
+    bool emptyIsNull() const { return emptyIsNull_; }
+
+    // The column's value as text, for the control to show.
+    QString text() const { return asText(link_.value()); }
+    // Notes the text the control now shows; true when it is not the one
+    // shown or written last (the control then tells valueChanged()).
+    bool shown(const QString& text);
+    // Writes the user's text through; true when it was written (the control
+    // then tells valueEdited() and valueChanged()). Writes nothing while the
+    // control shows a value; a refused value is shown again.
+    bool write(const QString& text);
+
+private:
+    FieldLink& link_;
+    bool emptyIsNull_ = true;
+    QString shown_;
+};
+
 // Sets the background (base) colour of an edit control; an invalid colour
 // restores the style's normal window colour.
 void setBackgroundColor(QWidget* control, const QColor& color);
