@@ -153,6 +153,7 @@ TEST_F(BindingTest, ReplacingTheDatasetOfTheSourceRebinds)
     ds->next();
     ds->first();
     EXPECT_EQ(edit.text(), u"Музей"_s);
+    edit.end(false); // the user types after the name
     typeText(&edit, u"!"_s);
     EXPECT_EQ(other.value(u"name"_s), QVariant(u"Музей!"_s));
     EXPECT_EQ(ds->state(), DatasetState::Browse);

@@ -60,6 +60,26 @@ TEST_F(ControlsTest, TypingInAnEditWritesThroughAndClearingStoresNull)
     EXPECT_STORED(*ds, u"name"_s, u""_s, StorageClass::Text);
 }
 
+TEST_F(ControlsTest, ATextShownWithoutTheFocusReadsFromItsBeginning)
+{
+    row(u"name"_s, u"Управление архивами и делопроизводства области"_s);
+    row(u"name"_s, u"Комитет по делам архивов при администрации района"_s);
+    open();
+    rt::DBEdit edit;
+    edit.bind(src.get(), u"name"_s);
+    EXPECT_EQ(edit.cursorPosition(), 0);
+    ds->moveTo(1);
+    EXPECT_EQ(edit.text(), u"Комитет по делам архивов при администрации района"_s);
+    EXPECT_EQ(edit.cursorPosition(), 0);
+    edit.setValue(u"Архивный отдел администрации городского округа"_s);
+    EXPECT_EQ(edit.cursorPosition(), 0);
+    // What the user types stays where it is typed.
+    edit.end(false);
+    typeText(&edit, u" 2"_s);
+    EXPECT_EQ(edit.text(), u"Архивный отдел администрации городского округа 2"_s);
+    EXPECT_EQ(edit.cursorPosition(), edit.text().size());
+}
+
 TEST_F(ControlsTest, EditButtonAndReadOnly)
 {
     row(u"name"_s, u"01.02-7"_s);

@@ -202,13 +202,6 @@ void TOrgFrm::connectHandlers()
     for (rt::DBNumberEdit* edit : {edDesc, edDescLS})
         ui::connectCommand(edit, &rt::DBNumberEdit::valueChanged, this, [this, edit] { edDescChange(edit); });
 
-    // A long text shown, not typed, is read from its beginning.
-    for (rt::DBEdit* edit : findChildren<rt::DBEdit*>())
-        connect(edit, &rt::DBEdit::valueChanged, edit, [edit] {
-            if (!edit->hasFocus())
-                edit->setCursorPosition(0);
-        });
-
     ui::connectCommand(edAddress, &rt::DBEdit::exited, this, &TOrgFrm::edAddressExit);
     ui::connectCommand(edCode, &rt::DBEdit::editButtonClicked, this, &TOrgFrm::edCodeEditButtons0Click);
     ui::connectCommand(edAddress, &rt::DBEdit::editButtonClicked, this, &TOrgFrm::edAddressEditButtons0Click);

@@ -40,18 +40,27 @@ bool DBEdit::isEditButtonVisible() const
 
 void DBEdit::setValue(const QString& text)
 {
-    if (text != QLineEdit::text())
-        setText(text);
+    showText(text);
     userEdited(text);
 }
 
 void DBEdit::showValue()
 {
     const QString text = text_.text();
-    if (text != QLineEdit::text())
-        setText(text);
+    showText(text);
     if (text_.shown(text))
         Q_EMIT valueChanged();
+}
+
+void DBEdit::showText(const QString& text)
+{
+    if (text == QLineEdit::text())
+        return;
+    setText(text);
+    // setText leaves the cursor at the end, which scrolls a long text to its
+    // end; the focused edit keeps the cursor where the user has it.
+    if (!hasFocus())
+        setCursorPosition(0);
 }
 
 void DBEdit::userEdited(const QString& text)

@@ -11,6 +11,8 @@ class DataSource;
 
 // One-line text bound to a column. Typing writes through at once; a cleared
 // edit stores NULL (unless emptyIsNull is turned off, then the empty text).
+// A text the edit shows without the focus (the column's value, or one set by
+// setValue) reads from its beginning.
 // An optional ellipsis button at the right emits editButtonClicked().
 class DBEdit : public QLineEdit {
     Q_OBJECT
@@ -44,6 +46,7 @@ protected:
 
 private:
     void showValue();
+    void showText(const QString& text);
     void userEdited(const QString& text);
 
     FieldLink* link_;
