@@ -4,6 +4,7 @@
 #include "runtime/widgets/grid/DBGrid.h"
 #include "runtime/widgets/grid/GridFindDialog.h"
 #include "runtime/widgets/grid/GridHeaderView.h"
+#include "support/ApplicationTitle.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -88,7 +89,7 @@ TEST_F(DBGridTest, SortMarkerClicksDownUpDownAndMovesToAnotherColumnDown)
 
 TEST_F(DBGridTest, CtrlDeleteAsksAndDeletesOnlyOnOk)
 {
-    rt::Dialogs::setApplicationTitle(u"Тальвен"_s);
+    const test::ApplicationTitle title;
     rt::DialogScript script;
     script.answerMessage(rt::MsgButton::Cancel);
     script.answerMessage(rt::MsgButton::Ok);

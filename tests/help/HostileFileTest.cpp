@@ -6,7 +6,6 @@
 #include "runtime/help/HelpSearch.h"
 
 #include <QRandomGenerator>
-#include <QtEndian>
 
 using rt::help::checkChmStructure;
 using rt::help::ChmArchive;
@@ -14,14 +13,18 @@ using rt::help::ChmArchive;
 namespace {
 
 // The little-endian number at an offset of the bytes; 0 (and a failure) when
-// the bytes end before it.
+// the bytes end before it. Read byte by byte: GCC's bounds analysis under the
+// sanitizers refuses wider copies out of a QByteArray's data.
 template <typename T> T numberAt(const QByteArray& bytes, qint64 at)
 {
     if (at < 0 || at + qint64(sizeof(T)) > bytes.size()) {
         ADD_FAILURE() << "no number at " << at << " of " << bytes.size() << " bytes";
         return 0;
     }
-    return qFromLittleEndian<T>(bytes.constData() + at);
+    T v = 0;
+    for (qint64 i = qint64(sizeof(T)) - 1; i >= 0; --i)
+        v = T(v << 8 | T(quint8(bytes.at(at + i))));
+    return v;
 }
 
 // The built help file's bytes with the places of its structure.
@@ -31,7 +34,11 @@ struct Layout {
     quint32 blockLen = numberAt<quint32>(bytes, itsp + 0x10);
     qint64 chunk0 = itsp + 0x54;
 
-    void put32(QByteArray& b, qint64 at, quint32 v) const { qToLittleEndian(v, b.data() + at); }
+    void put32(QByteArray& b, qint64 at, quint32 v) const
+    {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char(v >> (8 * i) & 0xff);
+    }
     // The offset of a section-0 object's data, found by its name in the directory.
     qint64 objectData(const QByteArray& name) const;
 };

@@ -1,5 +1,6 @@
 #include "runtime/ui/Dialogs.h"
 #include "runtime/core/Error.h"
+#include "support/ApplicationTitle.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +194,7 @@ TEST(DialogsRealTest, InputBoxCancelReturnsInitialText)
 // box is wide enough for it and for the current name in the edit box.
 TEST(DialogsRealTest, InputBoxShowsItsWholeCaptionAndTheCurrentName)
 {
-    Dialogs::setApplicationTitle(u"Тальвен"_s);
+    const test::ApplicationTitle title;
     const QString name = u"Промышленность, строительство и транспорт общего пользования"_s;
     whenShown<QInputDialog>([&](QInputDialog* d) {
         EXPECT_EQ(d->windowTitle(), u"Новое название отрасли"_s);

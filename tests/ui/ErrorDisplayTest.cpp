@@ -2,6 +2,7 @@
 #include "runtime/core/Error.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "runtime/ui/Dialogs.h"
+#include "support/ApplicationTitle.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,7 @@ using rt::MsgButton;
 namespace {
 
 class ErrorDisplayTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        previousTitle_ = rt::Dialogs::applicationTitle();
-        rt::Dialogs::setApplicationTitle(u"Тальвен"_s);
-    }
-    void TearDown() override { rt::Dialogs::setApplicationTitle(previousTitle_); }
-
-private:
-    QString previousTitle_;
+    test::ApplicationTitle title_;
 };
 
 } // namespace

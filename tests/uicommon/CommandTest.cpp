@@ -2,6 +2,7 @@
 
 #include "data/DBModUnit.h"
 #include "runtime/ui/Dialogs.h"
+#include "support/ApplicationTitle.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,7 @@ using rt::MsgIcon;
 namespace {
 
 class CommandTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        previousTitle_ = rt::Dialogs::applicationTitle();
-        rt::Dialogs::setApplicationTitle(u"Тальвен"_s);
-    }
-    void TearDown() override { rt::Dialogs::setApplicationTitle(previousTitle_); }
-
-private:
-    QString previousTitle_;
+    test::ApplicationTitle title_;
 };
 
 // A window with a handler member of each shape the windows use.

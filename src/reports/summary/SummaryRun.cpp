@@ -27,10 +27,9 @@ const SummaryFigures& SummaryRun::figures(const QString& condition)
         single_ = computeSummarySets(db_, {condition}).front();
         return single_;
     }
-    if (!done_) {
+    // One figure set for each condition, once computed (the run has at least one).
+    if (computed_.empty())
         computed_ = computeSummarySets(db_, conditions_);
-        done_ = true;
-    }
     return computed_[static_cast<size_t>(i)];
 }
 

@@ -42,8 +42,7 @@ private:
     Spreadsheet& excel_;
     rt::Connection& db_;
     QStringList conditions_;
-    std::vector<SummaryFigures> computed_;
-    bool done_ = false;
+    std::vector<SummaryFigures> computed_; // empty until the first request
     SummaryFigures single_;
     QStringList outOfRange_;
 };
