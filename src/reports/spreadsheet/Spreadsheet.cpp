@@ -79,13 +79,16 @@ void SpreadsheetSheet::setCell(int row, int column, const QVariant& value)
             return;
         }
         switch (value.metaType().id()) {
-        case QMetaType::QString:
+        case QMetaType::QString: {
+            // The text held, not a copy of it: a report writes hundreds of thousands.
+            const QString& text = *static_cast<const QString*>(value.constData());
             // An empty text is an empty field: no cell, as for an empty number.
-            if (value.toString().isEmpty())
+            if (text.isEmpty())
                 sheet.clear(r, c);
             else
-                sheet.setText(r, c, value.toString());
+                sheet.setText(r, c, text);
             break;
+        }
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::Short:
