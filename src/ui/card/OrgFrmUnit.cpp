@@ -272,8 +272,7 @@ void TOrgFrm::openDetail(rt::Dataset* dataset)
 
 void TOrgFrm::postAndClose(rt::Dataset* dataset)
 {
-    if (dataset->isOpen() && dataset->isEditing())
-        dataset->post();
+    postPending({dataset});
     dataset->close();
 }
 
