@@ -69,6 +69,11 @@ TEST(AddressLists, HugeFilesAreCutAtTheLimitsQuickly)
     EXPECT_EQ(entries.first().size(), addresslists::MaxEntryLength);
     EXPECT_FALSE(addresslists::read(work.file(u"missing.dat"_s), entries));
     EXPECT_TRUE(entries.isEmpty());
+    // A file that opens but fails to read (the process's own memory file
+    // fails at offset 0) is not taken for a complete, empty list.
+    entries = QStringList{u"старое"_s};
+    EXPECT_FALSE(addresslists::read(u"/proc/self/mem"_s, entries));
+    EXPECT_TRUE(entries.isEmpty());
     // The dialog itself takes them in as quickly.
     QFile::rename(work.file(u"many.dat"_s), work.file(u"cities.dat"_s));
     QFile::rename(work.file(u"long.dat"_s), work.file(u"regions.dat"_s));

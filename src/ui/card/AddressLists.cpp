@@ -87,7 +87,12 @@ bool read(const QString& path, QStringList& entries)
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     while (left > 0) {
         const qint64 n = file.read(buffer.data(), std::min<qint64>(buffer.size(), left));
-        if (n <= 0)
+        if (n < 0) {
+            // A file that cannot be read to its end counts as one that cannot be opened.
+            entries.clear();
+            return false;
+        }
+        if (n == 0)
             break;
         left -= n;
         if (!splitter.feed(QByteArrayView(buffer.constData(), n)))
