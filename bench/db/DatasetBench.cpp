@@ -9,6 +9,7 @@
 #include "runtime/db/Dataset.h"
 
 #include "support/BareLoop.h"
+#include "support/Memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,8 +18,6 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -34,25 +33,6 @@ constexpr int kTexts = 12; // besides shortname
 const QString kSql = u"SELECT * FROM organisations"_s;
 const QString kFilterA = u"n1 < 5"_s;
 const QString kFilterB = u"n1 >= 5"_s;
-
-double residentMiB()
-{
-    long pages = 0, resident = 0;
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return 0;
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-        resident = 0;
-    std::fclose(f);
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-double peakMiB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
 
 // Builds the table once per process in a temporary folder.
 struct Database {
@@ -133,17 +113,17 @@ void BM_DatasetOpen(benchmark::State& state)
     // allocator, so later opens reuse it without growing the process.
     double held = -1;
     for (auto _ : state) {
-        const double before = held < 0 ? residentMiB() : 0;
+        const double before = held < 0 ? bench::residentMiB() : 0;
         ds.open();
         benchmark::DoNotOptimize(ds.recordCount());
         state.PauseTiming();
         if (held < 0)
-            held = residentMiB() - before;
+            held = bench::residentMiB() - before;
         ds.close();
         state.ResumeTiming();
     }
     state.counters["held_MiB"] = held;
-    state.counters["peak_MiB"] = peakMiB();
+    state.counters["peak_MiB"] = bench::peakMiB();
 }
 BENCHMARK(BM_DatasetOpen)->Unit(benchmark::kMillisecond);
 
@@ -185,7 +165,7 @@ void BM_DatasetFilter(benchmark::State& state)
         benchmark::DoNotOptimize(ds.recordCount());
     }
     // A run keeps the old rows until the new ones are complete.
-    state.counters["peak_MiB"] = peakMiB();
+    state.counters["peak_MiB"] = bench::peakMiB();
 }
 BENCHMARK(BM_DatasetFilter)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

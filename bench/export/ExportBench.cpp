@@ -19,6 +19,7 @@
 
 #include "support/DemoRegister.h"
 #include "support/ListWorkbook.h"
+#include "support/Memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,21 +98,6 @@ private:
 
 // ---- memory ---------------------------------------------------------------------
 
-long statusKb(const char* field)
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    // A /proc file has no size: read it whole rather than up to its "end".
-    const QByteArray prefix = QByteArray(field) + ':';
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
 // Runs one side once in this process: the list is open first, then the peak
 // is reset and the growth of the peak over the resident size before the run
 // (reading the rows and writing the workbook) is printed in MiB.
@@ -124,18 +110,16 @@ int measure(const QString& side, int level, const QString& registerDir)
     const bool reference = side.startsWith(u"libxlsxwriter");
     const QString path = QDir(QDir::tempPath()).filePath(u"lxw.xlsx"_s);
 
-    QFile clear(u"/proc/self/clear_refs"_s);
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+    if (!bench::resetPeak())
         return 2;
-    clear.close();
-    const long before = statusKb("VmRSS");
+    const long before = bench::statusKb("VmRSS");
     bool ok;
     if (reference)
         ok = bench::writeLibxlsxwriter(bench::readCells(*holder.module().myOrgs), path,
                                        side == u"libxlsxwriter-constant");
     else
         ok = holder.module().ExportOrgList();
-    const long peak = statusKb("VmHWM");
+    const long peak = bench::statusKb("VmHWM");
     if (!ok || before < 0 || peak < 0)
         return 3;
     std::printf("%.1f\n", double(peak - before) / 1024.0);

@@ -24,6 +24,7 @@
 
 #include "support/BareLoop.h"
 #include "support/DemoRegister.h"
+#include "support/Memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -201,19 +202,6 @@ qint64 bareAggregates(rt::Connection& db)
 
 // ---- memory ------------------------------------------------------------------------
 
-long statusKb(const char* field)
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray& line : lines)
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 // Runs one side once in this process and prints the growth of the peak
 // resident size over the size just before, in MiB.
 int measure(const QString& side, int level, const QString& registerDir)
@@ -232,11 +220,9 @@ int measure(const QString& side, int level, const QString& registerDir)
         given = engineCells(readListCells(*m));
     const QString path = QDir(QDir::tempPath()).filePath(u"lxw.xlsx"_s);
 
-    QFile clear(u"/proc/self/clear_refs"_s);
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+    if (!bench::resetPeak())
         return 2;
-    clear.close();
-    const long before = statusKb("VmRSS");
+    const long before = bench::statusKb("VmRSS");
     bool ok = true;
     if (side == u"branchlist")
         m->ReportBranchList();
@@ -248,7 +234,7 @@ int measure(const QString& side, int level, const QString& registerDir)
         ok = bareAggregates(m->myServer) != 0;
     else
         ok = writeLibxlsxwriter(cells, path, side == u"libxlsxwriter-constant");
-    const long peak = statusKb("VmHWM");
+    const long peak = bench::statusKb("VmHWM");
     dropShownFiles();
     QFile::remove(path);
     if (!ok || before < 0 || peak < 0)

@@ -14,14 +14,12 @@
 
 #include "support/BareLoop.h"
 #include "support/DemoRegister.h"
+#include "support/Memory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,25 +37,6 @@ int organisations()
 {
     const QByteArray n = qgetenv("TALVEN_BENCH_ORGANISATIONS");
     return n.isEmpty() ? 100000 : n.toInt();
-}
-
-double residentMiB()
-{
-    long pages = 0, resident = 0;
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return 0;
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-        resident = 0;
-    std::fclose(f);
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-double peakMiB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
 }
 
 // TALVEN_BENCH_REGISTER names a folder holding a register made before (to
@@ -94,11 +73,11 @@ std::unique_ptr<rt::Dataset> sortedList(benchmark::State& state, const QString& 
     // stays with the allocator and is reused without growing the process.
     static double held = -1;
     auto ds = std::make_unique<rt::Dataset>(reg().db, kSql);
-    const double before = residentMiB();
+    const double before = bench::residentMiB();
     ds->setOrder(u"shortname"_s);
     ds->open();
     if (held < 0)
-        held = residentMiB() - before;
+        held = bench::residentMiB() - before;
     state.counters["held_MiB"] = held;
     ds->setFilter(from);
     return ds;
@@ -127,7 +106,7 @@ void BM_SortedRerun(benchmark::State& state, QString from, QString to)
         ds->setFilter(from);
         state.ResumeTiming();
     }
-    state.counters["peak_MiB"] = peakMiB();
+    state.counters["peak_MiB"] = bench::peakMiB();
 }
 BENCHMARK_CAPTURE(BM_SortedRerun, narrow_to_all, kNarrow, QString())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SortedRerun, all_to_narrow, QString(), kNarrow)->Unit(benchmark::kMillisecond);
@@ -159,7 +138,7 @@ void BM_SortedRefresh(benchmark::State& state)
         ds->refresh();
         benchmark::DoNotOptimize(ds->recordCount());
     }
-    state.counters["peak_MiB"] = peakMiB();
+    state.counters["peak_MiB"] = bench::peakMiB();
 }
 BENCHMARK(BM_SortedRefresh)->Unit(benchmark::kMillisecond);
 

@@ -34,6 +34,7 @@
 
 #include "support/BareLoop.h"
 #include "support/ListWorkbook.h"
+#include "support/Memory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,21 +58,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-long statusKb(const char* field)
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    // A /proc file has no size: read it whole rather than up to its "end".
-    const QByteArray prefix = QByteArray(field) + ':';
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 double mib(long kb)
 {
@@ -165,17 +151,17 @@ int onWindow(const QString& step)
         return true;
     };
     resetPeak();
-    const long before = statusKb("VmRSS");
+    const long before = bench::statusKb("VmRSS");
     QElapsedTimer clock;
     clock.start();
     MainFrm->N22Click();
     QCoreApplication::processEvents();
     const double exportMs = double(clock.nsecsElapsed()) / 1e6;
-    const long peak = statusKb("VmHWM");
+    const long peak = bench::statusKb("VmHWM");
     if (shown.size() != 1 || !script.unanswered().isEmpty())
         fail("the export did not show one workbook");
     QFile::remove(shown.first());
-    print(exportMs, peak, before, statusKb("VmRSS"));
+    print(exportMs, peak, before, bench::statusKb("VmRSS"));
     return 0;
 }
 
@@ -184,8 +170,7 @@ int onWindow(const QString& step)
 // Resets the process's resident high-water mark to its resident size.
 void resetPeak()
 {
-    QFile clear(u"/proc/self/clear_refs"_s);
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+    if (!bench::resetPeak())
         fail("cannot reset the peak (/proc/self/clear_refs)");
 }
 
@@ -212,7 +197,7 @@ int onModule(const QString& step, const QString& out)
         rt::xlsx::Workbook::setDeflateLevel(6);
 
     resetPeak();
-    const long before = statusKb("VmRSS");
+    const long before = bench::statusKb("VmRSS");
     QElapsedTimer clock;
     clock.start();
     bool ok = true;
@@ -234,8 +219,8 @@ int onModule(const QString& step, const QString& out)
         fail("unknown step");
     }
     const double ms = double(clock.nsecsElapsed()) / 1e6;
-    const long peak = statusKb("VmHWM");
-    const long after = statusKb("VmRSS");
+    const long peak = bench::statusKb("VmHWM");
+    const long after = bench::statusKb("VmRSS");
     if (!ok || !script.unanswered().isEmpty())
         fail("the step failed");
     for (const QString& f : std::as_const(shown))

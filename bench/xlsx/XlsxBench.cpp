@@ -8,6 +8,8 @@
 
 #include "runtime/xlsx/Workbook.h"
 
+#include "support/Memory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDate>
@@ -115,17 +117,6 @@ void writeLibxlsxwriter(const QString& path, bool constantMemory)
         std::fprintf(stderr, "libxlsxwriter failed\n");
 }
 
-long residentKb()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // Runs one writer in a fresh process (this program again, with --measure):
 // the input is built first, then the peak RSS growth of the write alone is
 // reported in MiB. A fork would reuse heap the parent already has resident.
@@ -158,11 +149,8 @@ int measure(const std::string& which)
     data();
     // The peak is reset to the resident size once the input is built: the
     // growth is the write's alone, not what building the input left behind.
-    if (FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", clear);
-        std::fclose(clear);
-    }
-    const long before = residentKb();
+    bench::resetPeak();
+    const long before = bench::statusKb("VmRSS");
     if (which.rfind("oursw", 0) == 0)
         writeOurs(path, std::atoi(which.c_str() + 5), true);
     else if (which.rfind("ours", 0) == 0)
@@ -170,14 +158,7 @@ int measure(const std::string& which)
     else
         writeLibxlsxwriter(path, which == "libxlsxwriter-constant");
     // getrusage's peak is not reset by clear_refs; the status file's is.
-    long peak = -1;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
-                break;
-        std::fclose(f);
-    }
+    const long peak = bench::statusKb("VmHWM");
     std::printf("%.2f\n", static_cast<double>(peak - before) / 1024.0);
     return 0;
 }
