@@ -27,7 +27,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -130,13 +129,8 @@ QString registerDir;
 
 double peakGrowthMb(const char* side, int level)
 {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {u"--measure"_s, QString::fromUtf8(side), QString::number(level), registerDir});
-    if (!child.waitForFinished(300'000) || child.exitStatus() != QProcess::NormalExit ||
-        child.exitCode() != 0)
-        return -1;
-    return child.readAllStandardOutput().trimmed().toDouble();
+    return bench::numberFromChild(
+        {u"--measure"_s, QString::fromUtf8(side), QString::number(level), registerDir});
 }
 
 // ---- benchmarks -------------------------------------------------------------------

@@ -7,8 +7,11 @@
 // earlier stays with the allocator.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QList>
+#include <QProcess>
+#include <QStringList>
 
 namespace bench {
 
@@ -44,6 +47,18 @@ inline double residentMiB()
 inline double peakMiB()
 {
     return double(statusKb("VmHWM")) / 1024.0;
+}
+
+// Runs this program again with args, for a measurement in a fresh process,
+// and returns the number it prints; -1 when it fails.
+inline double numberFromChild(const QStringList& args)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), args);
+    if (!child.waitForFinished(300'000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
+        return -1;
+    return child.readAllStandardOutput().trimmed().toDouble();
 }
 
 } // namespace bench
