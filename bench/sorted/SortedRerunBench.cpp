@@ -8,6 +8,11 @@
 // Memory: run one benchmark alone (--benchmark_filter) for a clean peak;
 // held_MiB is the resident size after opening the list ordered by name,
 // peak_MiB the process's peak after the re-runs.
+//
+// x_bare: each iteration of a re-run also times the bare loop over the
+// query it goes to, just before it (outside the timing); x_bare is the median
+// of the iterations' ratios, which holds steadier than a ratio of two
+// benchmarks when the machine's speed drifts between them.
 
 #include "runtime/db/Dataset.h"
 #include "runtime/sqlite/Sqlite.h"
@@ -19,8 +24,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -67,6 +74,36 @@ QString where(const QString& filter)
 }
 
 // The list open, ordered by name, with `from` in force.
+// The ratios of the re-runs to the bare loop, an iteration each.
+class PairedRatio {
+public:
+    explicit PairedRatio(QString sql) : sql_(std::move(sql)) {}
+    // Times the bare loop; the caller has paused the benchmark's timing.
+    void bare()
+    {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(bench::readEveryColumn(reg().db, sql_).sink);
+        bareNs_ = double(t.nsecsElapsed());
+        timer_.start();
+    }
+    // Ends the iteration's own timing, started at the end of bare().
+    void done() { ratios_.push_back(double(timer_.nsecsElapsed()) / bareNs_); }
+    void report(benchmark::State& state)
+    {
+        if (ratios_.empty())
+            return;
+        std::sort(ratios_.begin(), ratios_.end());
+        state.counters["x_bare"] = ratios_[ratios_.size() / 2];
+    }
+
+private:
+    QString sql_;
+    QElapsedTimer timer_;
+    double bareNs_ = 1;
+    std::vector<double> ratios_;
+};
+
 std::unique_ptr<rt::Dataset> sortedList(benchmark::State& state, const QString& from)
 {
     // Measured at the first opening of the process only: memory freed later
@@ -99,13 +136,19 @@ void BM_SortedRerun(benchmark::State& state, QString from, QString to)
 {
     reg();
     auto ds = sortedList(state, from);
+    PairedRatio paired(where(to));
     for (auto _ : state) {
+        state.PauseTiming();
+        paired.bare();
+        state.ResumeTiming();
         ds->setFilter(to);
         benchmark::DoNotOptimize(ds->recordCount());
+        paired.done();
         state.PauseTiming();
         ds->setFilter(from);
         state.ResumeTiming();
     }
+    paired.report(state);
     state.counters["peak_MiB"] = bench::peakMiB();
 }
 BENCHMARK_CAPTURE(BM_SortedRerun, narrow_to_all, kNarrow, QString())->Unit(benchmark::kMillisecond);
@@ -134,10 +177,16 @@ void BM_SortedRefresh(benchmark::State& state)
 {
     reg();
     auto ds = sortedList(state, QString());
+    PairedRatio paired(kSql);
     for (auto _ : state) {
+        state.PauseTiming();
+        paired.bare();
+        state.ResumeTiming();
         ds->refresh();
         benchmark::DoNotOptimize(ds->recordCount());
+        paired.done();
     }
+    paired.report(state);
     state.counters["peak_MiB"] = bench::peakMiB();
 }
 BENCHMARK(BM_SortedRefresh)->Unit(benchmark::kMillisecond);

@@ -146,10 +146,18 @@ TEST_F(DatasetRerunOrder, ALargeListShowsWhatAFreshReadShowsAfterEveryRun)
     auto ds = orgs();
     ds->setOrder(u"name"_s);
     ds->open();
+    // Every value with its storage class: a blob and a text of the same
+    // bytes, or 5 and 5.0, are different rows.
     auto rowsOf = [&](const rt::Dataset& d) {
         QStringList out;
-        for (const QString& c : {u"id"_s, u"name"_s, u"num"_s, u"note"_s})
-            out << column(d, c).join(u'|');
+        for (int r = 0; r < d.recordCount(); ++r) {
+            QString row;
+            for (int c = 0; c < d.columnCount(); ++c) {
+                const QVariant v = d.value(r, c);
+                row += QString::fromLatin1(v.typeName()) + u':' + v.toString() + u'|';
+            }
+            out << row;
+        }
         return out;
     };
     struct Step {
@@ -163,6 +171,17 @@ TEST_F(DatasetRerunOrder, ALargeListShowsWhatAFreshReadShowsAfterEveryRun)
         {"texts changed behind it",
          u"UPDATE orgs SET name = name || ' (новое)', note = 'x' WHERE id % 7 = 0"_s, QString()},
         {"another part", {}, u"num = 2"_s},
+        {"values of every kind changed behind it",
+         u"UPDATE orgs SET num = CASE id % 3 WHEN 0 THEN num + 256 WHEN 1 THEN 3 - num ELSE num END, "
+         "rate = CASE WHEN id % 4 = 0 THEN 1.5 WHEN id % 4 = 1 THEN -0.0 ELSE rate END, "
+         "misc = CASE id % 5 WHEN 0 THEN x'35' WHEN 1 THEN '5' WHEN 2 THEN 5 WHEN 3 THEN 5.0 ELSE misc END"_s,
+         u"num IS NOT NULL"_s},
+        {"the same bytes in another class",
+         u"UPDATE orgs SET misc = CASE typeof(misc) WHEN 'blob' THEN CAST(misc AS TEXT) "
+         "WHEN 'text' THEN CAST(misc AS BLOB) WHEN 'integer' THEN 5.0 WHEN 'real' THEN 5 END, "
+         "rate = CASE WHEN rate = 1.5 THEN 2.5 ELSE rate END, "
+         "num = CASE WHEN num >= 256 THEN num + 256 ELSE num END"_s, // the same width and low byte
+         u"num IS NOT NULL"_s},
         {"rows deleted", u"DELETE FROM orgs WHERE id % 5 = 0"_s, u"num >= 2"_s},
         {"rows added",
          u"INSERT INTO orgs (name, num, note) SELECT name || ' копия', num, note FROM orgs WHERE id < 300"_s,

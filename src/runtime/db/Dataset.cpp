@@ -153,7 +153,12 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch()
         }
         const qint64 key =
             keyColumn >= 0 && cells[size_t(keyColumn)].type == rows::Int ? cells[size_t(keyColumn)].i : -1;
-        const quint32* block = sharing.take(*f, rows::encode(f->arena, cells.data(), n, payload), key);
+        // A row read again unchanged is compared with its held block, not
+        // encoded again.
+        const quint32* held = sharing.held(key);
+        const bool same = held && rows::sameRow(held, cells.data(), n, payload);
+        const quint32* block =
+            sharing.take(*f, same ? held : rows::encode(f->arena, cells.data(), n, payload), same, key);
         noteKey(*f, block, key);
         f->rows.push_back({block, f->nextSeq++});
         if (f->textEntriesComplete) {

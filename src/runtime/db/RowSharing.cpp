@@ -33,23 +33,17 @@ quint32 RowSharing::chunkOf(const quint32* p) const
     return (it - 1)->second;
 }
 
-const quint32* RowSharing::take(Fetched& f, const quint32* block, qint64 key)
+const quint32* RowSharing::take(Fetched& f, const quint32* block, bool shared, qint64 key)
 {
     if (!on_)
         return block;
     if (f.liveWords.empty())
         f.liveWords.assign(byAddress_.size(), 0);
     quint32 chunk = kNewBlock;
-    if (key >= 0 && quint64(key) < heldByKey_.size()) {
-        const quint32* old = heldByKey_[size_t(key)];
-        if (old && old[n_] == block[n_] && std::memcmp(old, block, rows::blockBytes(block, n_)) == 0) {
-            const size_t words = rows::blockWords(block, n_);
-            f.arena.release(words);
-            block = old;
-            ++f.reused;
-            chunk = chunkOf(old);
-            f.liveWords[chunk] += words;
-        }
+    if (shared) {
+        ++f.reused;
+        chunk = chunkOf(block);
+        f.liveWords[chunk] += rows::blockWords(block, n_);
     }
     f.heldChunk.push_back(chunk);
     const size_t passed = heldBelow_[size_t(std::clamp<qint64>(key + 1, 0, qint64(heldByKey_.size())))];

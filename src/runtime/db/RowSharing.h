@@ -25,10 +25,17 @@ public:
     RowSharing(const rows::Arena& held, const std::vector<const quint32*>& heldByKey, bool enabled,
                int columnCount, int keyColumn);
 
-    // The block to keep for a row just encoded into f.arena (the last block
-    // taken from it): the held one when it is the same row, the new one given
-    // back; else the new one. Notes the row in f and may stop sharing.
-    const quint32* take(Fetched& f, const quint32* block, qint64 key);
+    // The held block of the row with this key, when there is one to share;
+    // else null.
+    const quint32* held(qint64 key) const
+    {
+        return on_ && key >= 0 && quint64(key) < heldByKey_.size() ? heldByKey_[size_t(key)] : nullptr;
+    }
+
+    // Notes in f the block kept for a row: the held one (shared: the row was
+    // read again unchanged) or a new one in f.arena. May stop sharing, and
+    // then returns the block's copy in f.arena.
+    const quint32* take(Fetched& f, const quint32* block, bool shared, qint64 key);
 
 private:
     void stop(Fetched& f);

@@ -220,6 +220,45 @@ inline const quint32* encode(Arena& arena, const Cell* cells, int count, qsizety
     return block;
 }
 
+// Whether a row block holds exactly the cells that encode() would write for
+// them (payload: their payload sizes added up), without building the block.
+inline bool sameRow(const quint32* row, const Cell* cells, int count, qsizetype payload)
+{
+    if (payload < 0 || quint64(payload) > kOffsetMask || row[count] != quint32(payload))
+        return false;
+    const char* base = reinterpret_cast<const char*>(row + count + 1);
+    quint32 off = 0;
+    for (int c = 0; c < count; ++c) {
+        const Cell& x = cells[c];
+        if (row[c] != ((quint32(x.type) << kOffsetBits) | off))
+            return false;
+        switch (x.type) {
+        case Int: {
+            const int w = intWidth(x.i);
+            const quint64 le = qToLittleEndian(quint64(x.i));
+            if (std::memcmp(base + off, &le, size_t(w)) != 0)
+                return false;
+            off += quint32(w);
+            break;
+        }
+        case Real:
+            if (std::memcmp(base + off, &x.r, 8) != 0)
+                return false;
+            off += 8;
+            break;
+        case Text:
+        case Blob:
+            if (x.len > 0 && std::memcmp(base + off, x.p, size_t(x.len)) != 0)
+                return false;
+            off += quint32(x.len);
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 inline Cell cell(const quint32* row, int count, int column)
 {
     Cell c;
