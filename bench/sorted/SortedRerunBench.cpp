@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -74,7 +76,15 @@ QString where(const QString& filter)
 }
 
 // The list open, ordered by name, with `from` in force.
-// The ratios of the re-runs to the bare loop, an iteration each.
+long minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// The ratios of the re-runs to the bare loop, an iteration each, and the
+// page faults of the re-runs.
 class PairedRatio {
 public:
     explicit PairedRatio(QString sql) : sql_(std::move(sql)) {}
@@ -85,16 +95,22 @@ public:
         t.start();
         benchmark::DoNotOptimize(bench::readEveryColumn(reg().db, sql_).sink);
         bareNs_ = double(t.nsecsElapsed());
+        faults_ -= minorFaults();
         timer_.start();
     }
     // Ends the iteration's own timing, started at the end of bare().
-    void done() { ratios_.push_back(double(timer_.nsecsElapsed()) / bareNs_); }
+    void done()
+    {
+        ratios_.push_back(double(timer_.nsecsElapsed()) / bareNs_);
+        faults_ += minorFaults();
+    }
     void report(benchmark::State& state)
     {
         if (ratios_.empty())
             return;
         std::sort(ratios_.begin(), ratios_.end());
         state.counters["x_bare"] = ratios_[ratios_.size() / 2];
+        state.counters["faults"] = double(faults_) / double(ratios_.size());
     }
 
 private:
@@ -102,6 +118,7 @@ private:
     QElapsedTimer timer_;
     double bareNs_ = 1;
     std::vector<double> ratios_;
+    long faults_ = 0; // minor page faults of the re-runs
 };
 
 std::unique_ptr<rt::Dataset> sortedList(benchmark::State& state, const QString& from)

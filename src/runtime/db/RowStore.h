@@ -196,9 +196,24 @@ inline const quint32* encode(Arena& arena, const Cell* cells, int count, qsizety
         block[c] = (quint32(x.type) << kOffsetBits) | off;
         switch (x.type) {
         case Int: {
+            // Stores of a fixed width, not a copy of a variable length.
             const int w = intWidth(x.i);
-            const quint64 le = qToLittleEndian(quint64(x.i));
-            std::memcpy(base + off, &le, size_t(w));
+            switch (w) {
+            case 1:
+                base[off] = char(x.i);
+                break;
+            case 2:
+                qToLittleEndian(qint16(x.i), base + off);
+                break;
+            case 4:
+                qToLittleEndian(qint32(x.i), base + off);
+                break;
+            case 8:
+                qToLittleEndian(qint64(x.i), base + off);
+                break;
+            default:
+                break;
+            }
             off += quint32(w);
             break;
         }
@@ -234,14 +249,34 @@ inline bool sameRow(const quint32* row, const Cell* cells, int count, qsizetype 
             return false;
         switch (x.type) {
         case Int: {
+            // A width other than the held one shows in the next column's
+            // offset or in the payload length; the bytes read here lie inside
+            // the held block all the same (its payload is as long).
             const int w = intWidth(x.i);
-            const quint64 le = qToLittleEndian(quint64(x.i));
-            if (std::memcmp(base + off, &le, size_t(w)) != 0)
+            const char* held = base + off;
+            bool same = true;
+            switch (w) {
+            case 1:
+                same = qint8(*held) == x.i;
+                break;
+            case 2:
+                same = qFromLittleEndian<qint16>(held) == x.i;
+                break;
+            case 4:
+                same = qFromLittleEndian<qint32>(held) == x.i;
+                break;
+            case 8:
+                same = qFromLittleEndian<qint64>(held) == x.i;
+                break;
+            default:
+                break;
+            }
+            if (!same)
                 return false;
             off += quint32(w);
             break;
         }
-        case Real:
+        case Real: // bit for bit: -0.0 is not 0.0
             if (std::memcmp(base + off, &x.r, 8) != 0)
                 return false;
             off += 8;
