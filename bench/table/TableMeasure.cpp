@@ -12,8 +12,8 @@
 //
 // Steps: startup (process start to the main window's first paint, the list
 // open; peak of the whole process), open (the organisations list of the data
-// module), sorted (the list ordered by name and narrowed to one form of
-// ownership, back to all: "Показать полный список"), export / export6 (the
+// module), sorted (the whole list opened ordered by name, narrowed to one form
+// of ownership, then back to all: "Показать полный список"), export / export6 (the
 // list export at the program's deflate level and at libxlsxwriter's 6),
 // export-menu (the export from the shown main window's menu command, with its
 // busy cursor and progress display),
@@ -182,12 +182,12 @@ int onModule(const QString& step, const QString& out)
     const int organisations = organisationCount(module.myServer);
     rt::Dataset& orgs = *module.myOrgs;
     const bool sorted = step == u"sorted";
-    if (sorted) {
+    if (sorted) // as a user comes to it: the whole list first, then narrowed
         orgs.setOrder(u"shortname"_s);
-        orgs.setFilter(u"ownership = 1"_s);
-    }
     if (step != u"open" && step != u"bare")
         orgs.open();
+    if (sorted)
+        orgs.setFilter(u"ownership = 1"_s);
     QStringList shown;
     reports::Spreadsheet::opener = [&shown](const QUrl& url) {
         shown << url.toLocalFile();

@@ -112,6 +112,7 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch()
         }
     }
     f->textEntriesComplete = textColumn >= 0;
+    f->entryColumn = textColumn;
     // Blocks of the last run that a row read again unchanged may share (for
     // a list of some size: a small one is simply read again).
     RowSharing sharing(arena, byKey, keyColumn >= 0 && arena.chunks().size() >= 4 && f->names == names, n,
@@ -161,17 +162,8 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch()
             sharing.take(*f, same ? held : rows::encode(f->arena, cells.data(), n, payload), same, key);
         noteKey(*f, block, key);
         f->rows.push_back({block, f->nextSeq++});
-        if (f->textEntriesComplete) {
-            const Cell& t = cells[size_t(textColumn)];
-            if (t.type == rows::Text) {
-                f->textEntries.push_back(ranks.entry(t.p, t.len, key));
-            } else if (t.type == rows::Null) {
-                f->textEntries.push_back(kNoText);
-            } else {
-                f->textEntriesComplete = false;
-                f->textEntries = {};
-            }
-        }
+        if (f->textEntriesComplete)
+            noteTextEntry(*f, cells[size_t(textColumn)], same, key);
     }
     if (rc != SQLITE_DONE) {
         const QString msg = dbMessage(c);
@@ -180,6 +172,32 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch()
     }
     linkValue = link;
     return f;
+}
+
+// The entry of a row's text in the column ordered by. A row read again
+// unchanged has the entry its held block had, without a look-up.
+void Dataset::Impl::noteTextEntry(Fetched& f, const Cell& t, bool same, qint64 key)
+{
+    quint32 e = kNoText;
+    if (t.type == rows::Text) {
+        if (same && f.entryColumn == entryColumn && quint64(key) < entryByKey.size())
+            e = entryByKey[size_t(key)];
+        if (e == kNoText)
+            e = ranks.entry(t.p, t.len, key);
+    } else if (t.type != rows::Null) {
+        f.textEntriesComplete = false;
+        f.textEntries = {};
+        f.entryByKey = {};
+        return;
+    }
+    f.textEntries.push_back(e);
+    if (!f.byKeyUsable || key < 0) {
+        f.entryByKey = {};
+        return;
+    }
+    if (f.entryByKey.size() < f.byKey.size())
+        f.entryByKey.resize(f.byKey.size(), kNoText);
+    f.entryByKey[size_t(key)] = e;
 }
 
 int Dataset::Impl::findKey(const std::vector<Slot>& in, int columnCount, int keyColumn,
@@ -230,6 +248,8 @@ std::exception_ptr Dataset::Impl::run(const QVariant& keepKey)
     rows.swap(f->rows);
     nextSeq = f->nextSeq;
     byKey.swap(f->byKey);
+    entryByKey.swap(f->entryByKey);
+    entryColumn = entryByKey.empty() ? -1 : f->entryColumn;
     if (f->reused > 0) {
         arena.adopt(f->arena);
         compactRows(f->heldChunk, f->liveWords);
@@ -344,6 +364,8 @@ void Dataset::close()
     d->orderColumns.clear();
     d->ranks.clear();
     d->byKey = {};
+    d->entryByKey = {};
+    d->entryColumn = -1;
     d->linkValue = QVariant();
     d->endEdit();
     current_ = -1;

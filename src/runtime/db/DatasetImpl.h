@@ -49,6 +49,10 @@ struct Fetched {
     // do not suit a direct table).
     std::vector<const quint32*> byKey;
     bool byKeyUsable = true;
+    // By key as byKey, while textEntriesComplete: each row's text entry
+    // (kNoText for NULL) in the column ordered by, entryColumn.
+    std::vector<quint32> entryByKey;
+    int entryColumn = -1;
 };
 
 constexpr quint32 kNewBlock = quint32(-1);
@@ -76,6 +80,10 @@ struct Dataset::Impl {
     // run reads again unchanged shares its block. Every pointer is into a
     // chunk of the arena (compaction clears those into chunks it frees).
     std::vector<const quint32*> byKey;
+    // The text entry of each of those blocks in the column the last run was
+    // ordered by (entryColumn, -1 for none), in ranks; kNoText for none.
+    std::vector<quint32> entryByKey;
+    int entryColumn = -1;
 
     // Rows in display order.
     rows::Arena arena;
@@ -111,6 +119,7 @@ struct Dataset::Impl {
     QString composedSql() const;
     static void checkSingleStatement(Connection& c, const Statement& st, const QByteArray& utf8);
     std::unique_ptr<Fetched> fetch();
+    void noteTextEntry(Fetched& f, const Cell& text, bool same, qint64 key);
     int findKey(const std::vector<Slot>& in, int columnCount, int keyColumn, const QVariant& key) const;
     // Returns the first error of the details that followed the new rows.
     [[nodiscard]] std::exception_ptr run(const QVariant& keepKey = {});
