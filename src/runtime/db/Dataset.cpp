@@ -191,10 +191,13 @@ void Dataset::Impl::noteTextEntry(Fetched& f, const Cell& t, bool same, qint64 k
         return;
     }
     f.textEntries.push_back(e);
-    if (!f.byKeyUsable || key < 0) {
+    if (!f.byKeyUsable) { // (and then noteKey has dropped byKey)
         f.entryByKey = {};
         return;
     }
+    if (key < 0)
+        return;
+    // noteKey has made byKey long enough for the key.
     if (f.entryByKey.size() < f.byKey.size())
         f.entryByKey.resize(f.byKey.size(), kNoText);
     f.entryByKey[size_t(key)] = e;

@@ -107,12 +107,6 @@ public:
         left_ -= words;
         return p;
     }
-    // Gives back the last block allocated (words as asked for).
-    void release(size_t words)
-    {
-        next_ -= words;
-        left_ += words;
-    }
     // Takes over other's chunks; blocks are then taken from other's last one.
     void adopt(Arena& other)
     {
@@ -172,13 +166,6 @@ private:
 inline size_t blockWords(const quint32* row, int count)
 {
     return size_t(count) + 1 + ((row[count] & kOffsetMask) + 3) / 4;
-}
-
-// The bytes of a block that hold its values (the header and the payload,
-// not the padding of its last word).
-inline size_t blockBytes(const quint32* row, int count)
-{
-    return (size_t(count) + 1) * sizeof(quint32) + (row[count] & kOffsetMask);
 }
 
 // Builds a row block from cells whose payload sizes add up to payload.
