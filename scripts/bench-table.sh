@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The growth table of bench/README.md: makes demo registers of 10,000, 100,000
 # and 1,000,000 organisations under /tmp (talven-admin demo DIR
-# --organisations N), runs every measurement in a fresh process REPS times and
+# --organisations N), runs every measurement in a fresh process REPS times
+# (going round all the steps REPS times) and
 # prints the markdown tables (median time and median peak memory of each step,
 # the ratios to the bare references measured in the same run, the growth from
 # one size to the next). Progress goes to standard error.
@@ -36,26 +37,22 @@ commit="$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
 # median FILE COLUMN: the median of one column of the runs' lines.
 median() { cut -d' ' -f"$2" "$1" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# run N STEP COMMAND...: the command REPS times, its lines kept in $work/N.STEP.
-run() {
+# once N STEP COMMAND...: the command once, its line added to $work/N.STEP.
+once() {
     local n="$1" step="$2"
     shift 2
-    local out="$work/$n.$step"
-    : >"$out"
-    for ((r = 1; r <= reps; r++)); do
-        if [ "$step" = restore ] || [ "$step" = shell-restore ]; then
-            rm -f "$work/$n/target.sdb"
-            cp "$work/$n/empty/talvendata.sdb" "$work/$n/target.sdb"
-        fi
-        if ! "$@" >>"$out" 2>"$work/errors"; then
-            echo "failed: $*" >&2
-            tail -5 "$work/errors" >&2
-            exit 1
-        fi
-    done
-    echo "  $n $step: $(median "$out" 1) ms, $(median "$out" 2) MiB" >&2
+    if [ "$step" = restore ] || [ "$step" = shell-restore ]; then
+        rm -f "$work/$n/target.sdb"
+        cp "$work/$n/empty/talvendata.sdb" "$work/$n/target.sdb"
+    fi
+    if ! "$@" >>"$work/$n.$step" 2>"$work/errors"; then
+        echo "failed: $*" >&2
+        tail -5 "$work/errors" >&2
+        exit 1
+    fi
 }
 
+steps="startup open bare sorted export export-menu export6 lxw lxw-constant backup dump restore shell-restore"
 for n in $sizes; do
     dir="$work/$n"
     echo "$n organisations: making the register" >&2
@@ -63,15 +60,24 @@ for n in $sizes; do
     "$admin" init "$dir/empty" >/dev/null
     "$admin" backup "$dir/register/talvendata.sdb" "$dir/copy.sql"
     "$measure" utf8-script "$dir/copy.sql" "$dir/copy-utf8.sql" 2>/dev/null
-    for step in startup open bare sorted export export-menu export6 lxw lxw-constant; do
-        run "$n" "$step" "$measure" "$step" "$dir/register" "$dir/out.xlsx"
-        rm -f "$dir/out.xlsx"
+    for step in $steps; do : >"$work/$n.$step"; done
+    # The runs go round all the steps in turn, so that a change of the
+    # machine's speed while they run falls on every step alike.
+    for ((r = 1; r <= reps; r++)); do
+        for step in startup open bare sorted export export-menu export6 lxw lxw-constant; do
+            once "$n" "$step" "$measure" "$step" "$dir/register" "$dir/out.xlsx"
+            rm -f "$dir/out.xlsx"
+        done
+        once "$n" backup "$measure" backup "$dir/register" "$dir/ours.sql"
+        once "$n" dump "$measure" run --stdout "$dir/shell.sql" "$shell" "$dir/register/talvendata.sdb" .dump
+        rm -f "$dir/ours.sql" "$dir/shell.sql"
+        once "$n" restore "$measure" run "$admin" restore "$dir/copy.sql" "$dir/target.sdb"
+        once "$n" shell-restore "$measure" run "$shell" -bail "$dir/target.sdb" ".read '$dir/copy-utf8.sql'"
+        echo "  $n: run $r of $reps done" >&2
     done
-    run "$n" backup "$measure" backup "$dir/register" "$dir/ours.sql"
-    run "$n" dump "$measure" run --stdout "$dir/shell.sql" "$shell" "$dir/register/talvendata.sdb" .dump
-    rm -f "$dir/ours.sql" "$dir/shell.sql"
-    run "$n" restore "$measure" run "$admin" restore "$dir/copy.sql" "$dir/target.sdb"
-    run "$n" shell-restore "$measure" run "$shell" -bail "$dir/target.sdb" ".read '$dir/copy-utf8.sql'"
+    for step in $steps; do
+        echo "  $n $step: $(median "$work/$n.$step" 1) ms, $(median "$work/$n.$step" 2) MiB" >&2
+    done
     rm -rf "$dir/register" "$dir/target.sdb" "$dir/copy.sql" "$dir/copy-utf8.sql"
 done
 load_end="$(load)"
@@ -124,7 +130,7 @@ done <<'EOF'
 startup|Start-up to first paint (list open)
 open|Open of the list (data module)
 bare|*Bare sqlite3_step loop over the list's query*
-sorted|Sorted re-run: ordered by name, one ownership → all
+sorted|Sorted re-run: the whole list by name narrowed to one ownership, back to all
 export|List export (deflate level 1, the program's)
 export-menu|List export from the menu (progress display past 0.5 s)
 export6|List export at deflate level 6

@@ -75,7 +75,6 @@ QString where(const QString& filter)
     return filter.isEmpty() ? kSql : kSql + u"\nWHERE "_s + filter;
 }
 
-// The list open, ordered by name, with `from` in force.
 long minorFaults()
 {
     rusage u{};
@@ -121,6 +120,7 @@ private:
     long faults_ = 0; // minor page faults of the re-runs
 };
 
+// The list open, ordered by name, with `from` in force.
 std::unique_ptr<rt::Dataset> sortedList(benchmark::State& state, const QString& from)
 {
     // Measured at the first opening of the process only: memory freed later
