@@ -95,6 +95,7 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch()
     }
 
     auto f = std::make_unique<Fetched>();
+    f->arena.setPool(&pool);
     const int n = st.columnCount();
     for (int i = 0; i < n; ++i) {
         f->names << st.columnName(i);
@@ -361,6 +362,7 @@ void Dataset::close()
     Q_EMIT aboutToReset();
     d->rows.clear();
     d->arena.clear();
+    d->pool.clear();
     d->names.clear();
     d->declTypes.clear();
     d->index.clear();

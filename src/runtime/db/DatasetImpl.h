@@ -66,7 +66,7 @@ struct Dataset::Impl {
     using Slot = dsdetail::Slot;
     using Fetched = dsdetail::Fetched;
 
-    explicit Impl(Dataset* owner) : q(owner) {}
+    explicit Impl(Dataset* owner) : q(owner) { arena.setPool(&pool); }
 
     Dataset* q;
 
@@ -85,7 +85,9 @@ struct Dataset::Impl {
     std::vector<quint32> entryByKey;
     int entryColumn = -1;
 
-    // Rows in display order.
+    // Rows in display order; chunks freed by this dataset's arenas are kept
+    // in pool for the next run (before arena: it outlives every arena).
+    rows::ChunkPool pool;
     rows::Arena arena;
     std::vector<Slot> rows;
     qint64 nextSeq = 0;

@@ -137,23 +137,14 @@ void Dataset::Impl::compactRows(const std::vector<quint32>& heldChunk, const std
                 grouped[next[c]++] = quint32(r);
         }
     }
-    const int n = columns();
-    const int keyColumn = q->columnIndex(q->keyColumn_);
-    rows::Arena moved;
+    // Blocks held by key that lie in a chunk about to be freed are forgotten
+    // first; moving a row shown names its new block. (Done before anything
+    // moves: a freed chunk may take moved rows again.)
     std::vector<std::pair<const quint32*, const quint32*>> freed;
     for (size_t c = 0; c < oldCount; ++c) {
-        if (!sparse(c))
-            continue;
-        for (quint32 i = start[c]; i < start[c + 1]; ++i) {
-            Slot& row = rows[grouped[i]];
-            row.data = moveBlock(moved, row.data, n, keyColumn, byKey);
-        }
-        freed.push_back({chunks[c].begin, chunks[c].begin + chunks[c].words});
-        arena.freeChunk(c);
+        if (sparse(c))
+            freed.push_back({chunks[c].begin, chunks[c].begin + chunks[c].words});
     }
-    arena.dropFreed();
-    arena.adopt(moved);
-    // Blocks of rows no longer shown that lay in a freed chunk.
     std::sort(freed.begin(), freed.end());
     for (const quint32*& p : byKey) {
         if (!p)
@@ -163,6 +154,21 @@ void Dataset::Impl::compactRows(const std::vector<quint32>& heldChunk, const std
         if (it != freed.begin() && p < (it - 1)->second)
             p = nullptr;
     }
+    const int n = columns();
+    const int keyColumn = q->columnIndex(q->keyColumn_);
+    rows::Arena moved;
+    moved.setPool(&pool);
+    for (size_t c = 0; c < oldCount; ++c) {
+        if (!sparse(c))
+            continue;
+        for (quint32 i = start[c]; i < start[c + 1]; ++i) {
+            Slot& row = rows[grouped[i]];
+            row.data = moveBlock(moved, row.data, n, keyColumn, byKey);
+        }
+        arena.freeChunk(c);
+    }
+    arena.dropFreed();
+    arena.adopt(moved);
 }
 
 } // namespace rt

@@ -21,6 +21,15 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define TALVEN_ROWS_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define TALVEN_ROWS_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define TALVEN_ROWS_POISON(p, n) ((void)(p), (void)(n))
+#define TALVEN_ROWS_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace rt::rows {
 
 enum CellType : quint8 { Null = 0, Int = 1, Real = 2, Text = 3, Blob = 4 };
@@ -65,9 +74,54 @@ inline qsizetype payloadSize(const Cell& c)
     }
 }
 
+// The chunks the arenas of one dataset have freed, kept for their next
+// runs: a list read again after it was narrowed fills memory it already has
+// instead of pages the system must find and clear again. The dataset drops
+// them when it closes. (Under AddressSanitizer a kept chunk is poisoned, so a
+// block used after its chunk was freed is still reported.)
+class ChunkPool {
+public:
+    static constexpr size_t kChunkWords = 256 * 1024; // 1 MiB
+
+    ChunkPool() = default;
+    ChunkPool(const ChunkPool&) = delete;
+    ChunkPool& operator=(const ChunkPool&) = delete;
+    ~ChunkPool() { clear(); }
+
+    // A kept chunk of kChunkWords words, or null.
+    quint32* take()
+    {
+        if (spare_.empty())
+            return nullptr;
+        quint32* p = spare_.back();
+        spare_.pop_back();
+        TALVEN_ROWS_UNPOISON(p, kChunkWords * sizeof(quint32));
+        return p;
+    }
+    void give(quint32* chunk)
+    {
+        spare_.reserve(spare_.size() + 1);
+        TALVEN_ROWS_POISON(chunk, kChunkWords * sizeof(quint32));
+        spare_.push_back(chunk);
+    }
+    void clear()
+    {
+        for (quint32* p : spare_) {
+            TALVEN_ROWS_UNPOISON(p, kChunkWords * sizeof(quint32));
+            delete[] p;
+        }
+        spare_.clear();
+    }
+    size_t size() const { return spare_.size(); }
+
+private:
+    std::vector<quint32*> spare_;
+};
+
 // Word-aligned blocks taken from large chunks. Blocks are freed with their
 // chunk: all at once, or a chunk at a time when its live rows were moved
-// elsewhere (the dataset's compaction).
+// elsewhere (the dataset's compaction). An arena given a pool takes chunks
+// from it first and gives its freed chunks to it.
 class Arena {
 public:
     Arena() = default;
@@ -92,12 +146,16 @@ public:
         std::swap(reserved_, other.reserved_);
     }
 
+    // The pool outlives the arena; it is not exchanged by swap().
+    void setPool(ChunkPool* pool) { pool_ = pool; }
+
     quint32* allocate(size_t words)
     {
         if (words > left_) {
             const size_t size = std::max(words, kChunkWords);
             chunks_.reserve(chunks_.size() + 1);
-            chunks_.push_back({new quint32[size], size});
+            quint32* p = pool_ && size == kChunkWords ? pool_->take() : nullptr;
+            chunks_.push_back({p ? p : new quint32[size], size});
             next_ = chunks_.back().begin;
             left_ = size;
             reserved_ += size * sizeof(quint32);
@@ -123,7 +181,7 @@ public:
     void clear()
     {
         for (const Chunk& c : chunks_)
-            delete[] c.begin;
+            release(c);
         chunks_.clear();
         next_ = nullptr;
         left_ = 0;
@@ -143,7 +201,7 @@ public:
         Chunk& c = chunks_[i];
         if (!c.begin || (next_ >= c.begin && next_ <= c.begin + c.words))
             return;
-        delete[] c.begin;
+        release(c);
         reserved_ -= c.words * sizeof(quint32);
         c = {nullptr, 0};
     }
@@ -155,7 +213,16 @@ public:
     }
 
 private:
-    static constexpr size_t kChunkWords = 256 * 1024; // 1 MiB
+    static constexpr size_t kChunkWords = ChunkPool::kChunkWords;
+    void release(const Chunk& c)
+    {
+        if (pool_ && c.words == kChunkWords)
+            pool_->give(c.begin);
+        else
+            delete[] c.begin;
+    }
+
+    ChunkPool* pool_ = nullptr;
     std::vector<Chunk> chunks_;
     quint32* next_ = nullptr;
     size_t left_ = 0;
