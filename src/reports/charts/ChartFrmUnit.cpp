@@ -2,6 +2,7 @@
 
 #include "reports/DBMod.h"
 #include "reports/spreadsheet/Spreadsheet.h"
+#include "runtime/ui/Accessible.h"
 #include "runtime/ui/ErrorDisplay.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/chart/BarChart.h"
@@ -69,8 +70,7 @@ void TChartFrm::createControls()
     cbGroupBy->addItems({u"отраслям"_s, u"форме приема"_s, u"профиль комплектования"_s});
     cbGroupBy->setCurrentIndex(0);
     cbGroupBy->setEnabled(false);
-    Label1->setBuddy(cbGroupBy);
-    cbGroupBy->setAccessibleName(Label1->text());
+    rt::nameByLabel(Label1, cbGroupBy);
 
     Button1 = new QPushButton(u"Экспорт данных..."_s, this);
     Button1->setObjectName(u"Button1"_s);

@@ -1,5 +1,6 @@
 #include "runtime/help/HelpWindow.h"
 
+#include "runtime/ui/Accessible.h"
 #include "runtime/ui/Shell.h"
 
 #include <QBuffer>
@@ -115,8 +116,7 @@ void HelpWindow::createControls()
     auto* ilabel = new QLabel(u"Введите ключевое слово:"_s, indexPage);
     edKeyword = new QLineEdit(indexPage);
     edKeyword->setObjectName(u"edKeyword"_s);
-    edKeyword->setAccessibleName(ilabel->text());
-    ilabel->setBuddy(edKeyword);
+    nameByLabel(ilabel, edKeyword);
     lbIndex = new QListWidget(indexPage);
     lbIndex->setObjectName(u"lbIndex"_s);
     lbIndex->setAccessibleName(u"Указатель"_s);
@@ -133,8 +133,7 @@ void HelpWindow::createControls()
     auto* slabel = new QLabel(u"Слова для поиска:"_s, searchPage);
     edSearch = new QLineEdit(searchPage);
     edSearch->setObjectName(u"edSearch"_s);
-    edSearch->setAccessibleName(slabel->text());
-    slabel->setBuddy(edSearch);
+    nameByLabel(slabel, edSearch);
     btnSearch = new QPushButton(u"Найти"_s, searchPage);
     btnSearch->setObjectName(u"btnSearch"_s);
     auto* srow = new QHBoxLayout;

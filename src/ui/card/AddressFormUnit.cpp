@@ -1,5 +1,6 @@
 #include "ui/card/AddressFormUnit.h"
 
+#include "runtime/ui/Accessible.h"
 #include "runtime/ui/Dialogs.h"
 #include "ui/card/AddressLists.h"
 #include "ui/card/DialogFont.h"
@@ -154,8 +155,7 @@ TAddressForm::TAddressForm(QWidget* parent) : QDialog(parent)
     fields->setSpacing(1);
     auto place = [&](const QString& caption, QWidget* field) {
         auto* label = new QLabel(caption, GroupBox1);
-        label->setBuddy(field);
-        field->setAccessibleName(QString(caption).remove(u'&'));
+        rt::nameByLabel(label, field);
         if (fields->count() > 0)
             fields->addSpacing(4);
         fields->addWidget(label);

@@ -2,6 +2,7 @@
 
 #include "data/CodeLists.h"
 #include "reports/DBMod.h"
+#include "runtime/ui/Accessible.h"
 #include "runtime/widgets/controls/DBEdit.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "ui/card/DetailListParts.h"
@@ -89,8 +90,7 @@ void TOrgDocsLists::createControls()
     for (auto [label, control] : {std::pair<QLabel*, QWidget*>{lblCaptions, edCaptions},
                                   {lblReason, edReason},
                                   {lblActions, edActions}}) {
-        label->setBuddy(control);
-        control->setAccessibleName(label->text());
+        rt::nameByLabel(label, control);
         edits->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
         edits->addWidget(control, row++, 1);
     }

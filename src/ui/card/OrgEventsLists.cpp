@@ -2,6 +2,7 @@
 
 #include "data/CodeLists.h"
 #include "reports/DBMod.h"
+#include "runtime/ui/Accessible.h"
 #include "runtime/widgets/controls/DBEdit.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "ui/card/DetailListParts.h"
@@ -62,8 +63,7 @@ void TOrgEventsLists::createControls()
     edRecommend = new rt::DBMemo(gbChecks);
     edRecommend->setObjectName(u"edRecommend"_s);
     edRecommend->setFixedHeight(52);
-    lblRecommend->setBuddy(edRecommend);
-    edRecommend->setAccessibleName(lblRecommend->text());
+    rt::nameByLabel(lblRecommend, edRecommend);
     QVBoxLayout* checks = LayOutDetailGroup(gbChecks, checkButtons, grChecks);
     checks->addSpacing(2);
     checks->addWidget(lblRecommend);

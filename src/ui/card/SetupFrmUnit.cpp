@@ -4,6 +4,7 @@
 #include "data/DBModUnit.h"
 #include "runtime/core/Error.h"
 #include "runtime/ini/IniFile.h"
+#include "runtime/ui/Accessible.h"
 #include "ui/card/DialogFont.h"
 #include "ui/common/Command.h"
 
@@ -43,8 +44,7 @@ TSetupFrm::TSetupFrm(QWidget* parent) : QDialog(parent)
         cbProfile->addItem(item.text, item.code);
     // The list opens wide enough for its longest entry.
     cbProfile->view()->setMinimumWidth(cbProfile->view()->sizeHintForColumn(0) + 8);
-    Label1->setBuddy(cbProfile);
-    cbProfile->setAccessibleName(Label1->text());
+    rt::nameByLabel(Label1, cbProfile);
 
     btnOk = new QPushButton(u"OK"_s, this);
     btnOk->setObjectName(u"btnOk"_s);

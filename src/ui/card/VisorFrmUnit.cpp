@@ -1,6 +1,7 @@
 #include "ui/card/VisorFrmUnit.h"
 
 #include "reports/DBMod.h"
+#include "runtime/ui/Accessible.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/widgets/controls/DBComboBox.h"
 #include "runtime/widgets/controls/DBEdit.h"
@@ -83,10 +84,8 @@ void TVisorFrm::createControls()
     cbPosition->bind(DBMod->srcVisors, u"position"_s);
     rt::showFullTextToolTips(edName);
     rt::showFullTextToolTips(cbPosition);
-    for (auto [label, control] : {std::pair<QLabel*, QWidget*>{Label1, edName}, {Label2, cbPosition}}) {
-        label->setBuddy(control);
-        control->setAccessibleName(label->text());
-    }
+    rt::nameByLabel(Label1, edName);
+    rt::nameByLabel(Label2, cbPosition);
     auto* group = new QVBoxLayout(GroupBox1);
     group->setContentsMargins(8, 6, 8, 8);
     group->setSpacing(2);

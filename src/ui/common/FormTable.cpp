@@ -1,6 +1,7 @@
 #include "ui/common/FormTable.h"
 
 #include "runtime/core/Error.h"
+#include "runtime/ui/Accessible.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/controls/DBCheckBox.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
@@ -34,14 +35,6 @@ QGridLayout* gridOf(QWidget* widget)
     if (widget->layout())
         throw rt::Error(u"Форма: у области %1 уже есть размещение другого вида"_s.arg(widget->objectName()));
     return new QGridLayout(widget);
-}
-
-// The text a label shows, as a name read aloud: without its mnemonic marks.
-QString spokenName(const QString& label)
-{
-    QString name = label;
-    name.remove(u'&');
-    return name;
 }
 
 template <typename Control> void bindTo(QWidget* widget, rt::DataSource* source, const QString& column)
@@ -186,8 +179,7 @@ void Form::createFields()
         if (!f.label.isEmpty()) {
             placed.label = new QLabel(f.label, area);
             placed.label->setObjectName(nameOf(f.control) + u"Label"_s);
-            placed.label->setBuddy(control);
-            control->setAccessibleName(spokenName(f.label));
+            rt::nameByLabel(placed.label, control);
             if (f.kind == FieldKind::CheckBox && !f.caption.isEmpty())
                 control->setAccessibleDescription(f.caption);
             if (left)

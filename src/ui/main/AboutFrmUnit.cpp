@@ -1,5 +1,6 @@
 #include "ui/main/AboutFrmUnit.h"
 
+#include "runtime/ui/Accessible.h"
 #include "runtime/ui/Shell.h"
 #include "ui/card/DialogFont.h"
 #include "ui/common/Command.h"
@@ -131,10 +132,8 @@ TAboutFrm::TAboutFrm(QWidget* parent) : QDialog(parent)
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
     }
-    lblWeb->setAccessibleName(lblURL->text());
-    lblURL->setBuddy(lblWeb);
-    lblEmailAddress->setAccessibleName(lblEmail->text());
-    lblEmail->setBuddy(lblEmailAddress);
+    rt::nameByLabel(lblURL, lblWeb);
+    rt::nameByLabel(lblEmail, lblEmailAddress);
     // The site link's hint is not shown as a tooltip; the e-mail link's is.
     lblWeb->setStatusTip(u"Посетить сайт программы"_s);
     lblEmailAddress->setToolTip(u"Связаться с автором"_s);

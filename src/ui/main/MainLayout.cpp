@@ -4,6 +4,7 @@
 #include "data/CodeLists.h"
 #include "reports/DBMod.h"
 #include "runtime/help/HelpSystem.h"
+#include "runtime/ui/Accessible.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/Fonts.h"
 #include "runtime/ui/HelpContext.h"
@@ -158,14 +159,6 @@ QLabel* label(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
     return l;
-}
-
-// The label beside a control names it for assistive technology: the label
-// becomes the control's buddy and its text the control's accessible name.
-void nameBy(QLabel* label, QWidget* control)
-{
-    label->setBuddy(control);
-    control->setAccessibleName(label->text());
 }
 
 // The items of a code list with their texts in lower case.
@@ -413,7 +406,7 @@ void TMainFrm::createTopPanel()
     QLabel* searchLabel = label(u"Поиск"_s, pnlTop);
     layout->addWidget(searchLabel);
     edSearch = new QLineEdit(pnlTop);
-    nameBy(searchLabel, edSearch);
+    rt::nameByLabel(searchLabel, edSearch);
     edSearch->setObjectName(u"edSearch"_s);
     edSearch->setMaxLength(SearchTextLimit);
     edSearch->setText(u"Введите название …"_s);
@@ -424,7 +417,7 @@ void TMainFrm::createTopPanel()
     QLabel* ownershipLabel = label(u"Форма собств-ти"_s, pnlTop);
     layout->addWidget(ownershipLabel);
     cbOwnership = new QComboBox(pnlTop);
-    nameBy(ownershipLabel, cbOwnership);
+    rt::nameByLabel(ownershipLabel, cbOwnership);
     cbOwnership->setObjectName(u"cbOwnership"_s);
     cbOwnership->setFixedWidth(113);
     // "любая", then the forms of ownership: an item's position is its code.
@@ -439,7 +432,7 @@ void TMainFrm::createTopPanel()
     QLabel* visorsLabel = label(u"Куратор"_s, pnlTop);
     layout->addWidget(visorsLabel);
     cbVisors = new QComboBox(pnlTop);
-    nameBy(visorsLabel, cbVisors);
+    rt::nameByLabel(visorsLabel, cbVisors);
     cbVisors->setObjectName(u"cbVisors"_s);
     cbVisors->setFixedWidth(145);
     rt::showFullTextToolTips(cbVisors);
@@ -485,7 +478,7 @@ QComboBox* TMainFrm::addStorageCombo(QWidget* box, int tag)
     QLabel* conditionLabel = label(condition.label, box);
     layout->addWidget(conditionLabel);
     auto* combo = new QComboBox(box);
-    nameBy(conditionLabel, combo);
+    rt::nameByLabel(conditionLabel, combo);
     combo->setObjectName(QString::fromLatin1(condition.control));
     combo->setProperty("tag", tag);
     for (const codes::Item& item : condition.items)
