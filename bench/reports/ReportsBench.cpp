@@ -261,6 +261,16 @@ TDBMod& held()
     return *module;
 }
 
+// After a benchmark at a deflate level that showed one workbook: its size
+// and the peak, the file removed and the program's level put back.
+void reportShownWorkbook(benchmark::State& state, const char* side, int level)
+{
+    state.counters["file_KB"] = double(QFileInfo(shownFiles.first()).size()) / 1024.0;
+    dropShownFiles();
+    state.counters["peak_rss_growth_MB"] = peakGrowthMb(side, level);
+    rt::xlsx::Workbook::setDeflateLevel(rt::xlsx::Workbook::kDefaultDeflateLevel);
+}
+
 // The argument is our engine's deflate level: 1 as the program saves, 6 as
 // libxlsxwriter compresses (it has no other level).
 void BM_BranchList_DataModule(benchmark::State& state)
@@ -278,10 +288,7 @@ void BM_BranchList_DataModule(benchmark::State& state)
         state.SkipWithError("the report did not show one workbook and put the list back");
         return;
     }
-    state.counters["file_KB"] = double(QFileInfo(shownFiles.first()).size()) / 1024.0;
-    dropShownFiles();
-    state.counters["peak_rss_growth_MB"] = peakGrowthMb("branchlist", level);
-    rt::xlsx::Workbook::setDeflateLevel(rt::xlsx::Workbook::kDefaultDeflateLevel);
+    reportShownWorkbook(state, "branchlist", level);
 }
 
 void runLibxlsxwriter(benchmark::State& state, bool constantMemory)
@@ -339,10 +346,7 @@ void BM_BranchList_Engine_GivenCells(benchmark::State& state)
         state.SkipWithError("the workbook was not shown");
         return;
     }
-    state.counters["file_KB"] = double(QFileInfo(shownFiles.first()).size()) / 1024.0;
-    dropShownFiles();
-    state.counters["peak_rss_growth_MB"] = peakGrowthMb("engine", level);
-    rt::xlsx::Workbook::setDeflateLevel(rt::xlsx::Workbook::kDefaultDeflateLevel);
+    reportShownWorkbook(state, "engine", level);
 }
 
 void BM_Summary_DataModule(benchmark::State& state)
