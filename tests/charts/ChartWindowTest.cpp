@@ -1,12 +1,12 @@
 // The charts window: the points counted per branch, the bars and the legend
 // that show them, and their export to a workbook read back from the file.
 #include "mainwindow/MainWindowFixture.h"
-#include "reports/charts/ChartFrmUnit.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/chart/BarChart.h"
 #include "runtime/widgets/chart/BarSeries.h"
 #include "runtime/xlsx/Workbook.h"
 #include "support/OpenerSpy.h"
+#include "ui/main/ChartFrmUnit.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
