@@ -93,7 +93,7 @@ void TMainFrm::N29Click()
         return;
     if (rt::Dialogs::message(this, u"Удаление"_s, u"Действительно хотите удалить запись?"_s,
                              rt::MsgIcon::Warning,
-                             rt::MsgButton::Yes | rt::MsgButton::No) != rt::MsgButton::Yes)
+                             rt::MsgButton::Yes | rt::MsgButton::No, 1190) != rt::MsgButton::Yes)
         return;
     orgs->deleteRecord();
     ShowOrgCount();
