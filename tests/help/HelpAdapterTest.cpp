@@ -8,6 +8,10 @@
 #include "runtime/help/HelpWindow.h"
 #include "runtime/help/HtmlHelp.h"
 #include "runtime/ui/HelpContext.h"
+#include "runtime/widgets/grid/GridFindDialog.h"
+#include "ui/card/AddressFormUnit.h"
+#include "ui/card/SetupFrmUnit.h"
+#include "ui/card/VisorFrmUnit.h"
 #include "ui/main/SPHTMLHelp.h"
 
 #include <QAction>
@@ -17,6 +21,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -45,6 +51,20 @@ protected:
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    // F1 on what has the focus in a shown window; the topic it opened (the
+    // help window is hidden again for the next case).
+    static QString f1In(QWidget* window)
+    {
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << window->windowTitle().toStdString();
+        QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
+        QTest::keyClick(focus, Qt::Key_F1);
+        const QString topic = shown();
+        if (rt::help::helpWindow())
+            rt::help::helpWindow()->hide();
+        return topic;
     }
 
     test::MovedHelpFile moved;
@@ -127,6 +147,102 @@ TEST_F(HelpAdapterTest, NumbersOfTheMainWindowsControlsLeadToTheirTopics)
     for (const auto& c : cases) {
         rt::HelpSystem::f1Help(c.control);
         EXPECT_EQ(shown(), QString::fromUtf8(c.topic)) << c.control->objectName().toStdString();
+    }
+}
+
+TEST_F(HelpAdapterTest, F1InTheSupervisorsParametersAddressAndFindDialogsOpensTheirTopics)
+{
+    const struct {
+        QDialog* dialog;
+        const char* topic;
+    } windows[] = {
+        {VisorFrm, "/topics/visors.htm"},
+        {SetupFrm, "/topics/setup.htm"},
+        {AddressForm, "/topics/address.htm"},
+    };
+    for (const auto& c : windows) {
+        ASSERT_NE(c.dialog, nullptr);
+        EXPECT_EQ(f1In(c.dialog), QString::fromUtf8(c.topic)) << c.dialog->windowTitle().toStdString();
+        c.dialog->hide();
+    }
+
+    // The find dialog of a list (Ctrl+F), shown through the seam.
+    QString topic;
+    script.answerModal([&topic](QDialog* d) {
+        EXPECT_NE(qobject_cast<rt::GridFindDialog*>(d), nullptr);
+        d->setWindowModality(Qt::ApplicationModal); // as exec() shows it
+        topic = f1In(d);
+        d->hide();
+        return int(QDialog::Rejected);
+    });
+    activate(&w());
+    w().MainGrid->setFocus();
+    QTest::keyClick(w().MainGrid, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(topic, u"/topics/grid-find.htm"_s);
+}
+
+// The boxes of the main window's commands are asked with their topics'
+// numbers (F1 in a real box asks for its number: DialogsRealTest), and each
+// number opens its topic.
+TEST_F(HelpAdapterTest, TheMainWindowsBoxesCarryTheNumbersOfTheirTopics)
+{
+    const auto lastMessage = [this] { return script.messages().constLast().helpContext; };
+    const auto lastInput = [this] { return script.inputHelpContexts().constLast(); };
+    const struct {
+        const char* what;
+        std::function<int()> ask; // runs the command; the number its box was given
+        const char* topic;
+    } cases[] = {
+        {"delete question",
+         [&] {
+             script.answerMessage(rt::MsgButton::No);
+             w().N29->trigger();
+             return lastMessage();
+         },
+         "/topics/delete-org.htm"},
+        {"backup file dialog",
+         [&] {
+             script.answerSaveFile(QString());
+             w().miBackup->trigger();
+             return script.saveRequests().constLast().helpContext;
+         },
+         "/topics/backup.htm"},
+        {"new branch name",
+         [&] {
+             script.answerInputCancel();
+             w().N10->trigger();
+             return lastInput();
+         },
+         "/topics/branch-edit.htm"},
+        {"new sub-branch name",
+         [&] {
+             w().tvNavTree->setCurrentItem(node(1)); // a branch of the first level
+             script.answerInputCancel();
+             w().N11->trigger();
+             return lastInput();
+         },
+         "/topics/branch-edit.htm"},
+        {"branch rename",
+         [&] {
+             script.answerInputCancel();
+             w().N26->trigger();
+             return lastInput();
+         },
+         "/topics/branch-edit.htm"},
+        {"branch delete question",
+         [&] {
+             script.answerMessage(rt::MsgButton::No);
+             w().N12->trigger();
+             return lastMessage();
+         },
+         "/topics/branch-edit.htm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int number = c.ask();
+        EXPECT_NE(number, 0);
+        rt::HelpSystem::contextHelp(&w(), number);
+        EXPECT_EQ(shown(), QString::fromUtf8(c.topic));
     }
 }
 
