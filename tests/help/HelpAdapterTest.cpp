@@ -186,60 +186,44 @@ TEST_F(HelpAdapterTest, F1InTheSupervisorsParametersAddressAndFindDialogsOpensTh
 // number opens its topic.
 TEST_F(HelpAdapterTest, TheMainWindowsBoxesCarryTheNumbersOfTheirTopics)
 {
-    const auto lastMessage = [this] { return script.messages().constLast().helpContext; };
-    const auto lastInput = [this] { return script.inputHelpContexts().constLast(); };
+    enum class Box { Message, Input, SaveFile };
+    // Answered with No, Cancel and Cancel: nothing changes.
+    const auto ask = [this](Box box, QAction* command) {
+        switch (box) {
+        case Box::Message:
+            script.answerMessage(rt::MsgButton::No);
+            command->trigger();
+            return script.messages().constLast().helpContext;
+        case Box::Input:
+            script.answerInputCancel();
+            command->trigger();
+            return script.inputHelpContexts().constLast();
+        case Box::SaveFile:
+            script.answerSaveFile(QString());
+            command->trigger();
+            return script.saveRequests().constLast().helpContext;
+        }
+        return 0;
+    };
     const struct {
         const char* what;
-        std::function<int()> ask; // runs the command; the number its box was given
+        Box box;
+        QAction* command;
         const char* topic;
     } cases[] = {
-        {"delete question",
-         [&] {
-             script.answerMessage(rt::MsgButton::No);
-             w().N29->trigger();
-             return lastMessage();
-         },
-         "/topics/delete-org.htm"},
-        {"backup file dialog",
-         [&] {
-             script.answerSaveFile(QString());
-             w().miBackup->trigger();
-             return script.saveRequests().constLast().helpContext;
-         },
-         "/topics/backup.htm"},
-        {"new branch name",
-         [&] {
-             script.answerInputCancel();
-             w().N10->trigger();
-             return lastInput();
-         },
-         "/topics/branch-edit.htm"},
-        {"new sub-branch name",
-         [&] {
-             w().tvNavTree->setCurrentItem(node(1)); // a branch of the first level
-             script.answerInputCancel();
-             w().N11->trigger();
-             return lastInput();
-         },
-         "/topics/branch-edit.htm"},
-        {"branch rename",
-         [&] {
-             script.answerInputCancel();
-             w().N26->trigger();
-             return lastInput();
-         },
-         "/topics/branch-edit.htm"},
-        {"branch delete question",
-         [&] {
-             script.answerMessage(rt::MsgButton::No);
-             w().N12->trigger();
-             return lastMessage();
-         },
-         "/topics/branch-edit.htm"},
+        {"delete question", Box::Message, w().N29, "/topics/delete-org.htm"},
+        {"backup file dialog", Box::SaveFile, w().miBackup, "/topics/backup.htm"},
+        {"new branch name", Box::Input, w().N10, "/topics/branch-edit.htm"},
+        {"new sub-branch name", Box::Input, w().N11, "/topics/branch-edit.htm"},
+        {"branch rename", Box::Input, w().N26, "/topics/branch-edit.htm"},
+        {"branch delete question", Box::Message, w().N12, "/topics/branch-edit.htm"},
     };
+    // The branch commands act on a branch of the first level (the list then
+    // shows its organisations).
+    w().tvNavTree->setCurrentItem(node(1));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const int number = c.ask();
+        const int number = ask(c.box, c.command);
         EXPECT_NE(number, 0);
         rt::HelpSystem::contextHelp(&w(), number);
         EXPECT_EQ(shown(), QString::fromUtf8(c.topic));
