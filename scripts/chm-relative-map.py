@@ -79,9 +79,9 @@ def directory(data):
 def extract(chm, name):
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, "object")
-        subprocess.run(["chmls", "extract", chm, name, out], check=True, stdout=subprocess.DEVNULL)
-        if not os.path.exists(out):
-            fail(f"cannot read {name}")
+        run = subprocess.run(["chmls", "extract", chm, name, out], capture_output=True, text=True)
+        if run.returncode != 0 or not os.path.exists(out):
+            fail(f"cannot read {name}: {run.stdout}{run.stderr}")
         with open(out, "rb") as f:
             return f.read()
 
@@ -104,6 +104,7 @@ def main():
     if len(strings) != entries[b"/#STRINGS"][3]:
         fail("#STRINGS read short")
     count = (len(ivb) - 4) // 8
+    changed = False
     for i in range(count):
         _, offset = struct.unpack_from("<II", ivb, 4 + 8 * i)
         end = strings.find(b"\0", offset)
@@ -118,6 +119,9 @@ def main():
         if b"/" + topic not in entries:
             fail(f"context target {topic!r} is no object of the file")
         strings[offset:end] = topic + b"\0" * (end - offset - len(topic))
+        changed = True
+    if not changed:
+        return
 
     # The new #STRINGS goes at the end of the file, uncompressed.
     start, stop = entries[b"/#STRINGS"][4:6]
