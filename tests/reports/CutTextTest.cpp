@@ -34,6 +34,11 @@ struct CutCase {
     int cells;
 };
 
+[[maybe_unused]] void PrintTo(const CutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CutReport : public CutTexts, public ::testing::WithParamInterface<CutCase> {};
 
 TEST_P(CutReport, SaysOnceHowManyCellsWereCut)

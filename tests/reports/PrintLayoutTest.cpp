@@ -60,6 +60,11 @@ struct PrintCase {
     int codes; // distinct codes printed
 };
 
+[[maybe_unused]] void PrintTo(const PrintCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class PrintedReport : public PrintedReports, public ::testing::WithParamInterface<PrintCase> {};
 
 TEST_P(PrintedReport, PrintsOneRowPerLineWithTheHeaderOnEveryPage)

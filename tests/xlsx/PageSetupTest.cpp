@@ -33,6 +33,11 @@ struct WidthCase {
     Orientation expected;
 };
 
+[[maybe_unused]] void PrintTo(const WidthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class OrientationByWidth : public ::testing::TestWithParam<WidthCase> {};
 
 // A4 with the new sheet's margins of 0.7 inch leaves 6.87 inches, 659 pixels:
