@@ -17,7 +17,9 @@ inline constexpr char16_t kPageFooter[] = u"&RСтраница &P из &N";
 // columns are wider than a portrait page, scaled to one page wide, rows 1 to
 // titleRows repeated at the top of every page with their cells in columns 1
 // to columns wrapped, and the page number in the footer. Called once the
-// widths and the title rows are written.
+// widths and the title rows are written. The reports filled from a template
+// print as the template says, like the rest of its formatting: the templates
+// of the repository are laid out the same way.
 void printAsList(SpreadsheetSheet& sheet, int titleRows, int columns);
 
 // The note for a report that cut the text of `cells` cells (at least 1).
