@@ -162,7 +162,9 @@ public:
     void gbDocTypesExit();
     void cbOwnershipChange();
     void chbTillTerminatedClick();
-    void DateEditEnter(rt::DBNumberEdit* edit);
+    // The focus entered a year edit for the reason given: only the user's own
+    // move into it (Tab, Shift+Tab, a click, its label's shortcut) fills it in.
+    void DateEditEnter(rt::DBNumberEdit* edit, Qt::FocusReason reason);
     void edDescChange(rt::DBNumberEdit* edit);
     void edAddressExit();
     void edCodeEditButtons0Click();
@@ -180,6 +182,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Keeps the reason of the focus entering a year edit for DateEditEnter.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
@@ -195,6 +199,16 @@ private:
     void bringToFront(int index);
     // Hides the card with the result, after the closing check.
     void closeNow(int result);
+    // Every opening starts with the focus on the first field of the starting
+    // tab; no tab keeps the control last used on it in an earlier opening.
+    void focusFirstField(int index);
+    // "Отменить" of a new organisation stored during this opening (when the
+    // first tab was left), after its pending changes went: asks whether to
+    // remove it with its detail rows. title is the name the user saw.
+    void offerRemovingNewRow(const QString& title);
+    // What the removal question calls the organisation: the name shown, else
+    // the code shown (the stored name when both are empty).
+    QString newRowTitle() const;
     void runHide(int index);
     void runShow(int index);
     // Posts each dataset that is pending, in order (stops at a refusal).
@@ -220,6 +234,8 @@ private:
     bool docTypesEntered_ = false;
     bool showingRow_ = false; // the card itself sets "До ликвидации" on opening
     bool closing_ = false;    // hidden or being hidden: focus changes write nothing
+    bool openedNew_ = false;  // this opening began on a new organisation row
+    Qt::FocusReason yearEnterReason_ = Qt::OtherFocusReason;
 };
 
 // The card's instance, created at start-up and living until the end.
