@@ -36,10 +36,12 @@ class TOrgNamesList;
 // The card window: one organisation, the current row of the data module's
 // myOrgs, on five tabs. Every control of the first two tabs and the history
 // memo is bound to its column; the card keeps no copy of the data.
-// "Сохранить" posts what is pending, "Отменить" (Esc) cancels it, and the
-// closing check stores a valid changed organisation row however the card
-// closes. The card is created once at start-up and reused; its caller sets
-// the caption, which decides the tab guard of a new organisation.
+// "Сохранить" posts what is pending, "Отменить" (Esc) cancels it (and offers
+// to remove a new organisation stored on the way), and the closing check
+// stores a valid changed organisation row however the card closes. Every
+// opening starts with the focus on the first field of its starting tab. The
+// card is created once at start-up and reused; its caller sets the caption,
+// which decides the tab guard of a new organisation.
 //
 // Split by concern: OrgFrmForm.cpp (the form description of the fields),
 // OrgFrmLayout.cpp (creating, placing, wiring and binding the controls),
