@@ -9,12 +9,12 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev
   libqt6opengl6-dev libxkbcommon-dev libgl-dev libvulkan-dev
-  libsqlite3-dev libzip-dev libpugixml-dev
+  libsqlite3-dev libpq-dev libzip-dev libpugixml-dev
   # the help file: its reader (CHMLib), its compiler (chmcmd) and the map fix-up
   libchm-dev fp-utils python3
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests and checks with real clients
-  sqlite3 xvfb xauth x11-apps imagemagick file clang-format
+  sqlite3 postgresql xvfb xauth x11-apps imagemagick file clang-format
   libreoffice-calc-nogui locales-all poppler-utils
   at-spi2-core python3-pyatspi dbus
   libxlsxwriter-dev
