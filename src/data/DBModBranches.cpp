@@ -75,15 +75,9 @@ quint16 TDBModData::AddBranch(const QString& title, quint16 parent)
     const quint8 code = NextBranchCode(parent);
     // Branch ids travel as 16-bit numbers: a row the database would give a
     // larger id could not be told apart from another branch.
-    // With AUTOINCREMENT keys the next id follows the highest ever given out
-    // (sqlite_sequence); with plain INTEGER PRIMARY KEY keys, made by other
-    // tools, there is no such table and it follows the highest id there is.
-    rt::Statement last(myServer, myServer.tableExists(u"sqlite_sequence"_s)
-                                     ? u"SELECT MAX(n) FROM (SELECT seq AS n FROM sqlite_sequence "
-                                       u"WHERE name = 'branches' UNION ALL SELECT MAX(id) FROM branches)"_s
-                                     : u"SELECT MAX(id) FROM branches"_s);
-    last.step();
-    if (rt::asInt(last.value(0)) >= 65535)
+    // The next id follows the highest ever given out (where the engine
+    // remembers it) or the highest there is.
+    if (myServer.highestKeyEver(u"branches"_s, u"id"_s) >= 65535)
         throw LimitError(u"Новую отрасль добавить нельзя: номера отраслей до 65535 исчерпаны."_s);
     rt::Statement st(myServer, u"INSERT INTO branches (title, code, parent_id) VALUES (?1, ?2, ?3)"_s);
     st.bind(1, title).bind(2, qlonglong(code)).bind(3, qlonglong(parent));

@@ -102,15 +102,25 @@ void TDBModData::DataModuleCreate()
     options.busyTimeoutMs = 125;
     options.sharedCache = true;
     options.readUncommitted = true;
+    // [DATABASE] server names a database server (a libpq connection string
+    // or a postgresql:// URI, never with its password); without it the
+    // register is the file in the working directory.
+    const QString server = SettingsFile->readString(u"DATABASE"_s, u"server"_s, QString()).trimmed();
+    ConnectProblem.clear();
     try {
-        myServer.open(QDir::current().filePath(u"talvendata.sdb"_s), options);
+        if (server.isEmpty())
+            myServer.open(QDir::current().filePath(u"talvendata.sdb"_s), options);
+        else
+            myServer.openServer(server);
         // A file that opens but lacks the register's tables is no database of ours.
         for (const QString& table : data::requiredTables()) {
             if (!myServer.tableExists(table))
                 throw rt::DbError(u"no such table: "_s + table);
         }
-    } catch (const rt::Error&) {
+    } catch (const rt::Error& e) {
         // Not shown here: the main window reports ConnectFailed when it is shown.
+        if (!server.isEmpty() && !myServer.isOpen())
+            ConnectProblem = e.message();
         myServer.close();
     }
     if (!myServer.isOpen()) {
@@ -131,12 +141,8 @@ void TDBModData::DataModuleCreate()
 // has none (or several).
 QString TDBModData::rowKeyOf(const QString& table)
 {
-    rt::Statement st(myServer, u"SELECT name FROM pragma_table_info(?1) WHERE pk > 0"_s);
-    st.bind(1, table);
-    if (!st.step())
-        return u"id"_s;
-    const QString key = st.text(0);
-    return st.step() ? u"id"_s : key;
+    const QStringList key = myServer.primaryKey(table);
+    return key.size() == 1 ? key[0] : u"id"_s;
 }
 
 void TDBModData::ensureOpen(rt::Dataset* ds)

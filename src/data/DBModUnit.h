@@ -74,6 +74,9 @@ public:
 
     quint8 DefaultProfile = 2;
     bool ConnectFailed = false;
+    // Why a database server named in talven.ini could not be reached (the
+    // server named without its password), empty for a file.
+    QString ConnectProblem;
 
     // How long start-up waits after a failed open (tests shorten it).
     static int ConnectFailedDelayMs;

@@ -55,6 +55,34 @@ TEST_P(FailedStartTest, ShowsTheMessageOnceAndEndsWithoutAList)
 
 INSTANTIATE_TEST_SUITE_P(Databases, FailedStartTest, ::testing::Values("missing", "garbage", "no tables"));
 
+// A server named in talven.ini that cannot be reached: the message names the
+// server (never its password) and the reason, and the program ends.
+TEST(ServerStartTest, AnUnreachableServerIsNamedWithoutItsPassword)
+{
+    TDBMod::ConnectFailedDelayMs = 0;
+    rt::DialogScript script;
+    test::ScopedWorkDir work;
+    writeAddressLists(work);
+    // Nothing listens on port 1 of the loopback address.
+    test::writeFile(work.file(u"talven.ini"_s),
+                    "[DATABASE]\r\nserver=postgresql://clerk:secret@127.0.0.1:1/register\r\n"_ba);
+    script.answerMessage(rt::MsgButton::Ok);
+    {
+        Program program;
+        program.run();
+        EXPECT_FALSE(MainFrm->isVisible());
+        EXPECT_FALSE(DBMod->myOrgs->isOpen());
+    }
+    ASSERT_EQ(script.messages().size(), 1);
+    const QString text = script.messages().first().text;
+    EXPECT_TRUE(
+        text.startsWith(u"Не удается подключиться к базе данных, дальнейшая работа невозможна!\n\n"_s))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"postgresql://clerk@127.0.0.1:1/register"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"secret"_s)) << text.toStdString();
+    EXPECT_FALSE(QFile::exists(work.file(u"talvendata.sdb"_s)));
+}
+
 } // namespace
 
 TEST_F(MainWindowTest, GoodStartShowsEveryOrganisationAndTheCount)

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/sqlite/Sqlite.h"
+
+#include <QCoreApplication>
 #include <QFile>
+#include <QUrl>
+
+#include <atomic>
+#include <stdexcept>
 
 void PrintTo(const QString& s, std::ostream* os)
 {
@@ -56,6 +63,49 @@ QByteArray readFile(const QString& path)
         return {};
     }
     return f.readAll();
+}
+
+std::string engineName(const ::testing::TestParamInfo<Engine>& info)
+{
+    return info.param == Engine::File ? "File" : "Server";
+}
+
+QString ServerDatabase::server()
+{
+    QString uri = qEnvironmentVariable("TALVEN_TEST_SERVER");
+    if (uri.isEmpty()) {
+        QFile f(QStringLiteral(TALVEN_TEST_SERVER_STATE "/uri"));
+        if (f.open(QIODevice::ReadOnly))
+            uri = QString::fromUtf8(f.readAll()).trimmed();
+    }
+    if (uri.isEmpty())
+        throw std::runtime_error("no test server: run the tests through ctest, or start one with "
+                                 "scripts/pg-test-server.sh start " TALVEN_TEST_SERVER_STATE);
+    return uri;
+}
+
+ServerDatabase::ServerDatabase()
+{
+    static std::atomic<int> counter{0};
+    name_ = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    QUrl url(server());
+    rt::Connection admin;
+    admin.openServer(url.toString());
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name_));
+    admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name_));
+    url.setPath(u'/' + name_);
+    uri_ = url.toString();
+}
+
+ServerDatabase::~ServerDatabase()
+{
+    try {
+        rt::Connection admin;
+        admin.openServer(server());
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "cannot drop the test database: " << e.what();
+    }
 }
 
 } // namespace test

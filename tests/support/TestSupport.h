@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <ostream>
 
@@ -41,6 +43,30 @@ private:
 // Makes a new register at path with the schema the administrator's tool
 // uses, then lets seed add the rows a test starts with.
 void createRegister(const QString& path, const std::function<void(rt::Connection&)>& seed = {});
+
+// The database engines every data test runs on.
+enum class Engine { File, Server };
+std::string engineName(const ::testing::TestParamInfo<Engine>& info);
+
+// A fresh empty database of its own on the throw-away test server that the
+// test run starts (scripts/pg-test-server.sh), dropped when the object goes.
+class ServerDatabase {
+public:
+    ServerDatabase();
+    ~ServerDatabase();
+    ServerDatabase(const ServerDatabase&) = delete;
+    ServerDatabase& operator=(const ServerDatabase&) = delete;
+
+    // A postgresql:// URI of the database.
+    const QString& uri() const { return uri_; }
+
+    // The test server's URI (its database "postgres").
+    static QString server();
+
+private:
+    QString name_;
+    QString uri_;
+};
 
 // Writes bytes to a file, failing the test on error.
 void writeFile(const QString& path, const QByteArray& bytes);

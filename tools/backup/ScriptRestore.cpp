@@ -4,8 +4,6 @@
 
 #include <QHash>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,41 +48,9 @@ private:
     int line_ = 1;
 };
 
-// What the engine says one statement does, from its authorizer while the
-// statement is compiled: the statements of a backup script write exactly one
-// table, by DELETE or by INSERT, and do nothing else.
-struct StatementKind {
-    enum Action { None, Delete, Insert } action = None;
-    QString table;
-    int writes = 0;
-    int denied = 0; // the first action refused
-
-    static int authorize(void* self, int code, const char* a1, const char*, const char*, const char* trigger)
-    {
-        auto* k = static_cast<StatementKind*>(self);
-        // Actions of the target's own triggers are the target's business.
-        if (trigger)
-            return SQLITE_OK;
-        switch (code) {
-        case SQLITE_DELETE:
-        case SQLITE_INSERT:
-            ++k->writes;
-            k->action = code == SQLITE_DELETE ? Delete : Insert;
-            k->table = QString::fromUtf8(a1);
-            return SQLITE_OK;
-        case SQLITE_FUNCTION:
-            return SQLITE_OK;
-        default:
-            if (k->denied == 0)
-                k->denied = code;
-            return SQLITE_DENY;
-        }
-    }
-};
-
-QString refusal(int code)
+QString refusal(const rt::Connection::ScriptStatementKind& kind)
 {
-    if (code == SQLITE_TRANSACTION || code == SQLITE_SAVEPOINT)
+    if (kind.transaction)
         return u"сценарий не должен управлять транзакциями"_s;
     return u"в сценарии резервной копии допустимы только команды DELETE FROM и INSERT INTO"_s;
 }
@@ -101,25 +67,11 @@ void checkEnd(const QByteArray& utf8)
     const int lastLine = int(utf8.count('\n')) + (utf8.endsWith('\n') ? 0 : 1);
     if (last < 0)
         throw ScriptProblem{0, u"файл пуст"_s};
-    if (utf8[last] != ';' || !sqlite3_complete(utf8.constData()))
+    if (utf8[last] != ';' || !rt::Connection::isCompleteScript(utf8))
         throw ScriptProblem{lastLine, u"файл обрывается посреди команды: "_s + Incomplete};
     if (utf8.indexOf('\n', last) < 0)
         throw ScriptProblem{lastLine, u"у последней строки нет конца строки: "_s + Incomplete};
 }
-
-class Authorizer {
-public:
-    Authorizer(sqlite3* db, StatementKind* kind) : db_(db)
-    {
-        sqlite3_set_authorizer(db_, &StatementKind::authorize, kind);
-    }
-    ~Authorizer() { sqlite3_set_authorizer(db_, nullptr, nullptr); }
-    Authorizer(const Authorizer&) = delete;
-    Authorizer& operator=(const Authorizer&) = delete;
-
-private:
-    sqlite3* db_;
-};
 
 } // namespace
 
@@ -135,10 +87,6 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
     }
     std::vector<bool> hasBlock(tables.size(), false);
 
-    sqlite3* db = db_.handle();
-    StatementKind kind;
-    Authorizer authorizer(db, &kind);
-
     // The script is NUL-terminated (checked above), so the engine reads each
     // statement in place up to its end and copies nothing.
     const char* const begin = utf8_.constData();
@@ -152,29 +100,25 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
         if (start == end)
             break;
         const int startLine = lines.lineOf(start);
-        kind = StatementKind{};
-        sqlite3_stmt* stmt = nullptr;
-        const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db, start, -1, &stmt, &tail) != SQLITE_OK) {
-            if (kind.denied != 0)
-                throw ScriptProblem{startLine, refusal(kind.denied)};
-            const int offset = sqlite3_error_offset(db);
-            throw ScriptProblem{offset >= 0 ? lines.lineOf(start + offset) : startLine, db_.lastError()};
+        const rt::Connection::ScriptStatement compiled = db_.compileScriptStatement(start);
+        const rt::Connection::ScriptStatementKind& kind = compiled.kind;
+        if (!compiled.error.isEmpty()) {
+            if (kind.transaction || kind.refused)
+                throw ScriptProblem{startLine, refusal(kind)};
+            const int offset = compiled.errorOffset;
+            throw ScriptProblem{offset >= 0 ? lines.lineOf(start + offset) : startLine, compiled.error};
         }
-        if (!stmt)
+        if (compiled.empty)
             break;
-        struct Finalize {
-            sqlite3_stmt* s;
-            ~Finalize() { sqlite3_finalize(s); }
-        } finalize{stmt};
+        const char* tail = start + compiled.length;
 
         if (kind.writes != 1)
-            throw ScriptProblem{startLine, refusal(0)};
+            throw ScriptProblem{startLine, refusal(kind)};
         const auto found = indexOf.constFind(kind.table.toLower());
         if (found == indexOf.cend())
             throw ScriptProblem{startLine, u"таблицы %1 нет среди таблиц резервной копии"_s.arg(kind.table)};
         const size_t t = found.value();
-        if (kind.action == StatementKind::Delete) {
+        if (kind.action == rt::Connection::ScriptStatementKind::Delete) {
             if (hasBlock[t])
                 throw ScriptProblem{startLine, u"второй блок таблицы %1"_s.arg(kind.table)};
             hasBlock[t] = true;
@@ -185,16 +129,20 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
         }
 
         if (execute) {
-            int rc;
-            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            qlonglong changed = 0;
+            try {
+                changed = db_.runScriptStatement();
+            } catch (const rt::DbError& e) {
+                throw ScriptProblem{startLine, e.message()};
             }
-            if (rc != SQLITE_DONE)
-                throw ScriptProblem{startLine, db_.lastError()};
-            if (sqlite3_get_autocommit(db))
-                throw ScriptProblem{startLine, refusal(SQLITE_TRANSACTION)};
-            if (kind.action == StatementKind::Insert)
-                tables[t].rows += sqlite3_changes64(db);
-        } else if (kind.action == StatementKind::Insert) {
+            if (!db_.inTransaction()) {
+                rt::Connection::ScriptStatementKind ended;
+                ended.transaction = true;
+                throw ScriptProblem{startLine, refusal(ended)};
+            }
+            if (kind.action == rt::Connection::ScriptStatementKind::Insert)
+                tables[t].rows += changed;
+        } else if (kind.action == rt::Connection::ScriptStatementKind::Insert) {
             ++tables[t].rows;
         }
         ++statements;

@@ -7,24 +7,11 @@
 #include "runtime/db/RowSharing.h"
 #include "runtime/db/SqlText.h"
 
-#include <sqlite3.h>
-
-#include <cstring>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace rt {
 
 using namespace dsdetail;
-
-namespace {
-
-QString dbMessage(Connection& c)
-{
-    return c.lastError();
-}
-
-} // namespace
 
 namespace dsdetail {
 
@@ -61,33 +48,16 @@ QString Dataset::Impl::composedSql() const
     return base + u"\nWHERE "_s + where;
 }
 
-// Rejects text after the first statement: it would otherwise be ignored.
-void Dataset::Impl::checkSingleStatement(Connection& c, const Statement& st, const QByteArray& utf8)
-{
-    const char* used = sqlite3_sql(st.handle());
-    const qsizetype n = used ? qsizetype(std::strlen(used)) : utf8.size();
-    if (n >= utf8.size())
-        return;
-    const QByteArray tail = utf8.mid(n);
-    sqlite3_stmt* extra = nullptr;
-    const int rc = sqlite3_prepare_v2(c.handle(), tail.constData(), int(tail.size()), &extra, nullptr);
-    if (rc != SQLITE_OK)
-        throw DbError(dbMessage(c), rc);
-    if (extra) {
-        sqlite3_finalize(extra);
-        throw DbError(u"Запрос набора данных должен быть одной командой SELECT"_s, SQLITE_ERROR);
-    }
-}
-
 std::unique_ptr<Fetched> Dataset::Impl::fetch()
 {
     Connection& c = *q->connection_;
     const QString sql = composedSql();
     Statement st(c, sql); // DbError when the engine rejects it
-    checkSingleStatement(c, st, sql.toUtf8());
-    sqlite3_stmt* h = st.handle();
-    if (!sqlite3_stmt_readonly(h) || sqlite3_column_count(h) == 0)
-        throw DbError(u"Запрос набора данных должен быть командой SELECT"_s, SQLITE_MISUSE);
+    // Text after the first statement would otherwise be ignored.
+    if (st.hasTrailingText())
+        throw DbError(u"Запрос набора данных должен быть одной командой SELECT"_s, 1);
+    if (!st.readsOnly())
+        throw DbError(u"Запрос набора данных должен быть командой SELECT"_s, 21);
     QVariant link;
     if (hasLink()) {
         link = masterValue();
@@ -102,6 +72,7 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch()
         f->declTypes << st.columnDeclType(i);
     }
     std::vector<Cell> cells(static_cast<size_t>(n));
+    std::vector<Statement::Cell> read(static_cast<size_t>(n));
     // An order by one column: its texts are looked up while each row is at
     // hand, not in a second pass over all the rows.
     int textColumn = -1;
@@ -118,38 +89,29 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch()
     // a list of some size: a small one is simply read again).
     RowSharing sharing(arena, byKey, keyColumn >= 0 && arena.chunks().size() >= 4 && f->names == names, n,
                        keyColumn);
-    int rc;
-    while ((rc = sqlite3_step(h)) == SQLITE_ROW) {
+    while (st.step()) {
+        st.readRow(read.data(), n);
         qsizetype payload = 0;
         for (int i = 0; i < n; ++i) {
+            const Statement::Cell& from = read[size_t(i)];
             Cell& x = cells[size_t(i)];
-            switch (sqlite3_column_type(h, i)) {
-            case SQLITE_INTEGER:
-                x.type = rows::Int;
-                x.i = sqlite3_column_int64(h, i);
+            x.type = quint8(from.type); // the storage classes in the order of rows::CellType
+            switch (from.type) {
+            case StorageClass::Integer:
+                x.i = from.i;
                 payload += rows::intWidth(x.i);
                 break;
-            case SQLITE_FLOAT:
-                x.type = rows::Real;
-                x.r = sqlite3_column_double(h, i);
+            case StorageClass::Real:
+                x.r = from.r;
                 payload += 8;
                 break;
-            case SQLITE_TEXT:
-                x.type = rows::Text;
-                x.p = reinterpret_cast<const char*>(sqlite3_column_text(h, i));
-                x.len = sqlite3_column_bytes(h, i);
-                if (!x.p && x.len == 0 && sqlite3_errcode(c.handle()) == SQLITE_NOMEM)
-                    throw DbError(dbMessage(c), SQLITE_NOMEM);
+            case StorageClass::Text:
+            case StorageClass::Blob:
+                x.p = from.p;
+                x.len = from.len;
                 payload += x.len;
                 break;
-            case SQLITE_BLOB:
-                x.type = rows::Blob;
-                x.p = static_cast<const char*>(sqlite3_column_blob(h, i));
-                x.len = sqlite3_column_bytes(h, i);
-                payload += x.len;
-                break;
-            default:
-                x.type = rows::Null;
+            case StorageClass::Null:
                 break;
             }
         }
@@ -165,11 +127,6 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch()
         f->rows.push_back({block, f->nextSeq++});
         if (f->textEntriesComplete)
             noteTextEntry(*f, cells[size_t(textColumn)], same, key);
-    }
-    if (rc != SQLITE_DONE) {
-        const QString msg = dbMessage(c);
-        sqlite3_reset(h);
-        throw DbError(msg, rc);
     }
     linkValue = link;
     return f;

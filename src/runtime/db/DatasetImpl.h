@@ -119,7 +119,6 @@ struct Dataset::Impl {
 
     // Running the query (Dataset.cpp).
     QString composedSql() const;
-    static void checkSingleStatement(Connection& c, const Statement& st, const QByteArray& utf8);
     std::unique_ptr<Fetched> fetch();
     void noteTextEntry(Fetched& f, const Cell& text, bool same, qint64 key);
     int findKey(const std::vector<Slot>& in, int columnCount, int keyColumn, const QVariant& key) const;

@@ -32,6 +32,7 @@
 
 namespace rt::rows {
 
+// In the order of rt::StorageClass.
 enum CellType : quint8 { Null = 0, Int = 1, Real = 2, Text = 3, Blob = 4 };
 
 constexpr quint32 kOffsetBits = 29;

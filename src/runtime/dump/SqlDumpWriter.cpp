@@ -10,8 +10,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <sqlite3.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +17,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -151,11 +150,6 @@ private:
     QByteArray buffer_;
 };
 
-[[noreturn]] void failQuery(Connection& db)
-{
-    throw DbError(db.lastError(), sqlite3_errcode(db.handle()));
-}
-
 void writeHeader(QByteArray& out, const SqlDumpWriter::Options& options, const QString& databaseName,
                  const QString& date)
 {
@@ -184,43 +178,34 @@ void writeTable(Connection& db, ScriptFile& file, const QByteArray& utf8Name, Pr
     }
     query += '"';
 
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), query.constData(), int(query.size()), &raw, nullptr) != SQLITE_OK)
-        failQuery(db);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    Statement stmt(db, QString::fromUtf8(query));
 
     QByteArray& out = file.buffer();
     out += "\r\nDELETE FROM "_ba + name + ";\r\n"_ba;
     const QByteArray insert = "INSERT INTO "_ba + name + " VALUES ("_ba;
-    const int columns = sqlite3_column_count(raw);
-    for (;;) {
-        const int rc = sqlite3_step(raw);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            failQuery(db);
+    const int columns = stmt.columnCount();
+    std::vector<Statement::Cell> cells(static_cast<size_t>(columns));
+    while (stmt.step()) {
+        stmt.readRow(cells.data(), columns);
         out += insert;
         for (int c = 0; c < columns; ++c) {
             if (c)
                 out += ", "_ba;
-            switch (sqlite3_column_type(raw, c)) {
-            case SQLITE_INTEGER:
-                sql::appendInteger(out, sqlite3_column_int64(raw, c));
+            const Statement::Cell& x = cells[size_t(c)];
+            switch (x.type) {
+            case StorageClass::Integer:
+                sql::appendInteger(out, x.i);
                 break;
-            case SQLITE_FLOAT:
-                sql::appendReal(out, sqlite3_column_double(raw, c));
+            case StorageClass::Real:
+                sql::appendReal(out, x.r);
                 break;
-            case SQLITE_TEXT: {
-                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(raw, c));
-                sql::appendText(out, p, sqlite3_column_bytes(raw, c));
+            case StorageClass::Text:
+                sql::appendText(out, x.p, x.len);
                 break;
-            }
-            case SQLITE_BLOB: {
-                const void* p = sqlite3_column_blob(raw, c);
-                sql::appendBlob(out, p, sqlite3_column_bytes(raw, c));
+            case StorageClass::Blob:
+                sql::appendBlob(out, x.p, x.len);
                 break;
-            }
-            default:
+            case StorageClass::Null:
                 out += "NULL"_ba;
             }
         }
@@ -247,11 +232,7 @@ QString SqlDumpWriter::scriptDateText(const QDateTime& when, const QLocale& loca
 
 QStringList SqlDumpWriter::tableNames(Connection& db)
 {
-    QStringList names;
-    Statement list(db, u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name COLLATE BINARY"_s);
-    while (list.step())
-        names << list.text(0);
-    return names;
+    return db.tableNames();
 }
 
 void SqlDumpWriter::write(Connection& db, const QString& fileName) const
@@ -262,7 +243,7 @@ void SqlDumpWriter::write(Connection& db, const QString& fileName) const
     // One read transaction gives every table from the same moment; a caller's
     // own transaction is left alone.
     std::optional<Transaction> snapshot;
-    if (sqlite3_get_autocommit(db.handle()))
+    if (!db.inTransaction())
         snapshot.emplace(db);
 
     std::vector<QByteArray> tables;

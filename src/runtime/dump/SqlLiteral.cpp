@@ -1,11 +1,10 @@
 #include "runtime/dump/SqlLiteral.h"
 
 #include "runtime/core/Error.h"
+#include "runtime/sqlite/Sqlite.h"
 #include "runtime/text/Cp1251.h"
 
 #include <QString>
-
-#include <sqlite3.h>
 
 #include <charconv>
 #include <cmath>
@@ -249,7 +248,7 @@ QByteArray quotedName(QByteArrayView utf8)
         plain = isLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '$';
     }
     // A keyword as a bare name would not parse (a table named "order").
-    if (plain && sqlite3_keyword_check(utf8.data(), int(utf8.size())))
+    if (plain && Connection::isKeyword(utf8))
         plain = false;
     if (plain)
         return utf8.toByteArray();

@@ -1,14 +1,9 @@
+// The engine-agnostic connection, statement and transaction: each call goes
+// to the engine of the database opened (a file or a server).
+
 #include "runtime/sqlite/Sqlite.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
-
-#include <sqlite3.h>
-
-#include <exception>
-#include <new>
+#include "runtime/sqlite/Engine.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -41,103 +36,41 @@ StorageClass storageClass(const QVariant& v)
 
 namespace {
 
-QString errorText(sqlite3* db)
+[[noreturn]] void notOpen()
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : u"out of memory"_s;
+    throw DbError(u"База данных не открыта"_s);
 }
 
 } // namespace
 
 // ---- Statement ---------------------------------------------------------------
 
-Statement::Statement(Connection& db, const QString& sql) : db_(&db)
+Statement::Statement(Connection& db, const QString& sql)
 {
     if (!db.isOpen())
-        throw DbError(u"База данных не открыта"_s);
-    const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &stmt_, nullptr);
-    if (rc != SQLITE_OK)
-        fail(rc);
+        notOpen();
+    e_ = db.engine().prepare(sql);
 }
 
-Statement::~Statement()
-{
-    sqlite3_finalize(stmt_);
-}
-
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_)
-{
-    other.stmt_ = nullptr;
-}
-
-Statement& Statement::operator=(Statement&& other) noexcept
-{
-    if (this != &other) {
-        sqlite3_finalize(stmt_);
-        db_ = other.db_;
-        stmt_ = other.stmt_;
-        other.stmt_ = nullptr;
-    }
-    return *this;
-}
-
-void Statement::fail(int rc) const
-{
-    throw DbError(errorText(db_->handle()), rc);
-}
+Statement::Statement(std::unique_ptr<engine::StatementEngine> e) : e_(std::move(e)) {}
+Statement::~Statement() = default;
+Statement::Statement(Statement&& other) noexcept = default;
+Statement& Statement::operator=(Statement&& other) noexcept = default;
 
 Statement& Statement::bind(int index, const QVariant& value)
 {
-    int rc = SQLITE_OK;
-    switch (storageClass(value)) {
-    case StorageClass::Null:
-        rc = sqlite3_bind_null(stmt_, index);
-        break;
-    case StorageClass::Integer:
-        rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
-        break;
-    case StorageClass::Real:
-        rc = sqlite3_bind_double(stmt_, index, value.toDouble());
-        break;
-    case StorageClass::Blob: {
-        const QByteArray b = value.toByteArray();
-        rc = sqlite3_bind_blob64(stmt_, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    case StorageClass::Text: {
-        QString s;
-        if (value.typeId() == QMetaType::QDate)
-            s = value.toDate().toString(u"yyyy-MM-dd"_s);
-        else if (value.typeId() == QMetaType::QDateTime)
-            s = value.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
-        else
-            s = value.toString();
-        const QByteArray u = s.toUtf8();
-        rc = sqlite3_bind_text64(stmt_, index, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT,
-                                 SQLITE_UTF8);
-        break;
-    }
-    }
-    if (rc != SQLITE_OK)
-        fail(rc);
+    e_->bind(index, value);
     return *this;
 }
 
 bool Statement::step()
 {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    sqlite3_reset(stmt_);
-    fail(rc);
+    return e_->step();
 }
 
 void Statement::reset()
 {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    e_->reset();
 }
 
 void Statement::exec()
@@ -148,34 +81,22 @@ void Statement::exec()
 
 int Statement::columnCount() const
 {
-    return sqlite3_column_count(stmt_);
+    return e_->columnCount();
 }
 
 QString Statement::columnName(int column) const
 {
-    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+    return e_->columnName(column);
 }
 
 QString Statement::columnDeclType(int column) const
 {
-    const char* t = sqlite3_column_decltype(stmt_, column);
-    return t ? QString::fromUtf8(t) : QString();
+    return e_->columnDeclType(column);
 }
 
 StorageClass Statement::columnClass(int column) const
 {
-    switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_INTEGER:
-        return StorageClass::Integer;
-    case SQLITE_FLOAT:
-        return StorageClass::Real;
-    case SQLITE_TEXT:
-        return StorageClass::Text;
-    case SQLITE_BLOB:
-        return StorageClass::Blob;
-    default:
-        return StorageClass::Null;
-    }
+    return e_->columnClass(column);
 }
 
 QVariant Statement::value(int column) const
@@ -184,35 +105,56 @@ QVariant Statement::value(int column) const
     case StorageClass::Null:
         return {};
     case StorageClass::Integer:
-        return QVariant(qlonglong(sqlite3_column_int64(stmt_, column)));
+        return QVariant(int64(column));
     case StorageClass::Real:
-        return QVariant(sqlite3_column_double(stmt_, column));
+        return QVariant(real(column));
     case StorageClass::Text:
         return QVariant(text(column));
-    case StorageClass::Blob: {
-        const void* p = sqlite3_column_blob(stmt_, column);
-        const int n = sqlite3_column_bytes(stmt_, column);
-        return QVariant(QByteArray(static_cast<const char*>(p), n));
-    }
+    case StorageClass::Blob:
+        return QVariant(bytes(column).toByteArray());
     }
     return {};
 }
 
 qlonglong Statement::int64(int column) const
 {
-    return sqlite3_column_int64(stmt_, column);
+    return e_->int64(column);
 }
 
 double Statement::real(int column) const
 {
-    return sqlite3_column_double(stmt_, column);
+    return e_->real(column);
 }
 
 QString Statement::text(int column) const
 {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    const int n = sqlite3_column_bytes(stmt_, column);
-    return QString::fromUtf8(p, n);
+    const QByteArrayView b = e_->bytes(column);
+    return QString::fromUtf8(b.data(), b.size());
+}
+
+QByteArrayView Statement::bytes(int column) const
+{
+    return e_->bytes(column);
+}
+
+void Statement::readRow(Cell* cells, int count) const
+{
+    e_->readRow(cells, count);
+}
+
+bool Statement::readsOnly() const
+{
+    return e_->readsOnly();
+}
+
+bool Statement::hasTrailingText() const
+{
+    return e_->hasTrailingText();
+}
+
+sqlite3_stmt* Statement::handle() const
+{
+    return static_cast<sqlite3_stmt*>(e_->handle());
 }
 
 // ---- Connection --------------------------------------------------------------
@@ -224,189 +166,144 @@ Connection::~Connection()
     close();
 }
 
-namespace {
-
-quint32 bigEndian32(const QByteArray& b, int at)
-{
-    return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) |
-           (quint32(quint8(b[at + 2])) << 8) | quint32(quint8(b[at + 3]));
-}
-
-// A database file whose header promises more pages than the file holds has
-// been cut short; SQLite would only notice when it reaches the missing pages.
-void checkNotTruncated(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(u"unable to open database file"_s, SQLITE_CANTOPEN);
-    const QByteArray header = f.read(100);
-    if (header.size() < 100 || !header.startsWith("SQLite format 3"))
-        throw DbError(u"file is not a database"_s, SQLITE_NOTADB);
-    quint32 pageSize = (quint32(quint8(header[16])) << 8) | quint32(quint8(header[17]));
-    if (pageSize == 1)
-        pageSize = 65536;
-    const quint32 changeCounter = bigEndian32(header, 24);
-    const quint32 pageCount = bigEndian32(header, 28);
-    const quint32 validFor = bigEndian32(header, 92);
-    if (pageCount != 0 && validFor == changeCounter && qint64(pageCount) * pageSize > f.size())
-        throw DbError(u"database disk image is malformed"_s, SQLITE_CORRUPT);
-}
-
-} // namespace
-
 void Connection::open(const QString& path, const Options& options)
 {
     close();
-    if (!options.create) {
-        const QFileInfo info(path);
-        if (!info.exists() || !info.isFile())
-            throw DbError(u"unable to open database file"_s, SQLITE_CANTOPEN);
-        if (info.size() == 0)
-            throw DbError(u"file is not a database"_s, SQLITE_NOTADB);
-    }
-    // A connection belongs to one thread (the program has only its GUI
-    // thread), so SQLite's per-call locking is left out.
-    int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    if (options.create)
-        flags |= SQLITE_OPEN_CREATE;
-    if (options.sharedCache)
-        flags |= SQLITE_OPEN_SHAREDCACHE;
-    sqlite3* db = nullptr;
-    const QByteArray utf8 = path.toUtf8();
-    const int rc = sqlite3_open_v2(utf8.constData(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = errorText(db);
-        sqlite3_close(db);
-        throw DbError(msg, rc);
-    }
-    db_ = db;
+    e_ = engine::openFile(path, options);
     path_ = path;
-    sqlite3_extended_result_codes(db_, 0);
-    try {
-        if (options.busyTimeoutMs > 0)
-            sqlite3_busy_timeout(db_, options.busyTimeoutMs);
-        if (options.readUncommitted)
-            exec(u"PRAGMA read_uncommitted = 1"_s);
-        // The first read: sqlite3_open_v2 succeeds on any file and looks at it lazily.
-        // It also lets SQLite roll back a hot journal left by a crash in the
-        // middle of a commit, which may have written the header of a larger
-        // file than the one on disk: the truncation check comes after it.
-        {
-            Statement probe(*this, u"SELECT count(*) FROM sqlite_master"_s);
-            probe.step();
-        }
-        if (!options.create)
-            checkNotTruncated(path);
-    } catch (...) {
-        close();
-        throw;
-    }
+}
+
+void Connection::openServer(const QString& conninfo, const ServerOptions& options)
+{
+    close();
+    e_ = engine::openServer(conninfo, options);
+    path_ = serverDisplayName(conninfo);
+}
+
+void Connection::openNamed(const QString& name, const Options& options)
+{
+    if (namesServer(name))
+        openServer(name);
+    else
+        open(name, options);
+}
+
+bool Connection::namesServer(const QString& name)
+{
+    return name.startsWith(u"postgresql://"_s, Qt::CaseInsensitive) ||
+           name.startsWith(u"postgres://"_s, Qt::CaseInsensitive);
+}
+
+QString Connection::serverDisplayName(const QString& conninfo)
+{
+    return engine::serverDisplayName(conninfo);
 }
 
 void Connection::close()
 {
-    if (db_) {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-    }
+    e_.reset();
+}
+
+Connection::Kind Connection::kind() const
+{
+    return engine().kind();
+}
+
+engine::ConnectionEngine& Connection::engine() const
+{
+    if (!e_)
+        notOpen();
+    return *e_;
 }
 
 void Connection::exec(const QString& sql)
 {
-    if (!db_)
-        throw DbError(u"База данных не открыта"_s);
-    char* err = nullptr;
-    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) {
-        const QString msg = err ? QString::fromUtf8(err) : errorText(db_);
-        sqlite3_free(err);
-        throw DbError(msg, rc);
-    }
+    engine().exec(sql);
 }
 
 qlonglong Connection::lastInsertRowId() const
 {
-    return sqlite3_last_insert_rowid(db_);
+    return engine().lastInsertRowId();
 }
 
 int Connection::changes() const
 {
-    return sqlite3_changes(db_);
+    return engine().changes();
 }
 
 bool Connection::tableExists(const QString& name)
 {
-    Statement st(*this, u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"_s);
-    st.bind(1, name);
-    return st.step();
+    return engine().tableExists(name);
 }
 
-namespace {
-
-// Runs a registered text function for SQLite. No exception may unwind through
-// SQLite's C code: every one becomes the statement's error.
-void callTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) noexcept
+QStringList Connection::tableNames()
 {
-    try {
-        auto* fn = static_cast<Connection::TextFunction*>(sqlite3_user_data(ctx));
-        QVariant arg;
-        if (argc > 0) {
-            switch (sqlite3_value_type(argv[0])) {
-            case SQLITE_NULL:
-                break;
-            case SQLITE_INTEGER:
-                arg = qlonglong(sqlite3_value_int64(argv[0]));
-                break;
-            case SQLITE_FLOAT:
-                arg = sqlite3_value_double(argv[0]);
-                break;
-            default: {
-                const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-                arg = QString::fromUtf8(p, sqlite3_value_bytes(argv[0]));
-            }
-            }
-        }
-        const QVariant r = (*fn)(arg);
-        if (storageClass(r) == StorageClass::Null) {
-            sqlite3_result_null(ctx);
-        } else {
-            const QByteArray u = r.toString().toUtf8();
-            sqlite3_result_text64(ctx, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT,
-                                  SQLITE_UTF8);
-        }
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(ctx);
-    } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
-    } catch (...) {
-        sqlite3_result_error(ctx, "Ошибка в функции SQL", -1);
-    }
+    return engine().tableNames();
 }
 
-} // namespace
+QStringList Connection::primaryKey(const QString& table)
+{
+    return engine().primaryKey(table);
+}
+
+qlonglong Connection::highestKeyEver(const QString& table, const QString& keyColumn)
+{
+    return engine().highestKeyEver(table, keyColumn);
+}
+
+bool Connection::inTransaction() const
+{
+    return engine().inTransaction();
+}
+
+Connection::ScriptStatement Connection::compileScriptStatement(const char* text)
+{
+    return engine().compileScriptStatement(text);
+}
+
+qlonglong Connection::runScriptStatement()
+{
+    return engine().runScriptStatement();
+}
+
+bool Connection::isCompleteScript(const QByteArray& utf8)
+{
+    return engine::sqliteIsCompleteScript(utf8);
+}
+
+bool Connection::isKeyword(QByteArrayView word)
+{
+    return engine::sqliteIsKeyword(word);
+}
 
 void Connection::registerFunction(const QString& name, TextFunction fn)
 {
-    if (!db_)
-        throw DbError(u"База данных не открыта"_s);
-    // SQLite owns the function object and frees it when the function goes
-    // away, which may be after close() while a statement still runs.
-    auto* slot = new TextFunction(std::move(fn));
-    const int rc = sqlite3_create_function_v2(
-        db_, name.toUtf8().constData(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, slot, callTextFunction,
-        nullptr, nullptr, [](void* p) { delete static_cast<TextFunction*>(p); });
-    if (rc != SQLITE_OK)
-        throw DbError(errorText(db_), rc);
+    engine().registerFunction(name, std::move(fn));
 }
 
 QString Connection::libraryVersion()
 {
-    return QString::fromLatin1(sqlite3_libversion());
+    return engine::sqliteLibraryVersion();
+}
+
+QString Connection::serverVersion() const
+{
+    return engine().serverVersion();
+}
+
+QString Connection::clientVersion() const
+{
+    return engine().clientVersion();
+}
+
+sqlite3* Connection::handle() const
+{
+    return e_ ? static_cast<sqlite3*>(e_->handle()) : nullptr;
 }
 
 QString Connection::lastError() const
 {
-    return errorText(db_);
+    return e_ ? e_->lastError() : u"out of memory"_s;
 }
 
 // ---- Transaction -------------------------------------------------------------

@@ -3,7 +3,9 @@
 #include "runtime/core/Error.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -15,6 +17,11 @@ struct sqlite3_stmt;
 
 namespace rt {
 
+namespace engine {
+class ConnectionEngine;
+class StatementEngine;
+} // namespace engine
+
 // A value as SQLite stores it: null (invalid QVariant), integer (qlonglong),
 // real (double), text (QString) or blob (QByteArray).
 enum class StorageClass { Null, Integer, Real, Text, Blob };
@@ -23,8 +30,20 @@ StorageClass storageClass(const QVariant& v);
 class Connection;
 
 // One prepared statement (RAII). Parameters are numbered from 1, columns from 0.
+// Either engine converts its values to the same storage classes.
 class Statement {
 public:
+    // One value of the current row, read in place: the text (UTF-8) or the
+    // bytes of a blob stay valid until the next step.
+    struct Cell {
+        StorageClass type = StorageClass::Null;
+        qint64 i = 0;
+        double r = 0;
+        const char* p = nullptr;
+        qsizetype len = 0;
+    };
+
+    // Placeholders are written ? or ?N, the same for both engines.
     Statement(Connection& db, const QString& sql);
     ~Statement();
     Statement(Statement&& other) noexcept;
@@ -50,13 +69,23 @@ public:
     qlonglong int64(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // The UTF-8 text or the bytes of a blob, valid until the next step.
+    QByteArrayView bytes(int column) const;
+    // Every column of the current row (count = columnCount()).
+    void readRow(Cell* cells, int count) const;
 
-    sqlite3_stmt* handle() const { return stmt_; }
+    // The statement only reads and gives rows (a query, not a change).
+    bool readsOnly() const;
+    // Text after the first statement that is more than blanks and comments.
+    bool hasTrailingText() const;
+
+    // The file engine's statement, for its own tests; null on a server.
+    sqlite3_stmt* handle() const;
 
 private:
-    [[noreturn]] void fail(int rc) const;
-    Connection* db_ = nullptr;
-    sqlite3_stmt* stmt_ = nullptr;
+    friend class Connection;
+    explicit Statement(std::unique_ptr<engine::StatementEngine> e);
+    std::unique_ptr<engine::StatementEngine> e_;
 };
 
 // One database connection (RAII), used from one thread only.
@@ -69,6 +98,30 @@ public:
         bool readUncommitted = false;
         bool readOnly = false; // nothing can be written through the connection
     };
+    // Asks for the password when the server wants one (the text is the server,
+    // named without a password); an empty result gives up.
+    using PasswordFunction = std::function<QString(const QString& server)>;
+    struct ServerOptions {
+        PasswordFunction password;
+    };
+    enum class Kind { File, Server };
+
+    // One statement of a backup script, compiled by the engine and looked at
+    // for what it does before it runs.
+    struct ScriptStatementKind {
+        enum Action { None, Delete, Insert } action = None;
+        QString table;
+        int writes = 0;           // tables the statement writes
+        bool transaction = false; // refused: the statement controls a transaction
+        bool refused = false;     // refused: the statement does something else
+    };
+    struct ScriptStatement {
+        ScriptStatementKind kind;
+        QString error;        // the engine's message when it does not compile
+        int errorOffset = -1; // where the error is in the text, -1 unknown
+        qsizetype length = 0; // bytes of the text the statement takes
+        bool empty = true;    // nothing but blanks and comments was left
+    };
 
     Connection();
     ~Connection();
@@ -79,27 +132,64 @@ public:
     // the file is never changed by the attempt. The file is read once to make
     // sure it is a database (0-byte files are refused too). Throws DbError.
     void open(const QString& path, const Options& options);
+    // Opens a database on a server: a libpq connection string or a
+    // postgresql:// URI. Throws DbError naming the server (never its password).
+    void openServer(const QString& conninfo, const ServerOptions& options = {});
+    // Opens a file or, for a postgresql:// URI, a server database.
+    void openNamed(const QString& name, const Options& options);
+    // A name of a database that is a server's (postgresql:// or postgres://).
+    static bool namesServer(const QString& name);
+    // The server named without its password.
+    static QString serverDisplayName(const QString& conninfo);
     void close();
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return e_ != nullptr; }
+    // The file, or the server named without its password.
     QString path() const { return path_; }
+    Kind kind() const;
 
     void exec(const QString& sql);
     Statement prepare(const QString& sql) { return Statement(*this, sql); }
+    // The key of the row the last INSERT added (the engine's own sequence).
     qlonglong lastInsertRowId() const;
     int changes() const;
     bool tableExists(const QString& name);
+    // The tables of the database, by name in byte order (the engine's own
+    // bookkeeping tables included).
+    QStringList tableNames();
+    // The columns of a table's primary key, in their order.
+    QStringList primaryKey(const QString& table);
+    // The highest key a table has ever given (rows deleted since included
+    // where the engine remembers them), 0 for none.
+    qlonglong highestKeyEver(const QString& table, const QString& keyColumn);
+    // Inside a transaction begun by BEGIN.
+    bool inTransaction() const;
+    // Compiles the first statement of a NUL-terminated script text (read in
+    // place) and says what it does; runScriptStatement runs the statement last
+    // compiled and returns the rows it changed.
+    ScriptStatement compileScriptStatement(const char* text);
+    qlonglong runScriptStatement();
+    // A complete script: its last statement ends (for the file engine's rules).
+    static bool isCompleteScript(const QByteArray& utf8);
+    // A word that needs quoting as a name.
+    static bool isKeyword(QByteArrayView word);
 
     // Registers a deterministic scalar function of one argument working on text.
     using TextFunction = std::function<QVariant(const QVariant&)>;
     void registerFunction(const QString& name, TextFunction fn);
 
+    // The SQLite library's version.
     static QString libraryVersion();
+    // The versions of the engine on the other end and of its client library.
+    QString serverVersion() const;
+    QString clientVersion() const;
 
-    sqlite3* handle() const { return db_; }
+    // The file engine's connection, for its own tests; null on a server.
+    sqlite3* handle() const;
     QString lastError() const;
+    engine::ConnectionEngine& engine() const;
 
 private:
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<engine::ConnectionEngine> e_;
     QString path_;
 };
 

@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES Sqlite.h Sqlite.cpp EngineErrors.h EngineErrors.cpp)
+set(COMPONENT_SOURCES Sqlite.h Sqlite.cpp Engine.h SqliteEngine.cpp PgEngine.cpp EngineErrors.h EngineErrors.cpp)

@@ -21,9 +21,10 @@ void TMainFrm::FormShow()
 {
     bindControls();
     if (DBMod->ConnectFailed) {
-        rt::Dialogs::message(this, u"Внимание"_s,
-                             u"Не удается подключиться к базе данных, дальнейшая работа невозможна!"_s,
-                             rt::MsgIcon::Error, rt::MsgButton::Ok);
+        QString text = u"Не удается подключиться к базе данных, дальнейшая работа невозможна!"_s;
+        if (!DBMod->ConnectProblem.isEmpty())
+            text += u"\n\n"_s + DBMod->ConnectProblem;
+        rt::Dialogs::message(this, u"Внимание"_s, text, rt::MsgIcon::Error, rt::MsgButton::Ok);
         close();
         return;
     }

@@ -1,0 +1,607 @@
+// The engine for a database on a server: PostgreSQL through libpq. Every call
+// of libpq is here. Statements are prepared on the server under names of
+// their own, run with their parameters as text (a blob as bytes), and their
+// results converted to the storage classes of the file engine.
+
+#include "runtime/sqlite/Engine.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace rt::engine {
+
+namespace {
+
+// Type identifiers of the server's built-in types (pg_type.oid).
+enum TypeOid : Oid {
+    BoolOid = 16,
+    ByteaOid = 17,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    OidOid = 26,
+    Float4Oid = 700,
+    Float8Oid = 701,
+    VarcharOid = 1043,
+    DateOid = 1082,
+    TimestampOid = 1114,
+    NumericOid = 1700,
+};
+
+StorageClass classOfType(Oid type)
+{
+    switch (type) {
+    case BoolOid:
+    case Int8Oid:
+    case Int2Oid:
+    case Int4Oid:
+    case OidOid:
+        return StorageClass::Integer;
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid:
+        return StorageClass::Real;
+    case ByteaOid:
+        return StorageClass::Blob;
+    default:
+        return StorageClass::Text;
+    }
+}
+
+QString typeName(Oid type)
+{
+    switch (type) {
+    case BoolOid:
+        return u"BOOLEAN"_s;
+    case ByteaOid:
+        return u"BLOB"_s;
+    case Int8Oid:
+        return u"BIGINT"_s;
+    case Int2Oid:
+        return u"SMALLINT"_s;
+    case Int4Oid:
+        return u"INTEGER"_s;
+    case Float4Oid:
+    case Float8Oid:
+        return u"DOUBLE PRECISION"_s;
+    case VarcharOid:
+        return u"VARCHAR"_s;
+    case DateOid:
+        return u"DATE"_s;
+    case TimestampOid:
+        return u"TIMESTAMP"_s;
+    case NumericOid:
+        return u"NUMERIC"_s;
+    default:
+        return u"TEXT"_s;
+    }
+}
+
+// The code a DbError carries for a server's SQLSTATE.
+int codeOf(const char* state)
+{
+    if (!state || std::strlen(state) != 5)
+        return Failed;
+    const QByteArrayView s(state, 5);
+    if (s.startsWith("23"))
+        return Constraint;
+    if (s == "40001" || s == "40P01" || s == "55P03")
+        return Busy;
+    if (s.startsWith("08"))
+        return CantOpen;
+    if (s == "53100")
+        return Full;
+    if (s.startsWith("53"))
+        return NoMemory;
+    if (s == "42501")
+        return Permission;
+    if (s == "25006")
+        return ReadOnly;
+    return Failed;
+}
+
+QString messageOf(PGconn* conn, const PGresult* res)
+{
+    const char* m = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    QString text = QString::fromUtf8(m ? m : PQerrorMessage(conn)).trimmed();
+    return text.isEmpty() ? u"Ошибка сервера базы данных"_s : text;
+}
+
+// A result that is cleared when it goes.
+struct Result {
+    PGresult* r = nullptr;
+    explicit Result(PGresult* res = nullptr) : r(res) {}
+    ~Result() { PQclear(r); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    void reset(PGresult* res = nullptr)
+    {
+        PQclear(r);
+        r = res;
+    }
+    ExecStatusType status() const { return PQresultStatus(r); }
+};
+
+bool succeeded(const Result& res)
+{
+    const ExecStatusType s = res.status();
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY;
+}
+
+[[noreturn]] void fail(PGconn* conn, const Result& res)
+{
+    throw DbError(messageOf(conn, res.r),
+                  codeOf(res.r ? PQresultErrorField(res.r, PG_DIAG_SQLSTATE) : nullptr));
+}
+
+QByteArray decodeBytea(const char* p, qsizetype len)
+{
+    if (len >= 2 && p[0] == '\\' && p[1] == 'x')
+        return QByteArray::fromHex(QByteArray::fromRawData(p + 2, len - 2));
+    size_t n = 0;
+    unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(p), &n);
+    QByteArray out(reinterpret_cast<const char*>(raw), qsizetype(n));
+    PQfreemem(raw);
+    return out;
+}
+
+class PgConnection;
+
+class PgStatement final : public StatementEngine {
+public:
+    PgStatement(PgConnection& c, const QString& sql);
+    ~PgStatement() override;
+    PgStatement(const PgStatement&) = delete;
+    PgStatement& operator=(const PgStatement&) = delete;
+
+    void bind(int index, const QVariant& value) override
+    {
+        if (index < 1 || index > int(params_.size()))
+            throw DbError(u"column index out of range"_s, 25);
+        Param& p = params_[size_t(index - 1)];
+        p.null = storageClass(value) == StorageClass::Null;
+        p.binary = !p.null && storageClass(value) == StorageClass::Blob;
+        if (p.null)
+            p.data.clear();
+        else if (p.binary)
+            p.data = value.toByteArray();
+        else if (storageClass(value) == StorageClass::Real)
+            p.data = QByteArray::number(value.toDouble(), 'g', 17);
+        else if (value.typeId() == QMetaType::Bool)
+            p.data = value.toBool() ? "1"_ba : "0"_ba;
+        else
+            p.data = boundText(value).toUtf8();
+    }
+
+    bool step() override;
+
+    void reset() override
+    {
+        result_.reset();
+        row_ = -1;
+        for (Param& p : params_)
+            p = Param{};
+    }
+
+    int columnCount() const override { return PQnfields(describe_.r); }
+    QString columnName(int column) const override { return QString::fromUtf8(PQfname(describe_.r, column)); }
+    QString columnDeclType(int column) const override
+    {
+        return PQftable(describe_.r, column) == InvalidOid ? QString()
+                                                           : typeName(PQftype(describe_.r, column));
+    }
+    StorageClass columnClass(int column) const override
+    {
+        if (PQgetisnull(result_.r, row_, column))
+            return StorageClass::Null;
+        return classOfType(PQftype(describe_.r, column));
+    }
+    qlonglong int64(int column) const override
+    {
+        const char* p = PQgetvalue(result_.r, row_, column);
+        if (PQftype(describe_.r, column) == BoolOid)
+            return p[0] == 't' ? 1 : 0;
+        if (classOfType(PQftype(describe_.r, column)) == StorageClass::Real)
+            return qlonglong(std::strtod(p, nullptr));
+        return std::strtoll(p, nullptr, 10);
+    }
+    double real(int column) const override
+    {
+        return std::strtod(PQgetvalue(result_.r, row_, column), nullptr);
+    }
+    QByteArrayView bytes(int column) const override
+    {
+        const char* p = PQgetvalue(result_.r, row_, column);
+        const qsizetype n = PQgetlength(result_.r, row_, column);
+        if (PQftype(describe_.r, column) == ByteaOid && !PQgetisnull(result_.r, row_, column)) {
+            blobs_.resize(size_t(columnCount()));
+            QByteArray& b = blobs_[size_t(column)];
+            b = decodeBytea(p, n);
+            return QByteArrayView(b);
+        }
+        return QByteArrayView(p, n);
+    }
+
+    void readRow(Statement::Cell* cells, int count) const override
+    {
+        for (int i = 0; i < count; ++i) {
+            Statement::Cell& x = cells[i];
+            x.type = columnClass(i);
+            switch (x.type) {
+            case StorageClass::Integer:
+                x.i = int64(i);
+                break;
+            case StorageClass::Real:
+                x.r = real(i);
+                break;
+            case StorageClass::Text:
+            case StorageClass::Blob: {
+                const QByteArrayView b = bytes(i);
+                x.p = b.data();
+                x.len = b.size();
+                break;
+            }
+            case StorageClass::Null:
+                break;
+            }
+        }
+    }
+
+    bool readsOnly() const override
+    {
+        if (columnCount() == 0)
+            return false;
+        // The first word of the command: a query, not a change.
+        qsizetype i = 0;
+        while (i < sql_.size() && (sql_[i].isSpace() || sql_[i] == u'('))
+            ++i;
+        qsizetype j = i;
+        while (j < sql_.size() && sql_[j].isLetter())
+            ++j;
+        const QStringView head = QStringView(sql_).mid(i, j - i);
+        return head.compare(u"SELECT"_s, Qt::CaseInsensitive) == 0 ||
+               head.compare(u"WITH"_s, Qt::CaseInsensitive) == 0 ||
+               head.compare(u"VALUES"_s, Qt::CaseInsensitive) == 0;
+    }
+    // The server prepares one command only: more are refused when prepared.
+    bool hasTrailingText() const override { return false; }
+
+private:
+    struct Param {
+        QByteArray data;
+        bool null = true;
+        bool binary = false;
+    };
+
+    PgConnection& c_;
+    QString sql_;
+    QByteArray name_;
+    Result describe_;
+    Result result_;
+    int row_ = -1;
+    std::vector<Param> params_;
+    mutable std::vector<QByteArray> blobs_;
+};
+
+class PgConnection final : public ConnectionEngine {
+public:
+    explicit PgConnection(PGconn* conn) : conn_(conn) {}
+    ~PgConnection() override { PQfinish(conn_); }
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    PGconn* conn() const { return conn_; }
+
+    QByteArray nextName() { return "talven_" + QByteArray::number(++statements_); }
+
+    // Names of statements to drop on the server once a failed transaction has ended.
+    void dropLater(const QByteArray& name)
+    {
+        if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+            pendingDrops_.push_back(name);
+            return;
+        }
+        Result r(PQexec(conn_, ("DEALLOCATE " + name).constData()));
+    }
+
+    void dropPending()
+    {
+        if (pendingDrops_.empty() || PQtransactionStatus(conn_) == PQTRANS_INERROR)
+            return;
+        for (const QByteArray& name : std::exchange(pendingDrops_, {}))
+            Result r(PQexec(conn_, ("DEALLOCATE " + name).constData()));
+    }
+
+    void noteChanges(const Result& res)
+    {
+        const char* n = PQcmdTuples(res.r);
+        changes_ = n && *n ? std::atoi(n) : 0;
+    }
+
+    std::unique_ptr<StatementEngine> prepare(const QString& sql) override
+    {
+        dropPending();
+        return std::make_unique<PgStatement>(*this, sql);
+    }
+
+    void exec(const QString& sql) override
+    {
+        dropPending();
+        Result res(PQexec(conn_, sql.toUtf8().constData()));
+        if (!succeeded(res))
+            fail(conn_, res);
+        noteChanges(res);
+        dropPending();
+    }
+
+    qlonglong single(const char* sql, const QByteArray& a = {}, const QByteArray& b = {})
+    {
+        const char* values[2] = {a.constData(), b.constData()};
+        const int n = b.isNull() ? (a.isNull() ? 0 : 1) : 2;
+        Result res(PQexecParams(conn_, sql, n, nullptr, values, nullptr, nullptr, 0));
+        if (!succeeded(res))
+            fail(conn_, res);
+        if (PQntuples(res.r) == 0 || PQgetisnull(res.r, 0, 0))
+            return 0;
+        const char* v = PQgetvalue(res.r, 0, 0);
+        return v[0] == 't' ? 1 : v[0] == 'f' ? 0 : std::strtoll(v, nullptr, 10);
+    }
+
+    QStringList texts(const char* sql, const QByteArray& a = {})
+    {
+        const char* values[1] = {a.constData()};
+        Result res(PQexecParams(conn_, sql, a.isNull() ? 0 : 1, nullptr, values, nullptr, nullptr, 0));
+        if (!succeeded(res))
+            fail(conn_, res);
+        QStringList out;
+        for (int i = 0; i < PQntuples(res.r); ++i)
+            out << QString::fromUtf8(PQgetvalue(res.r, i, 0));
+        return out;
+    }
+
+    qlonglong lastInsertRowId() override { return single("SELECT lastval()"); }
+    int changes() const override { return changes_; }
+
+    QStringList tableNames() override
+    {
+        return texts("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                     "AND table_type = 'BASE TABLE' ORDER BY table_name COLLATE \"C\"");
+    }
+
+    bool tableExists(const QString& name) override
+    {
+        return single("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() "
+                      "AND table_type = 'BASE TABLE' AND table_name = $1",
+                      name.toUtf8()) > 0;
+    }
+
+    QStringList primaryKey(const QString& table) override
+    {
+        return texts(
+            "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+            "AND a.attnum = ANY (i.indkey) WHERE i.indisprimary "
+            "AND i.indrelid = to_regclass(quote_ident($1)) ORDER BY array_position(i.indkey, a.attnum)",
+            table.toUtf8());
+    }
+
+    qlonglong highestKeyEver(const QString& table, const QString& keyColumn) override
+    {
+        const QByteArray quotedTable = quoted(table);
+        const QByteArray column = quoted(keyColumn);
+        const qlonglong rows = single(("SELECT MAX(" + column + ") FROM " + quotedTable).constData());
+        const QStringList seq =
+            texts(("SELECT pg_get_serial_sequence('" + QByteArray(quotedTable).replace('\'', "''") + "', '" +
+                   keyColumn.toUtf8().replace('\'', "''") + "')")
+                      .constData());
+        if (seq.isEmpty() || seq[0].isEmpty())
+            return rows;
+        const qlonglong given = single(
+            ("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM " + seq[0].toUtf8()).constData());
+        return std::max(rows, given);
+    }
+
+    // The server has the functions the program uses (made when the register
+    // was set up on it); a missing one is named now rather than at first use.
+    void registerFunction(const QString& name, Connection::TextFunction) override
+    {
+        if (single("SELECT count(*) FROM pg_proc WHERE proname = lower($1)", name.toUtf8()) == 0)
+            throw DbError(
+                u"На сервере нет функции %1: база данных подготовлена не командой talven-admin init"_s.arg(
+                    name),
+                Failed);
+    }
+
+    bool inTransaction() const override { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+
+    Connection::ScriptStatement compileScriptStatement(const char*) override
+    {
+        throw DbError(u"Восстановление резервной копии на сервер пока невозможно"_s, Misuse);
+    }
+    qlonglong runScriptStatement() override
+    {
+        throw DbError(u"Восстановление резервной копии на сервер пока невозможно"_s, Misuse);
+    }
+
+    QString lastError() const override { return QString::fromUtf8(PQerrorMessage(conn_)).trimmed(); }
+    QString serverVersion() const override
+    {
+        const int v = PQserverVersion(conn_);
+        return u"%1.%2"_s.arg(v / 10000).arg(v % 10000);
+    }
+    QString clientVersion() const override { return libpqLibraryVersion(); }
+    Connection::Kind kind() const override { return Connection::Kind::Server; }
+
+    static QByteArray quoted(const QString& name) { return '"' + name.toUtf8().replace('"', "\"\"") + '"'; }
+
+private:
+    PGconn* conn_;
+    qlonglong statements_ = 0;
+    int changes_ = 0;
+    std::vector<QByteArray> pendingDrops_;
+};
+
+PgStatement::PgStatement(PgConnection& c, const QString& sql) : c_(c), sql_(sql), name_(c.nextName())
+{
+    const QByteArray text = numberedPlaceholders(sql).toUtf8();
+    Result prepared(PQprepare(c.conn(), name_.constData(), text.constData(), 0, nullptr));
+    if (!succeeded(prepared))
+        fail(c.conn(), prepared);
+    describe_.reset(PQdescribePrepared(c.conn(), name_.constData()));
+    if (!succeeded(describe_)) {
+        const Result failed(std::exchange(describe_.r, nullptr));
+        c.dropLater(name_);
+        fail(c.conn(), failed);
+    }
+    params_.resize(size_t(PQnparams(describe_.r)));
+}
+
+PgStatement::~PgStatement()
+{
+    result_.reset();
+    c_.dropLater(name_);
+}
+
+bool PgStatement::step()
+{
+    if (!result_.r) {
+        std::vector<const char*> values(params_.size());
+        std::vector<int> lengths(params_.size());
+        std::vector<int> formats(params_.size());
+        for (size_t i = 0; i < params_.size(); ++i) {
+            values[i] = params_[i].null ? nullptr : params_[i].data.constData();
+            lengths[i] = int(params_[i].data.size());
+            formats[i] = params_[i].binary ? 1 : 0;
+        }
+        result_.reset(PQexecPrepared(c_.conn(), name_.constData(), int(params_.size()), values.data(),
+                                     lengths.data(), formats.data(), 0));
+        if (!succeeded(result_)) {
+            const Result failed(std::exchange(result_.r, nullptr));
+            fail(c_.conn(), failed);
+        }
+        c_.noteChanges(result_);
+        row_ = -1;
+    }
+    if (row_ < PQntuples(result_.r))
+        ++row_;
+    return row_ < PQntuples(result_.r);
+}
+
+// Asks libpq whether the connection failed for want of a password.
+QString connectionFailure(PGconn* conn, const QString& display)
+{
+    QString reason = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return u"Сервер базы данных %1 недоступен: %2"_s.arg(display, reason);
+}
+
+} // namespace
+
+QString numberedPlaceholders(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 8);
+    int next = 0;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = sql[i];
+        if (ch == u'\'' || ch == u'"') {
+            const qsizetype close = sql.indexOf(ch, i + 1);
+            const qsizetype end = close < 0 ? n : close + 1;
+            out += QStringView(sql).mid(i, end - i);
+            i = end - 1;
+        } else if (ch == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype close = sql.indexOf(u'\n', i);
+            const qsizetype end = close < 0 ? n : close;
+            out += QStringView(sql).mid(i, end - i);
+            i = end - 1;
+        } else if (ch == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype close = sql.indexOf(u"*/"_s, i + 2);
+            const qsizetype end = close < 0 ? n : close + 2;
+            out += QStringView(sql).mid(i, end - i);
+            i = end - 1;
+        } else if (ch == u'?') {
+            qsizetype j = i + 1;
+            while (j < n && sql[j].isDigit())
+                ++j;
+            if (j > i + 1) {
+                const int number = QStringView(sql).mid(i + 1, j - i - 1).toInt();
+                next = std::max(next, number);
+                out += u'$' + QString::number(number);
+            } else {
+                out += u'$' + QString::number(++next);
+            }
+            i = j - 1;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+QString serverDisplayName(const QString& conninfo)
+{
+    if (Connection::namesServer(conninfo)) {
+        QUrl url(conninfo);
+        url.setPassword(QString());
+        QUrlQuery query(url);
+        query.removeAllQueryItems(u"password"_s);
+        url.setQuery(query);
+        return url.toString();
+    }
+    // key=value pairs: every one but the password.
+    QStringList kept;
+    for (const QString& pair : conninfo.split(u' ', Qt::SkipEmptyParts)) {
+        if (!pair.trimmed().startsWith(u"password"_s, Qt::CaseInsensitive))
+            kept << pair;
+    }
+    return kept.join(u' ');
+}
+
+std::unique_ptr<ConnectionEngine> openServer(const QString& conninfo,
+                                             const Connection::ServerOptions& options)
+{
+    const QString display = serverDisplayName(conninfo);
+    const QByteArray info = conninfo.toUtf8();
+    const char* keys[] = {"dbname", "client_encoding", "password", nullptr};
+    QByteArray password;
+    PGconn* conn = nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const char* values[] = {info.constData(), "UTF8", password.isNull() ? nullptr : password.constData(),
+                                nullptr};
+        conn = PQconnectdbParams(keys, values, 1);
+        if (!conn)
+            throw DbError(u"Не хватает памяти."_s, NoMemory);
+        if (PQstatus(conn) == CONNECTION_OK)
+            break;
+        const bool wantsPassword = PQconnectionNeedsPassword(conn) && password.isNull() && options.password;
+        if (!wantsPassword) {
+            const QString message = connectionFailure(conn, display);
+            PQfinish(conn);
+            throw DbError(message, CantOpen);
+        }
+        PQfinish(conn);
+        conn = nullptr;
+        const QString typed = options.password(display);
+        if (typed.isEmpty())
+            throw DbError(u"Сервер базы данных %1 недоступен: пароль не введён"_s.arg(display), CantOpen);
+        password = typed.toUtf8();
+    }
+    auto c = std::make_unique<PgConnection>(conn);
+    c->exec(u"SET client_min_messages = warning"_s);
+    return c;
+}
+
+QString libpqLibraryVersion()
+{
+    const int v = PQlibVersion();
+    return u"%1.%2"_s.arg(v / 10000).arg(v % 10000);
+}
+
+} // namespace rt::engine
