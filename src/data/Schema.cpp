@@ -20,7 +20,7 @@ namespace {
 // own key id and then org_id.
 const char* const Statements[] = {
     R"(CREATE TABLE organisations (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id %KEY%,
         branch INTEGER,
         subbranch INTEGER,
         num INTEGER,
@@ -39,7 +39,7 @@ const char* const Statements[] = {
         kurator_id INTEGER,
         nextcheck DATE,
         arch_address TEXT,
-        arch_area REAL,
+        arch_area %REAL%,
         arch_fondcount INTEGER,
         arch_workload INTEGER,
         arch_staff INTEGER,
@@ -63,7 +63,7 @@ const char* const Statements[] = {
         hist_refer TEXT
     ))",
     R"(CREATE TABLE documents (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id %KEY%,
         org_id INTEGER,
         doctype INTEGER,
         total INTEGER,
@@ -76,7 +76,7 @@ const char* const Statements[] = {
         units_per_year INTEGER
     ))",
     R"(CREATE TABLE losses (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id %KEY%,
         org_id INTEGER,
         "count" INTEGER,
         date1 TEXT,
@@ -86,7 +86,7 @@ const char* const Statements[] = {
         "action" TEXT
     ))",
     R"(CREATE TABLE events (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id %KEY%,
         org_id INTEGER,
         "type" INTEGER,
         "date" DATE,
@@ -96,26 +96,26 @@ const char* const Statements[] = {
         recommendation TEXT
     ))",
     R"(CREATE TABLE seminars (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id %KEY%,
         org_id INTEGER,
         "date" TEXT,
         topic TEXT,
         person TEXT
     ))",
     R"(CREATE TABLE names (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id %KEY%,
         org_id INTEGER,
         fullname TEXT,
         date_s TEXT,
         date_e TEXT
     ))",
     R"(CREATE TABLE supervisors (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id %KEY%,
         name TEXT,
         position TEXT
     ))",
     R"(CREATE TABLE branches (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id %KEY%,
         title TEXT,
         code INTEGER,
         parent_id INTEGER
@@ -130,13 +130,27 @@ const char* const Statements[] = {
     "CREATE INDEX branches_parent_id ON branches (parent_id)",
 };
 
+// The program's own SQL functions. A file gets them from the program when it
+// opens it; a server has them as functions of its own, with the same results
+// (Unicode lower case, Cyrillic and ё included, whatever the server's locale).
+const char* const ServerFunctions[] = {
+    R"(CREATE FUNCTION my_lower(value text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+       RETURN lower(value COLLATE "und-x-icu"))",
+};
+
 } // namespace
 
 void createSchema(rt::Connection& db)
 {
+    const QString key = db.columnType(rt::Connection::ColumnType::AutoKey);
+    const QString real = db.columnType(rt::Connection::ColumnType::Real);
     rt::Transaction tx(db);
     for (const char* sql : Statements)
-        db.exec(QString::fromUtf8(sql));
+        db.exec(QString::fromUtf8(sql).replace(u"%KEY%"_s, key).replace(u"%REAL%"_s, real));
+    if (db.kind() == rt::Connection::Kind::Server) {
+        for (const char* sql : ServerFunctions)
+            db.exec(QString::fromUtf8(sql));
+    }
     tx.commit();
 }
 

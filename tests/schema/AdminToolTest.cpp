@@ -399,3 +399,35 @@ TEST(AdminDemoRuns, SameRegisterEveryTimeAndOwnSettingsKept)
 }
 
 } // namespace
+
+namespace {
+
+// init on a server database: the register's tables (the same as in a file,
+// typed for the server), my_lower as a function of the server, and a second
+// init refused without a change.
+TEST(AdminInitServer, MakesTheTablesOnceAndLowerCasesLikeTheProgram)
+{
+    test::ServerDatabase server;
+    const AdminRun r = admin({u"init"_s, server.uri()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    rt::Connection db;
+    db.openServer(server.uri());
+    for (const QString& table : data::requiredTables())
+        EXPECT_TRUE(db.tableExists(table)) << table.toStdString();
+    rt::Statement lower(db, u"SELECT my_lower(?)"_s);
+    lower.bind(1, u"ЁЖИК Ёлка ÄÖ Straße"_s);
+    ASSERT_TRUE(lower.step());
+    EXPECT_EQ(lower.text(0), u"ЁЖИК Ёлка ÄÖ Straße"_s.toLower());
+    rt::Statement ins(db, u"INSERT INTO organisations (shortname, arch_area) VALUES (?, ?)"_s);
+    ins.bind(1, u"Архив"_s).bind(2, 12.25).exec();
+    EXPECT_EQ(db.lastInsertRowId(), 1);
+    EXPECT_EQ(scalar(db, u"SELECT count(*) FROM organisations WHERE arch_area = 12.25"_s), 1);
+
+    const AdminRun again = admin({u"init"_s, server.uri()});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(u"уже есть таблица"_s)) << again.err.toStdString();
+    EXPECT_EQ(scalar(db, u"SELECT count(*) FROM organisations"_s), 1);
+}
+
+} // namespace

@@ -2,6 +2,8 @@
 #include "NewDatabase.h"
 #include "Templates.h"
 
+#include "data/Schema.h"
+
 #include <QDir>
 #include <QTextStream>
 
@@ -9,14 +11,38 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace admin {
 
+namespace {
+
+// Makes the register's tables in an existing database on a server; a database
+// that already has any of them is left alone.
+void initServer(const QString& uri)
+{
+    rt::Connection db;
+    db.openServer(uri);
+    for (const QString& table : data::requiredTables()) {
+        if (db.tableExists(table))
+            throw rt::DbError(
+                u"В базе данных %1 уже есть таблица %2; существующая база данных не изменяется"_s.arg(
+                    db.path(), table));
+    }
+    data::createSchema(db);
+    QTextStream(stdout) << u"Созданы таблицы реестра в базе данных %1\n"_s.arg(db.path());
+}
+
+} // namespace
+
 int init(const QStringList& args)
 {
     QTextStream err(stderr);
     if (args.size() != 1 || args.first().isEmpty()) {
-        err << u"usage: talven-admin init DIR\n"_s;
+        err << u"usage: talven-admin init DIR|postgresql://...\n"_s;
         return 2;
     }
     try {
+        if (rt::Connection::namesServer(args.first())) {
+            initServer(args.first());
+            return 0;
+        }
         const QString path = createDatabase(args.first());
         QTextStream out(stdout);
         out << u"Создана пустая база данных %1\n"_s.arg(QDir::toNativeSeparators(path));

@@ -56,6 +56,7 @@ public:
     virtual QString serverVersion() const = 0;
     virtual QString clientVersion() const = 0;
     virtual Connection::Kind kind() const = 0;
+    virtual QString columnType(Connection::ColumnType type) const = 0;
     virtual void* handle() const { return nullptr; }
 };
 

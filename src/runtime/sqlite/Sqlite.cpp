@@ -209,6 +209,11 @@ Connection::Kind Connection::kind() const
     return engine().kind();
 }
 
+QString Connection::columnType(ColumnType type) const
+{
+    return engine().columnType(type);
+}
+
 engine::ConnectionEngine& Connection::engine() const
 {
     if (!e_)

@@ -105,6 +105,11 @@ public:
         PasswordFunction password;
     };
     enum class Kind { File, Server };
+    // The pieces of a table's definition that differ between the engines.
+    enum class ColumnType {
+        AutoKey, // an integer primary key that never gives out a key twice
+        Real,    // a double-precision number
+    };
 
     // One statement of a backup script, compiled by the engine and looked at
     // for what it does before it runs.
@@ -146,6 +151,8 @@ public:
     // The file, or the server named without its password.
     QString path() const { return path_; }
     Kind kind() const;
+    // How the engine declares a column of the type.
+    QString columnType(ColumnType type) const;
 
     void exec(const QString& sql);
     Statement prepare(const QString& sql) { return Statement(*this, sql); }

@@ -410,6 +410,10 @@ public:
     QString serverVersion() const override { return sqliteLibraryVersion(); }
     QString clientVersion() const override { return sqliteLibraryVersion(); }
     Connection::Kind kind() const override { return Connection::Kind::File; }
+    QString columnType(Connection::ColumnType type) const override
+    {
+        return type == Connection::ColumnType::AutoKey ? u"INTEGER PRIMARY KEY AUTOINCREMENT"_s : u"REAL"_s;
+    }
     void* handle() const override { return db_; }
 
 private:
