@@ -94,6 +94,7 @@ TEST_F(CardTest, ADoubleClickOpensTheCardOnTheFirstTab)
         c.btnCancel->click();
     });
     Q_EMIT w().MainGrid->doubleClicked(second);
+    test::runQueuedCommands();
     EXPECT_EQ(script.modalCount(), 2);
 }
 

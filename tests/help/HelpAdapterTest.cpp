@@ -52,7 +52,7 @@ protected:
 
 TEST_F(HelpAdapterTest, HelpItemAndF1InTheMainWindowOpenTheHelpTopicWhateverHasTheFocus)
 {
-    w().N4->trigger();
+    test::trigger(w().N4);
     EXPECT_EQ(shown(), u"/topics/start.htm"_s);
     rt::help::htmlHelp(nullptr, {}, rt::help::HelpCommand::CloseAll);
 
@@ -60,7 +60,7 @@ TEST_F(HelpAdapterTest, HelpItemAndF1InTheMainWindowOpenTheHelpTopicWhateverHasT
     for (QWidget* focus : {static_cast<QWidget*>(w().edSearch), static_cast<QWidget*>(w().tvNavTree),
                            static_cast<QWidget*>(w().MainGrid)}) {
         focus->setFocus();
-        QTest::keyClick(focus, Qt::Key_F1);
+        test::keyClick(focus, Qt::Key_F1);
         EXPECT_EQ(shown(), u"/topics/start.htm"_s) << focus->objectName().toStdString();
         rt::help::helpWindow()->hide();
     }
@@ -133,7 +133,7 @@ TEST_F(HelpAdapterTest, NumbersOfTheMainWindowsControlsLeadToTheirTopics)
 TEST_F(HelpAdapterTest, AMissingHelpFileShowsNothing)
 {
     rt::HelpSystem::setHelpFile(work.file(u"talven.chm"_s));
-    w().N4->trigger();
+    test::trigger(w().N4);
     EXPECT_EQ(rt::help::helpWindow(), nullptr);
     EXPECT_TRUE(script.messages().isEmpty());
 }
@@ -143,7 +143,7 @@ TEST_F(HelpAdapterTest, AFileThatIsNoHelpFileGivesOneWarning)
     test::writeFile(work.file(u"talven.chm"_s), "MZ not a help file");
     rt::HelpSystem::setHelpFile(work.file(u"talven.chm"_s));
     script.answerMessage(rt::MsgButton::Ok);
-    w().N4->trigger();
+    test::trigger(w().N4);
     EXPECT_EQ(rt::help::helpWindow(), nullptr);
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages()[0].caption, u"Тальвен"_s);

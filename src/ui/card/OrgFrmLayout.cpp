@@ -203,10 +203,12 @@ void TOrgFrm::connectHandlers()
         ui::connectCommand(edit, &rt::DBNumberEdit::valueChanged, this, [this, edit] { edDescChange(edit); });
 
     ui::connectCommand(edAddress, &rt::DBEdit::exited, this, &TOrgFrm::edAddressExit);
-    ui::connectCommand(edCode, &rt::DBEdit::editButtonClicked, this, &TOrgFrm::edCodeEditButtons0Click);
-    ui::connectCommand(edAddress, &rt::DBEdit::editButtonClicked, this, &TOrgFrm::edAddressEditButtons0Click);
-    ui::connectCommand(edArchAddress, &rt::DBEdit::editButtonClicked, this,
-                       &TOrgFrm::DBEditEh3EditButtons0Click);
+    // The edits' buttons open the sub-branch and address dialogs.
+    ui::connectModalCommand(edCode, &rt::DBEdit::editButtonClicked, this, &TOrgFrm::edCodeEditButtons0Click);
+    ui::connectModalCommand(edAddress, &rt::DBEdit::editButtonClicked, this,
+                            &TOrgFrm::edAddressEditButtons0Click);
+    ui::connectModalCommand(edArchAddress, &rt::DBEdit::editButtonClicked, this,
+                            &TOrgFrm::DBEditEh3EditButtons0Click);
 }
 
 void TOrgFrm::bindControls()
