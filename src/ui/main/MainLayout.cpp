@@ -459,6 +459,8 @@ void TMainFrm::createDetails()
     edDirector = details_->control<rt::DBEdit>("edDirector");
     dcbProfile = details_->control<rt::DBCodeCombo>("dcbProfile");
     lcbKurator = details_->control<rt::DBLookupCombo>("lcbKurator");
+    // "Куратор" stands above too, as the filter: the panel tells which.
+    rt::nameWithGroup(gbDetails, lcbKurator);
     edResponsPerson = details_->control<rt::DBEdit>("edResponsPerson");
     // A name too long for its field reads from its beginning, and in full as
     // a tooltip, as does a cut entry of the drop-downs.
