@@ -37,7 +37,7 @@ TEST_F(MainWindowTest, DelKeyInTheListAsksBeforeDeleting)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
     w().MainGrid->setFocus();
     script.answerMessage(rt::MsgButton::No);
-    QTest::keyClick(w().MainGrid, Qt::Key_Delete);
+    test::keyClick(w().MainGrid, Qt::Key_Delete);
     EXPECT_EQ(script.messages().size(), 1);
     EXPECT_EQ(count(), SampleCount);
 }
