@@ -8,7 +8,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$root/scripts/lib/display.sh"
-program="$1"
+# The program starts in its working directory: its path must not be relative.
+program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 workdir="$2"
 shift 2
 
