@@ -22,8 +22,9 @@ there are any:
     its label should;
   - two controls of one window with the same name that are on the screen
     together (on the same tab page, or one of them outside the tabs).
-Without --open, --missing reads the main window and the card
-("Список организаций/Карточка").
+Without --open, --missing reads the main window, the card ("Список
+организаций/Карточка") and the supervisors, parameters, charts and About
+windows.
 """
 import os
 import sys
@@ -42,8 +43,15 @@ ACTED_ON = {
 # Names that need not differ from the rest of their window: a menu's items
 # are read in their menu, a tab by its tab bar.
 NOT_COMPARED = {"menu item", "check menu item", "page tab"}
-# What --missing reads besides the main window when no --open is given.
-DEFAULT_WINDOWS = ("Список организаций/Карточка",)
+# What --missing reads besides the main window when no --open is given: the
+# card and the windows of the menus.
+DEFAULT_WINDOWS = (
+    "Список организаций/Карточка",
+    "Настройка/Кураторы",
+    "Настройка/Параметры",
+    "Отчеты/Диаграммы",
+    "Справка/О программе",
+)
 
 
 class Row:
@@ -91,9 +99,9 @@ class Walk:
         if not role:  # an object that went away while we looked
             return
         shown_name = name
-        # A drop-down's list is part of the drop-down, which carries the name.
-        part = role == "list" and parent_role == "combo box"
-        if part:
+        # A drop-down's list and edit are parts of the drop-down, which carries the name.
+        part = parent_role == "combo box" and role in ("list", "text")
+        if part and role == "list":
             shown_name = name or "(the drop-down's items)"
         items = items_of(node) if role == "combo box" else set()
         self.rows.append(Row(depth, role, shown_name, labels_of(node), where, scope, items, part))
@@ -122,7 +130,7 @@ def overlapping(a, b):
 def faults(rows):
     found = []
     for row in rows:
-        if row.role not in ACTED_ON:
+        if row.role not in ACTED_ON or row.part:
             continue
         if row.role == "push button" and not row.name.strip():
             found.append((row, "no name"))

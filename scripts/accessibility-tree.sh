@@ -9,7 +9,8 @@
 #   scripts/accessibility-tree.sh --missing              only the faults: unnamed
 #                                  controls and buttons, drop-downs named by their
 #                                  value, names that stand twice (exit 1 if any);
-#                                  reads the main window and the card
+#                                  reads the main window, the card and the
+#                                  menus' windows
 # Builds first when the program is missing (SKIP_BUILD=1 never builds);
 # BUILD_DIR and TALVEN_DEMO_DIR adjust it.
 set -euo pipefail
