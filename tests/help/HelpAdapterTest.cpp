@@ -60,7 +60,7 @@ protected:
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << window->windowTitle().toStdString();
         QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
-        QTest::keyClick(focus, Qt::Key_F1);
+        test::keyClick(focus, Qt::Key_F1); // in the main window F1 gives the "Помощь" command
         const QString topic = shown();
         if (rt::help::helpWindow())
             rt::help::helpWindow()->hide();
@@ -192,15 +192,15 @@ TEST_F(HelpAdapterTest, TheMainWindowsBoxesCarryTheNumbersOfTheirTopics)
         switch (box) {
         case Box::Message:
             script.answerMessage(rt::MsgButton::No);
-            command->trigger();
+            test::trigger(command);
             return script.messages().constLast().helpContext;
         case Box::Input:
             script.answerInputCancel();
-            command->trigger();
+            test::trigger(command);
             return script.inputHelpContexts().constLast();
         case Box::SaveFile:
             script.answerSaveFile(QString());
-            command->trigger();
+            test::trigger(command);
             return script.saveRequests().constLast().helpContext;
         }
         return 0;
