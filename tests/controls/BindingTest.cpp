@@ -200,7 +200,7 @@ TEST_F(BindingTest, FocusWatchReportsEnteringAndLeavingAGroup)
     rt::FocusWatch watch(group);
     QSignalSpy entered(&watch, &rt::FocusWatch::entered);
     QSignalSpy exited(&watch, &rt::FocusWatch::exited);
-    QSignalSpy boxEntered(a, &rt::DBCheckBox::entered);
+    QSignalSpy boxEntered(&a->link(), &rt::FieldLink::entered);
     host()->show();
     host()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(host()));
