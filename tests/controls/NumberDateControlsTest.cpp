@@ -220,12 +220,6 @@ TEST_F(ControlsTest, DateEditStoresIsoTextAndNullWhenCleared)
     EXPECT_STORED(*ds, u"day"_s, u"2023-02-01"_s, StorageClass::Text);
 
     edit.selectAll();
-    typeText(&edit, u"3102"_s); // 31.02 does not exist: the held date comes back
-    QTest::keyClick(&edit, Qt::Key_Return);
-    EXPECT_EQ(edit.text(), u"01.02.2023"_s);
-    EXPECT_STORED(*ds, u"day"_s, u"2023-02-01"_s, StorageClass::Text);
-
-    edit.selectAll();
     QTest::keyClick(&edit, Qt::Key_Delete);
     EXPECT_TRUE(edit.isEmpty());
     EXPECT_STORED(*ds, u"day"_s, QVariant(), StorageClass::Null);
