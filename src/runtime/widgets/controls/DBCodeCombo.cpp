@@ -1,6 +1,5 @@
 #include "runtime/widgets/controls/DBCodeCombo.h"
 
-
 #include <cmath>
 
 namespace rt {

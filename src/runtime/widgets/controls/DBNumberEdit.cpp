@@ -1,6 +1,5 @@
 #include "runtime/widgets/controls/DBNumberEdit.h"
 
-
 #include <QLineEdit>
 #include <QLocale>
 

@@ -15,7 +15,8 @@ namespace rt {
 // range; a number outside it is brought to the nearer limit when editing
 // finishes (Enter or leaving the edit), and text that is not a number is
 // replaced by the stored value then. Integer edits store qlonglong, real edits
-// double (shown with up to two digits after the separator). Texts accept both "." and "," as the decimal separator.
+// double (shown with up to two digits after the separator). Texts accept
+// both "." and "," as the decimal separator.
 class DBNumberEdit : public DataControl<QAbstractSpinBox> {
     Q_OBJECT
 public:

@@ -91,9 +91,10 @@ void tellTextCut(QWidget* control, int limit)
         if (auto* combo = qobject_cast<QComboBox*>(control->parentWidget()))
             name = combo->accessibleName();
     const QString field = name.isEmpty() ? u"в поле"_s : u"в поле «%1»"_s.arg(name);
-    Dialogs::message(control, u"Внимание"_s,
-                     u"Текст вставлен не полностью: %1 помещается не больше %2 знаков."_s.arg(field).arg(limit),
-                     MsgIcon::Warning, MsgButton::Ok);
+    Dialogs::message(
+        control, u"Внимание"_s,
+        u"Текст вставлен не полностью: %1 помещается не больше %2 знаков."_s.arg(field).arg(limit),
+        MsgIcon::Warning, MsgButton::Ok);
 }
 
 LineInput::LineInput(QLineEdit* edit) : QObject(edit), edit_(edit)

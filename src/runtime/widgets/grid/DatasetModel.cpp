@@ -351,7 +351,8 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
 bool DatasetModel::isDateColumn(int column) const
 {
     return column >= 0 && column < columns_.size() &&
-           (columns_.at(column).kind == CellKind::Date || (column < dateColumn_.size() && dateColumn_.at(column)));
+           (columns_.at(column).kind == CellKind::Date ||
+            (column < dateColumn_.size() && dateColumn_.at(column)));
 }
 
 QVariant DatasetModel::fieldValue(int row, const QString& field) const
@@ -412,7 +413,8 @@ DatasetModel::CellEdit DatasetModel::numberFromEdit(int row, int column, const Q
         const double o = other.toDouble();
         if (thisIsLower ? d <= o : d >= o)
             return {};
-        const QString mine = c.kind == CellKind::Integer ? QString::number(value.toLongLong()) : numberText(d);
+        const QString mine =
+            c.kind == CellKind::Integer ? QString::number(value.toLongLong()) : numberText(d);
         const QString theirs = asText(other);
         return thisIsLower ? c.orderMessage.arg(mine, theirs) : c.orderMessage.arg(theirs, mine);
     };
@@ -434,7 +436,8 @@ DatasetModel::CellEdit DatasetModel::checkEdit(int row, int column, const QVaria
     const GridColumn& c = columns_.at(column);
     if (c.hasPickList() || (edited.typeId() != QMetaType::QString && !c.isNumber()))
         return {edited, {}};
-    const QString text = c.kind == CellKind::Text ? cleanText(asText(edited), TextLines::One) : asText(edited);
+    const QString text =
+        c.kind == CellKind::Text ? cleanText(asText(edited), TextLines::One) : asText(edited);
     if (text.trimmed().isEmpty())
         return {QVariant(), {}};
     if (isDateColumn(column)) {

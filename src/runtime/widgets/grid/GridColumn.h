@@ -39,7 +39,7 @@ struct GridColumn {
     QList<PickItem> pickList; // non-empty: shows captions, stores codes
     // ---- what an edit takes (a column declared as DATE is a date column) ----
     CellKind kind = CellKind::Text;
-    int maxLength = 0; // Text: most characters (0: no limit)
+    int maxLength = 0;               // Text: most characters (0: no limit)
     std::optional<double> minimum{}; // Integer, Real: range
     std::optional<double> maximum{};
     // Integer, Real: the field of the same row this value may not exceed

@@ -91,8 +91,7 @@ QLineEdit* PickListDelegate::createLineEditor(QWidget* parent, const QModelIndex
             pattern += u"([.,]\\d*)?"_s;
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
     } else if (model_->isDateColumn(index.column())) {
-        edit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(u"[0-9.\\-]{0,10}"_s), edit));
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.\\-]{0,10}"_s), edit));
     } else {
         (new LineInput(edit))->setLimit(c.maxLength);
     }
