@@ -1,11 +1,9 @@
 // What the cells of an editable grid take: numbers within their range and in
 // order with the other end of their range, real dates, one line of text of
 // at most the column's length. A refused edit is told and stays open.
-#include "runtime/db/Dataset.h"
-#include "runtime/sqlite/Sqlite.h"
+#include "GridFixture.h"
+
 #include "runtime/ui/Dialogs.h"
-#include "runtime/widgets/grid/DBGrid.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,21 +36,14 @@ protected:
         source = std::make_unique<rt::DataSource>(cells.get());
         cells->open();
 
-        grid = new rt::DBGrid(&window);
-        other = new QLineEdit(&window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(grid);
-        layout->addWidget(other);
-        grid->setColumns(columns());
-        grid->setDataSource(source.get());
-        window.resize(500, 300);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        host = std::make_unique<gridtest::GridWindow>();
+        grid = host->grid;
+        other = host->other;
+        ASSERT_TRUE(host->show(columns(), source.get(), QSize(500, 300)));
     }
     void TearDown() override
     {
-        delete grid;
+        host.reset();
         source.reset();
         cells.reset();
     }
@@ -122,7 +113,7 @@ protected:
     rt::Connection db;
     std::unique_ptr<rt::Dataset> cells;
     std::unique_ptr<rt::DataSource> source;
-    QWidget window;
+    std::unique_ptr<gridtest::GridWindow> host;
     rt::DBGrid* grid = nullptr;
     QLineEdit* other = nullptr;
 };
