@@ -197,9 +197,11 @@ void TOrgFrm::connectHandlers()
     ui::connectCommand(docTypesWatch_, &rt::FocusWatch::exited, this, &TOrgFrm::gbDocTypesExit);
     ui::connectCommand(&cbOwnership->link(), &rt::FieldLink::valueChanged, this, &TOrgFrm::cbOwnershipChange);
     ui::connectCommand(chbTillTerminated, &QCheckBox::toggled, this, &TOrgFrm::chbTillTerminatedClick);
-    for (rt::DBNumberEdit* edit : YearEdits())
+    for (rt::DBNumberEdit* edit : YearEdits()) {
+        edit->installEventFilter(this);
         ui::connectCommand(&edit->link(), &rt::FieldLink::entered, this,
-                           [this, edit] { DateEditEnter(edit); });
+                           [this, edit] { DateEditEnter(edit, yearEnterReason_); });
+    }
     for (rt::DBNumberEdit* edit : {edDesc, edDescLS})
         ui::connectCommand(&edit->link(), &rt::FieldLink::valueChanged, this,
                            [this, edit] { edDescChange(edit); });
