@@ -9,8 +9,9 @@ version="$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
+passes=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+pass() { echo "ok: $*"; passes=$((passes + 1)); }
 
 [ "$(basename "$deb")" = "talven_${version}_amd64.deb" ] && pass "file name" || fail "file name $deb"
 
@@ -81,5 +82,5 @@ done
 [ "$(sqlite3 "$work/folder/talvendata.sdb" 'SELECT count(*) FROM branches')" -gt 0 ] &&
     pass "init: a register with the branch classifier" || fail "init: no branch classifier"
 
-echo "$((failures == 0 ? 1 : 0)) passed, $failures failed"
+echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
