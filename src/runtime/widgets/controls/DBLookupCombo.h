@@ -22,7 +22,6 @@ public:
     ~DBLookupCombo() override;
 
     void setList(DataSource* list, const QString& keyField, const QString& displayField);
-    DataSource* listSource() const { return list_; }
 
     bool isSelected() const { return currentIndex() >= 0; }
     // The key of the shown entry; invalid when none.
