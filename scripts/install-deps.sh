@@ -10,8 +10,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev
   libqt6opengl6-dev libxkbcommon-dev libgl-dev libvulkan-dev
   libsqlite3-dev libzip-dev libpugixml-dev
-  # the help file: its reader (CHMLib) and its compiler (chmcmd)
-  libchm-dev fp-utils
+  # the help file: its reader (CHMLib), its compiler (chmcmd) and the map fix-up
+  libchm-dev fp-utils python3
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests and checks with real clients
   sqlite3 xvfb xauth x11-apps imagemagick file clang-format

@@ -7,11 +7,13 @@
 #include "runtime/widgets/chart/BarSeries.h"
 #include "runtime/xlsx/Workbook.h"
 #include "support/OpenerSpy.h"
+#include "support/PrintedPages.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QHorizontalBarSeries>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -175,6 +177,27 @@ TEST_F(ChartWindow, ExportFillsAnEmptyChartFirstAndReusesItsPointsAfterwards)
             EXPECT_FALSE(s.isBold(unsigned(r + 3), 1));
         }
     }
+}
+
+// The export prints on one landscape page: the counts beside their branches,
+// under the title and the column heads.
+TEST_F(ChartWindow, ExportPrintsCountsBesideTheirBranches)
+{
+    if (!test::canPrintWorkbooks())
+        GTEST_SKIP() << "LibreOffice or poppler-utils is not installed";
+    start();
+    open([&](TChartFrm& f) { f.Button1->click(); });
+    ASSERT_EQ(spy.opened.size(), 1);
+    const std::vector<test::PrintedPage> pages = test::printWorkbook(spy.opened[0]);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].landscape());
+    EXPECT_TRUE(pages[0].text.contains(u"Страница 1 из 1"_s));
+    EXPECT_EQ(test::pagesWithout(pages, {u"Количество организаций по отраслям"_s, u"Отрасль"_s, u"Кол-во"_s}),
+              QList<int>{});
+    for (const Point& p : expected)
+        EXPECT_TRUE(pages[0].text.contains(
+            QRegularExpression(p.label + u"\\s+"_s + QString::number(p.value) + u"\\s"_s)))
+            << p.label.toStdString();
 }
 
 TEST_F(ChartWindow, AFailingSpreadsheetIsShownAndTheWindowStaysOpen)

@@ -1,6 +1,7 @@
 #include "reports/charts/ChartFrmUnit.h"
 
 #include "reports/DBMod.h"
+#include "reports/spreadsheet/ReportSheet.h"
 #include "reports/spreadsheet/Spreadsheet.h"
 #include "runtime/ui/Accessible.h"
 #include "runtime/ui/ErrorDisplay.h"
@@ -137,9 +138,12 @@ void TChartFrm::Button1Click()
     sheet.setColumnWidth(1, 100);
     sheet.setColumnWidth(2, 15);
     sheet.setCell(2, 2, u"Кол-во"_s);
+    sheet.setWrapText(1);
+    reports::printAsList(sheet, 2, 2);
     for (int i = 0; i < Series1->Count(); ++i) {
         sheet.setCell(i + 3, 1, Series1->point(i).label);
         sheet.setCell(i + 3, 2, Series1->point(i).value);
     }
     excel.release();
+    reports::tellCutTexts(excel, u"Диаграммы"_s);
 }

@@ -1,6 +1,7 @@
 #include "runtime/ui/Dialogs.h"
 
 #include "runtime/core/Error.h"
+#include "runtime/ui/HelpContext.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -142,10 +143,10 @@ QString Dialogs::applicationTitle()
 }
 
 MsgButton Dialogs::message(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
-                           MsgButtons buttons)
+                           MsgButtons buttons, int helpContext)
 {
     if (DialogScript* script = g_current) {
-        script->messages_.append(ShownMessage{caption, text, icon, buttons});
+        script->messages_.append(ShownMessage{caption, text, icon, buttons, helpContext});
         if (script->messageAnswers_.isEmpty())
             unanswered(script->unanswered_, u"message \""_s + caption + u"\": "_s + text);
         return script->messageAnswers_.takeFirst();
@@ -153,13 +154,16 @@ MsgButton Dialogs::message(QWidget* parent, const QString& caption, const QStrin
     QMessageBox box(toQtIcon(icon), caption, text, toQtButtons(buttons), parent);
     if (buttons.testFlag(MsgButton::Yes))
         box.setDefaultButton(QMessageBox::Yes);
+    setHelpContext(&box, helpContext);
     return fromQtButton(box.exec());
 }
 
-QString Dialogs::input(QWidget* parent, const QString& caption, const QString& prompt, const QString& initial)
+QString Dialogs::input(QWidget* parent, const QString& caption, const QString& prompt, const QString& initial,
+                       int helpContext)
 {
     if (DialogScript* script = g_current) {
         script->inputPrompts_.append(prompt);
+        script->inputHelpContexts_.append(helpContext);
         if (script->inputAnswers_.isEmpty())
             unanswered(script->unanswered_, u"input \""_s + caption + u"\": "_s + prompt);
         const std::optional<QString> answer = script->inputAnswers_.takeFirst();
@@ -170,6 +174,7 @@ QString Dialogs::input(QWidget* parent, const QString& caption, const QString& p
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(initial);
+    setHelpContext(&dialog, helpContext);
     fitInputBox(dialog, caption, initial);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : initial;
 }
@@ -183,6 +188,9 @@ QString Dialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
         return withDefaultSuffix(script->saveAnswers_.takeFirst(), request.defaultSuffix);
     }
     QFileDialog dialog(parent, request.title);
+    // Qt's own dialog, not the desktop's: F1 reaches the program only there.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    setHelpContext(&dialog, request.helpContext);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     const QString filter = toQtFilter(request.filter);
