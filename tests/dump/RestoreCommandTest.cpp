@@ -63,6 +63,25 @@ protected:
         return dumptest::tableContents(copy);
     }
 
+    // The restore and the dry run both refuse the script, saying so (on the
+    // line given, when one is), and leave the target's rows as they were.
+    void expectRefused(const QString& says, const QStringList& before, int line = 0)
+    {
+        for (const QStringList& args : {QStringList{u"restore"_s, script, target},
+                                        QStringList{u"restore"_s, u"--dry-run"_s, script, target}}) {
+            SCOPED_TRACE(args.join(u' ').toStdString());
+            const ProcessResult run = admin(args);
+            EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+            EXPECT_TRUE(run.err.contains(says)) << run.err.toStdString();
+            if (line > 0) {
+                EXPECT_TRUE(run.err.contains(u"строка %1: "_s.arg(line))) << run.err.toStdString();
+            }
+            EXPECT_TRUE(run.err.contains(u"База данных не изменена"_s)) << run.err.toStdString();
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+            EXPECT_EQ(dumptest::tableContents(target), before);
+        }
+    }
+
     // Puts a script edited by hand in place of the backup: it has no checksum.
     void writeScript(const QByteArray& bytes)
     {
@@ -152,12 +171,13 @@ TEST_F(RestoreTest, SemicolonsAndLineBreaksInsideQuotesAreData)
     // The blocks of an empty register, with rows put into the Zeta block.
     ASSERT_EQ(admin({u"backup"_s, target, script}).exitCode, 0);
     QByteArray text = dumptest::readFile(script);
-    text.replace("DELETE FROM Zeta;\r\n",
-                 "-- a; comment\r\nDELETE FROM Zeta;\r\n"
-                 "INSERT INTO Zeta VALUES ('a;b\r\nc'';'); /* x; */ INSERT INTO Zeta VALUES ('\xB9');\r\n"
-                 // The writer's lossless text forms and a sign are literals too.
-                 "INSERT INTO Zeta VALUES (CAST(X'6162' AS TEXT));\r\n"
-                 "INSERT INTO Zeta VALUES ('x' || char(8364, 33) || 'y');\r\nINSERT INTO Zeta VALUES (-7);\r\n");
+    text.replace(
+        "DELETE FROM Zeta;\r\n",
+        "-- a; comment\r\nDELETE FROM Zeta;\r\n"
+        "INSERT INTO Zeta VALUES ('a;b\r\nc'';'); /* x; */ INSERT INTO Zeta VALUES ('\xB9');\r\n"
+        // The writer's lossless text forms and a sign are literals too.
+        "INSERT INTO Zeta VALUES (CAST(X'6162' AS TEXT));\r\n"
+        "INSERT INTO Zeta VALUES ('x' || char(8364, 33) || 'y');\r\nINSERT INTO Zeta VALUES (-7);\r\n");
     writeScript(text);
     const ProcessResult run = admin({u"restore"_s, script, target});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -189,7 +209,8 @@ TEST_F(RestoreTest, RefusesValuesThatAreNotLiterals)
         int line; // from the line of the statement replaced
         const char* says;
     } cases[] = {
-        {"a function", row, "INSERT INTO Zeta VALUES (hex(randomblob(16)));", 0, "«hex» не является постоянным"},
+        {"a function", row, "INSERT INTO Zeta VALUES (hex(randomblob(16)));", 0,
+         "«hex» не является постоянным"},
         {"arithmetic", row, "INSERT INTO Zeta VALUES (1 + 2);", 0, "«+»"},
         {"the clock", row, "INSERT INTO Zeta VALUES (CURRENT_TIMESTAMP);", 0, "«CURRENT_TIMESTAMP»"},
         {"text joined with a function", row, "INSERT INTO Zeta VALUES ('a' || lower('B'));", 0, "«lower»"},
@@ -205,15 +226,8 @@ TEST_F(RestoreTest, RefusesValuesThatAreNotLiterals)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeScript(QByteArray(good).replace(c.replaced, c.by));
-        for (const QStringList& args : {QStringList{u"restore"_s, script, target},
-                                        QStringList{u"restore"_s, u"--dry-run"_s, script, target}}) {
-            const ProcessResult run = admin(args);
-            EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
-            const int line = int(good.left(good.indexOf(c.replaced)).count('\n')) + 1 + c.line;
-            EXPECT_TRUE(run.err.contains(u"строка %1: "_s.arg(line))) << run.err.toStdString();
-            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.says))) << run.err.toStdString();
-            EXPECT_EQ(dumptest::tableContents(target), before);
-        }
+        expectRefused(QString::fromUtf8(c.says), before,
+                      int(good.left(good.indexOf(c.replaced)).count('\n')) + 1 + c.line);
     }
 }
 
@@ -233,12 +247,13 @@ TEST_F(RestoreTest, TheChecksumFileIsOneSha256sumReads)
         const QByteArray line = dumptest::readFile(file + u".sha256"_s);
         EXPECT_EQ(line.count('\n'), 1);
         EXPECT_TRUE(line.endsWith('\n'));
+        EXPECT_EQ(line.startsWith('\\'), name.contains(u'\\')) << "an escaped name is marked";
         QProcess check;
         check.setWorkingDirectory(work.path());
         check.start(tool, {u"-c"_s, name + u".sha256"_s});
         ASSERT_TRUE(check.waitForFinished(30000));
-        EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString()
-                                       << check.readAllStandardOutput().toStdString();
+        EXPECT_EQ(check.exitCode(), 0)
+            << check.readAllStandardError().toStdString() << check.readAllStandardOutput().toStdString();
     }
 }
 
@@ -262,8 +277,8 @@ TEST_F(RestoreTest, RefusesAScriptThatDiffersFromItsChecksum)
         const char* says;
     } cases[] = {
         {"a digit changed",
-         QByteArray(good).replace("INSERT INTO items VALUES (1, 42,", "INSERT INTO items VALUES (1, 43,"), checksum,
-         "контрольная сумма не совпадает"},
+         QByteArray(good).replace("INSERT INTO items VALUES (1, 42,", "INSERT INTO items VALUES (1, 43,"),
+         checksum, "контрольная сумма не совпадает"},
         {"a line end lost", QByteArray(good).replace("'line 1\r\nline 2;'", "'line 1\nline 2;'"), checksum,
          "контрольная сумма не совпадает"},
         {"no checksum in the file", good, "not a checksum\n", "нет контрольной суммы"},
@@ -274,14 +289,7 @@ TEST_F(RestoreTest, RefusesAScriptThatDiffersFromItsChecksum)
         SCOPED_TRACE(c.name);
         test::writeFile(script, c.script);
         test::writeFile(script + u".sha256"_s, c.checksum);
-        for (const QStringList& args : {QStringList{u"restore"_s, script, target},
-                                        QStringList{u"restore"_s, u"--dry-run"_s, script, target}}) {
-            const ProcessResult run = admin(args);
-            EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
-            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.says))) << run.err.toStdString();
-            EXPECT_TRUE(run.err.contains(u"База данных не изменена"_s)) << run.err.toStdString();
-            EXPECT_EQ(dumptest::tableContents(target), before);
-        }
+        expectRefused(QString::fromUtf8(c.says), before);
     }
 
     writeScript(good);
@@ -362,15 +370,7 @@ TEST_F(RestoreTest, RefusesAnIncompleteOrForeignScriptAndChangesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeScript(c.script);
-        for (const QStringList& args : {QStringList{u"restore"_s, script, target},
-                                        QStringList{u"restore"_s, u"--dry-run"_s, script, target}}) {
-            const ProcessResult run = admin(args);
-            EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
-            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.says))) << run.err.toStdString();
-            EXPECT_TRUE(run.err.contains(u"База данных не изменена"_s)) << run.err.toStdString();
-            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-            EXPECT_EQ(dumptest::tableContents(target), before);
-        }
+        expectRefused(QString::fromUtf8(c.says), before);
     }
 }
 

@@ -16,9 +16,9 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <clocale>
 #include <fcntl.h>
 #include <functional>
-#include <clocale>
 #include <sys/stat.h>
 #include <unistd.h>
 

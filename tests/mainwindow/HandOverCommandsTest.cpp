@@ -46,7 +46,8 @@ TEST_F(HandOver, ExportShowsTheWorkbookOrTheFailureMessage)
     const rt::ShownMessage& m = script.messages().constFirst();
     EXPECT_EQ(m.caption, u"Экспорт данных"_s);
     // The cause follows in a paragraph of its own.
-    EXPECT_TRUE(m.text.startsWith(u"Во время передачи данных произошла ошибка.\n\nНе удалось открыть книгу "_s))
+    EXPECT_TRUE(
+        m.text.startsWith(u"Во время передачи данных произошла ошибка.\n\nНе удалось открыть книгу "_s))
         << m.text.toStdString();
     EXPECT_TRUE(m.text.endsWith(u" в программе электронных таблиц."_s)) << m.text.toStdString();
     EXPECT_EQ(m.icon, rt::MsgIcon::Information);

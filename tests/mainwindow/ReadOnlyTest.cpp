@@ -37,7 +37,8 @@ protected:
 
     QList<QAction*> readingCommands() const
     {
-        return {w().N20, w().N22, w().N38, w().N15, w().N18, w().N23, w().N40, w().miBackup, w().N33, w().N34};
+        return {w().N20, w().N22, w().N38,      w().N15, w().N18,
+                w().N23, w().N40, w().miBackup, w().N33, w().N34};
     }
 };
 

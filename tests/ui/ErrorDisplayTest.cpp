@@ -102,13 +102,15 @@ TEST_F(ErrorDisplayTest, EngineErrorsAreSaidInRussian)
         const char* text;
         const char* shown;
     } cases[] = {
-        {5, "database is locked", "База данных занята другой программой: повторите команду, когда та её освободит."},
+        {5, "database is locked",
+         "База данных занята другой программой: повторите команду, когда та её освободит."},
         {6, "database table is locked",
          "База данных занята другой программой: повторите команду, когда та её освободит."},
         {8, "attempt to write a readonly database",
          "Файл базы данных доступен только для чтения: изменения сохранить нельзя."},
         {13, "database or disk is full", "На диске не хватает места: изменения не сохранены."},
-        {11, "database disk image is malformed", "Файл базы данных повреждён: восстановите его из резервной копии."},
+        {11, "database disk image is malformed",
+         "Файл базы данных повреждён: восстановите его из резервной копии."},
         {26, "file is not a database", "Файл не является базой данных или повреждён."},
         {778, "disk I/O error", "Ошибка чтения или записи файла базы данных на диске."}, // SQLITE_IOERR_WRITE
         {19, "UNIQUE constraint failed: t.x",

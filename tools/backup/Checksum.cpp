@@ -64,10 +64,12 @@ ChecksumCheck checkChecksum(const QString& script, const QByteArray& bytes)
     if (!file.exists())
         return {u"Файла контрольной суммы %1 нет: целостность резервной копии не проверена."_s.arg(shown)};
     if (!file.open(QIODevice::ReadOnly))
-        throw ScriptProblem{0, u"не удается прочитать файл контрольной суммы %1: %2"_s.arg(shown, file.errorString())};
+        throw ScriptProblem{
+            0, u"не удается прочитать файл контрольной суммы %1: %2"_s.arg(shown, file.errorString())};
     const QByteArray text = file.read(64 * 1024);
     if (file.error() != QFileDevice::NoError)
-        throw ScriptProblem{0, u"не удается прочитать файл контрольной суммы %1: %2"_s.arg(shown, file.errorString())};
+        throw ScriptProblem{
+            0, u"не удается прочитать файл контрольной суммы %1: %2"_s.arg(shown, file.errorString())};
 
     std::vector<Entry> entries;
     for (const QByteArray& line : text.split('\n')) {
@@ -76,7 +78,8 @@ ChecksumCheck checkChecksum(const QString& script, const QByteArray& bytes)
     }
     // The entry that names the script; a file with one entry belongs to the
     // script whatever name it gives (the two may have been renamed together).
-    const QByteArray ownName = QFile::encodeName(QFileInfo(rt::SqlDumpWriter::resolvedTarget(script)).fileName());
+    const QByteArray ownName =
+        QFile::encodeName(QFileInfo(rt::SqlDumpWriter::resolvedTarget(script)).fileName());
     const Entry* entry = entries.size() == 1 ? &entries.front() : nullptr;
     for (const Entry& e : entries) {
         if (e.name == ownName)
