@@ -106,6 +106,14 @@ public:
     // Numbering of organisations.
     void NewOrganisation(quint16 branch, quint16 subbranch, const QString& prefix);
     quint16 NextOrgNum(quint16 subbranch);
+    // Deletes the current organisation together with its detail rows
+    // (documents, losses, checks, seminars, renamings) in one transaction;
+    // pending detail rows are dropped. A row not stored yet is only dropped.
+    void DeleteOrganisation();
+    // Deletes the organisation NewOrganisation appended, stored since, as
+    // DeleteOrganisation does, and makes the organisation that was current
+    // before it current again, as dropping the unstored row does.
+    void DeleteNewOrganisation();
 
     // Detail lists of the card: each Add opens its dataset when closed and
     // appends a row of the current organisation; Post stores a pending row;
@@ -132,6 +140,10 @@ private:
     void addDetail(rt::Dataset* ds);
     static void postDetail(rt::Dataset* ds);
     QString rowKeyOf(const QString& table);
+
+    // The id of the organisation current when NewOrganisation appended a row
+    // (invalid when there was none).
+    QVariant orgBeforeNew_;
 };
 
 // The settings file talven.ini in the current directory.
