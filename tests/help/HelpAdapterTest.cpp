@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -290,6 +291,35 @@ TEST(ProgramHelpFile, IsTheProgramsOwnPathWithChm)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProgramHelpFile(QString::fromUtf8(c.program)), QString::fromUtf8(c.help));
+}
+
+// An installed program (or an unpacked package) finds its help in
+// share/talven/ beside its bin/ folder; a file beside the program comes first.
+TEST(ProgramHelpFile, BesideTheProgramFirstThenTheInstalledDataFolder)
+{
+    const struct {
+        const char* name;
+        bool beside;
+        bool installed;
+        const char* expected; // relative to the prefix
+    } cases[] = {
+        {"installed only", false, true, "share/talven/talven.chm"},
+        {"both", true, true, "bin/talven.chm"},
+        {"beside only", true, false, "bin/talven.chm"},
+        {"neither: the name beside, which the help request finds missing", false, false, "bin/talven.chm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir prefix;
+        QDir(prefix.path()).mkpath(u"bin"_s);
+        QDir(prefix.path()).mkpath(u"share/talven"_s);
+        if (c.beside)
+            test::writeFile(prefix.filePath(u"bin/talven.chm"_s), "ITSF");
+        if (c.installed)
+            test::writeFile(prefix.filePath(u"share/talven/talven.chm"_s), "ITSF");
+        EXPECT_EQ(ProgramHelpFile(prefix.filePath(u"bin/talven"_s)),
+                  prefix.filePath(QString::fromUtf8(c.expected)));
+    }
 }
 
 TEST_F(MainWindowTest, TheApplicationsHelpFileLiesBesideTheProgram)
