@@ -69,7 +69,7 @@ TEST_F(HandOver, ExportOnAFullDiskSaysWhy)
     });
     const auto normalDisk = qScopeGuard([] { rt::xlsx::Workbook::setWriteFunction(nullptr); });
     script.answerMessage(rt::MsgButton::Ok);
-    w().N22->trigger();
+    test::trigger(w().N22);
     ASSERT_EQ(script.messages().size(), 1);
     const QString text = script.messages().constFirst().text;
     EXPECT_TRUE(text.startsWith(u"Во время передачи данных произошла ошибка.\n\nНе удалось записать файл "_s))
