@@ -14,6 +14,7 @@ rt::IniFile* SettingsFile = nullptr;
 quint16 CurrentYear = 0;
 
 int TDBModData::ConnectFailedDelayMs = 1200;
+bool TDBModData::OpenReadOnly = false;
 
 void TakeCurrentYear()
 {
@@ -32,6 +33,8 @@ rt::SqlDumpWriter::Options TDumpComponent::ScriptOptions()
     rt::SqlDumpWriter::Options options;
     options.dataAccessName = u"Talven data access"_s;
     options.dataAccessVersion = u"1.0"_s;
+    // Both the program and talven-admin write the script's checksum beside it.
+    options.checksumFile = true;
     return options;
 }
 
@@ -102,6 +105,7 @@ void TDBModData::DataModuleCreate()
     options.busyTimeoutMs = 125;
     options.sharedCache = true;
     options.readUncommitted = true;
+    options.readOnly = OpenReadOnly;
     // [DATABASE] server names a database server (a libpq connection string
     // or a postgresql:// URI, never with its password); without it the
     // register is the file in the working directory.
@@ -131,6 +135,7 @@ void TDBModData::DataModuleCreate()
         for (rt::Dataset* detail : {myDocs, myNames, myChecks, myLosses, mySeminars})
             detail->setKeyColumn(rowKeyOf(detail->tableName()));
         myServer.registerFunction(u"my_lower"_s, [](const QVariant& v) { return QVariant(my_lower(v)); });
+        ReadOnly = !myServer.isWritable();
     }
 
     DefaultProfile = quint8(SettingsFile->readInteger(u"COMMON"_s, u"profile"_s, 2) & 0xFF);

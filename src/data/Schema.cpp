@@ -1,5 +1,7 @@
 #include "data/Schema.h"
 
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace data {
@@ -144,14 +146,19 @@ void createSchema(rt::Connection& db)
 {
     const QString key = db.columnType(rt::Connection::ColumnType::AutoKey);
     const QString real = db.columnType(rt::Connection::ColumnType::Real);
-    rt::Transaction tx(db);
+    // Inside the caller's transaction when there is one (init adds the
+    // classifier in the same one).
+    std::optional<rt::Transaction> tx;
+    if (!db.inTransaction())
+        tx.emplace(db);
     for (const char* sql : Statements)
         db.exec(QString::fromUtf8(sql).replace(u"%KEY%"_s, key).replace(u"%REAL%"_s, real));
     if (db.kind() == rt::Connection::Kind::Server) {
         for (const char* sql : ServerFunctions)
             db.exec(QString::fromUtf8(sql));
     }
-    tx.commit();
+    if (tx)
+        tx->commit();
 }
 
 QStringList requiredTables()

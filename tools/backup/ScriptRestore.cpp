@@ -1,6 +1,8 @@
 #include "ScriptRestore.h"
+#include "ScriptStatements.h"
 
 #include "runtime/dump/SqlDumpWriter.h"
+#include "runtime/sqlite/EngineErrors.h"
 
 #include <QHash>
 
@@ -118,6 +120,13 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
         if (found == indexOf.cend())
             throw ScriptProblem{startLine, u"таблицы %1 нет среди таблиц резервной копии"_s.arg(kind.table)};
         const size_t t = found.value();
+        // The text is checked only now, once the engine has compiled it: it is
+        // valid SQL, and its statement ends at tail.
+        const std::optional<StatementFault> fault = kind.action == rt::Connection::ScriptStatementKind::Delete
+                                                        ? checkDeleteStatement(start, tail)
+                                                        : checkInsertStatement(start, tail);
+        if (fault)
+            throw ScriptProblem{lines.lineOf(start + fault->at), fault->message};
         if (kind.action == rt::Connection::ScriptStatementKind::Delete) {
             if (hasBlock[t])
                 throw ScriptProblem{startLine, u"второй блок таблицы %1"_s.arg(kind.table)};
@@ -133,7 +142,7 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
             try {
                 changed = db_.runScriptStatement();
             } catch (const rt::DbError& e) {
-                throw ScriptProblem{startLine, e.message()};
+                throw ScriptProblem{startLine, rt::explainedEngineError(e.code(), e.message())};
             }
             if (!db_.inTransaction()) {
                 rt::Connection::ScriptStatementKind ended;

@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "NewDatabase.h"
 #include "Templates.h"
+#include "demo/DemoData.h"
 
 #include "data/Schema.h"
 
@@ -25,7 +26,10 @@ void initServer(const QString& uri)
                 u"В базе данных %1 уже есть таблица %2; существующая база данных не изменяется"_s.arg(
                     db.path(), table));
     }
+    rt::Transaction tx(db);
     data::createSchema(db);
+    demodata::addClassifier(db);
+    tx.commit();
     QTextStream(stdout) << u"Созданы таблицы реестра в базе данных %1\n"_s.arg(db.path());
 }
 
@@ -43,10 +47,10 @@ int init(const QStringList& args)
             initServer(args.first());
             return 0;
         }
-        const QString path = createDatabase(args.first());
+        const QString path = createDatabase(args.first(), demodata::addClassifier);
         QTextStream out(stdout);
         out << u"Создана пустая база данных %1\n"_s.arg(QDir::toNativeSeparators(path));
-        for (const QString& kept : installTemplates(args.first()))
+        for (const QString& kept : installWorkingFiles(args.first()))
             out << u"Файл %1 уже есть и оставлен без изменений\n"_s.arg(QDir::toNativeSeparators(kept));
         return 0;
     } catch (const rt::Error& e) {

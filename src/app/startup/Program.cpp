@@ -1,6 +1,7 @@
 #include "app/startup/Program.h"
 
 #include "reports/DBMod.h"
+#include "runtime/ui/Accessible.h"
 #include "runtime/ui/Dialogs.h"
 #include "ui/card/AddressFormUnit.h"
 #include "ui/card/OrgFrmUnit.h"
@@ -20,6 +21,8 @@ Program::Program()
     SPHTMLHelpStartUp();
     TakeCurrentYear();
     rt::Dialogs::setApplicationTitle(u"Тальвен"_s);
+    // Drop-downs are named by their labels on the accessibility bus too.
+    rt::installAccessibleInterfaces();
 
     // The first window created is the application's main window.
     MainFrm = new TMainFrm;

@@ -50,6 +50,7 @@ public:
     virtual qlonglong highestKeyEver(const QString& table, const QString& keyColumn) = 0;
     virtual void registerFunction(const QString& name, Connection::TextFunction fn) = 0;
     virtual bool inTransaction() const = 0;
+    virtual bool isWritable() = 0;
     virtual Connection::ScriptStatement compileScriptStatement(const char* text) = 0;
     virtual qlonglong runScriptStatement() = 0;
     virtual QString lastError() const = 0;

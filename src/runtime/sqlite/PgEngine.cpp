@@ -421,6 +421,14 @@ public:
 
     bool inTransaction() const override { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 
+    // A standby, or a session that may only read, refuses every write.
+    bool isWritable() override
+    {
+        return single(
+                   "SELECT current_setting('transaction_read_only') = 'off' AND NOT pg_is_in_recovery()") ==
+               1;
+    }
+
     Connection::ScriptStatement compileScriptStatement(const char*) override
     {
         throw DbError(u"Восстановление резервной копии на сервер пока невозможно"_s, Misuse);

@@ -256,6 +256,11 @@ qlonglong Connection::highestKeyEver(const QString& table, const QString& keyCol
     return engine().highestKeyEver(table, keyColumn);
 }
 
+bool Connection::isWritable()
+{
+    return e_ && e_->isWritable();
+}
+
 bool Connection::inTransaction() const
 {
     return engine().inTransaction();

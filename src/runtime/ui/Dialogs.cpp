@@ -212,6 +212,16 @@ QString Dialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
     return withDefaultSuffix(files.constFirst(), request.defaultSuffix);
 }
 
+QString Dialogs::existingFolder(QWidget* parent, const QString& title, const QString& start)
+{
+    if (DialogScript* script = g_current) {
+        if (script->folderAnswers_.isEmpty())
+            unanswered(script->unanswered_, u"folder \""_s + title + u'"');
+        return script->folderAnswers_.takeFirst();
+    }
+    return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
 int Dialogs::execModal(QDialog* dialog)
 {
     if (DialogScript* script = g_current) {
@@ -253,6 +263,10 @@ void DialogScript::answerSaveFile(const QString& path)
 {
     saveAnswers_.append(path);
 }
+void DialogScript::answerFolder(const QString& path)
+{
+    folderAnswers_.append(path);
+}
 void DialogScript::answerModal(std::function<int(QDialog*)> handler)
 {
     modalAnswers_.append(std::move(handler));
@@ -260,7 +274,8 @@ void DialogScript::answerModal(std::function<int(QDialog*)> handler)
 
 int DialogScript::pendingAnswers() const
 {
-    return int(messageAnswers_.size() + inputAnswers_.size() + saveAnswers_.size() + modalAnswers_.size());
+    return int(messageAnswers_.size() + inputAnswers_.size() + saveAnswers_.size() + folderAnswers_.size() +
+               modalAnswers_.size());
 }
 
 DialogScript* DialogScript::current()

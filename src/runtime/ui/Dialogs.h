@@ -62,6 +62,9 @@ public:
     // when the name has none), or empty on Cancel.
     static QString saveFileName(QWidget* parent, const SaveFileRequest& request);
 
+    // The folder-choice dialog, opened on start: the folder chosen, or empty on Cancel.
+    static QString existingFolder(QWidget* parent, const QString& title, const QString& start);
+
     // Shows a window modally (exec) and returns its result code.
     static int execModal(QDialog* dialog);
 };
@@ -84,6 +87,7 @@ public:
     void answerInput(const QString& text); // typed text; use answerInputCancel for Cancel
     void answerInputCancel();
     void answerSaveFile(const QString& path); // empty: Cancel
+    void answerFolder(const QString& path);   // empty: Cancel
     // Runs for the next modal window instead of exec(); returns its result code.
     void answerModal(std::function<int(QDialog*)> handler);
 
@@ -105,6 +109,7 @@ private:
     QList<MsgButton> messageAnswers_;
     QList<std::optional<QString>> inputAnswers_;
     QList<QString> saveAnswers_;
+    QList<QString> folderAnswers_;
     QList<std::function<int(QDialog*)>> modalAnswers_;
     QList<ShownMessage> messages_;
     QList<QString> inputPrompts_;

@@ -16,6 +16,12 @@ void showError(const QString& text, QWidget* parent = nullptr);
 // Shows the error held by an exception_ptr (rt::Error, std::exception, other).
 void showException(std::exception_ptr error, QWidget* parent = nullptr);
 
+// The text the display shows for an error (an engine error explained in
+// Russian), without the full stop.
+QString errorText(const std::exception_ptr& error);
+// The text with a full stop added when it does not end a sentence yet.
+QString withFullStop(const QString& text);
+
 // Runs a handler body and shows any error it raises through the general error
 // display, so no exception ever crosses Qt's signal/slot or event code. Every
 // slot and event handler of the program wraps its body in guarded().
