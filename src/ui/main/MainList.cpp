@@ -11,6 +11,7 @@
 #include "ui/main/FilterParts.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTreeWidget>
@@ -37,7 +38,10 @@ void TMainFrm::FormShow()
     {
         // Opening a large register takes a moment.
         rt::BusyCursor busy;
+        QElapsedTimer clock;
+        clock.start();
         DBMod->myOrgs->open();
+        noteRun(clock.elapsed());
     }
     ShowOrgCount();
     FilterParts = std::make_unique<FilterPartList>();
@@ -59,7 +63,7 @@ void TMainFrm::N20Click()
 {
     // An empty list has no organisation to show: the card stays closed.
     const rt::Dataset* orgs = DBMod->myOrgs;
-    if (!orgs->isOpen() || orgs->currentRow() < 0)
+    if (!orgs->isOpen() || orgs->currentRow() < 0 || !ReadCardRowAfresh())
         return;
     OrgFrm->ShowCard(rt::asText(orgs->value(u"shortname"_s)), TOrgFrm::PageCommon);
 }
