@@ -5,7 +5,9 @@
 # file's language is Russian (0x419), and readers take its project, contents
 # and index as Windows-1251, so they are converted into the stage folder first;
 # topics get the matching charset. The project's [FILES] section is filled
-# with every topic, style sheet and image, then chmcmd compiles.
+# with every topic, style sheet and image, then chmcmd compiles. chmcmd names
+# the map's topics by the stage folder's absolute paths; chm-relative-map.py
+# then makes them the file's own paths (topics/card.htm).
 set -euo pipefail
 src="$(cd "$1" && pwd)"
 stage="$2"
@@ -51,5 +53,6 @@ if ! (cd "$stage" && chmcmd --no-html-scan talven.hhp) >"$log" 2>&1 || grep -qi 
     echo "build-help: chmcmd failed" >&2
     exit 1
 fi
+python3 "$(dirname "$0")/chm-relative-map.py" "$stage/talven.chm" "$stage"
 mkdir -p "$(dirname "$out")"
 mv "$stage/talven.chm" "$out"

@@ -10,14 +10,16 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev
   libqt6opengl6-dev libxkbcommon-dev libgl-dev libvulkan-dev
   libsqlite3-dev libzip-dev libpugixml-dev
-  # the help file: its reader (CHMLib) and its compiler (chmcmd)
-  libchm-dev fp-utils
+  # the help file: its reader (CHMLib), its compiler (chmcmd) and the map fix-up
+  libchm-dev fp-utils python3
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests and checks with real clients
   sqlite3 xvfb xauth x11-apps imagemagick file clang-format
   libreoffice-calc-nogui locales-all poppler-utils
   at-spi2-core python3-pyatspi dbus
   libxlsxwriter-dev
+  # the Debian package and its checks
+  debhelper dpkg-dev lintian desktop-file-utils appstream man-db
   # run
   fonts-dejavu-core fonts-liberation fonts-crosextra-carlito fonts-wine qt6-translations-l10n
 )

@@ -1,8 +1,11 @@
 // Branch classifier and numbering of organisations: operations of the data
-// module on the branches table and on the numbers within a sub-branch.
+// module on the branches table, on the numbers within a sub-branch, and the
+// making and removal of an organisation.
 #include "data/DBModUnit.h"
 
 #include "data/CodeLists.h"
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -187,6 +190,7 @@ void TDBModData::NewOrganisation(quint16 branch, quint16 subbranch, const QStrin
 {
     if (!myOrgs->isOpen())
         myOrgs->open();
+    orgBeforeNew_ = myOrgs->currentRow() >= 0 ? myOrgs->value(u"id"_s) : QVariant();
     // Appending posts a pending changed row first, which may hold a number
     // of this sub-branch: the number is taken only after it is stored.
     myOrgs->append();
@@ -205,4 +209,43 @@ void TDBModData::NewOrganisation(quint16 branch, quint16 subbranch, const QStrin
     myOrgs->setValue(u"num"_s, qlonglong(num));
     if (!prefix.isEmpty())
         myOrgs->setValue(u"code"_s, prefix + u'-' + QString::number(num));
+}
+
+void TDBModData::DeleteOrganisation()
+{
+    if (!myOrgs->isOpen() || myOrgs->currentRow() < 0)
+        return;
+    if (myOrgs->state() == rt::DatasetState::Insert) {
+        myOrgs->cancel();
+        return;
+    }
+    // A pending detail row would be stored by the deletion's own settling.
+    for (rt::Dataset* detail : {myDocs, myLosses, myChecks, mySeminars, myNames})
+        if (detail->isOpen() && detail->isEditing())
+            detail->cancel();
+    const QVariant id = myOrgs->value(u"id"_s);
+    const int rowsBefore = myOrgs->recordCount();
+    try {
+        rt::Transaction tx(myServer);
+        for (const QString& table : {u"documents"_s, u"losses"_s, u"events"_s, u"seminars"_s, u"names"_s}) {
+            rt::Statement st(myServer, u"DELETE FROM "_s + table + u" WHERE org_id = ?1"_s);
+            st.bind(1, id);
+            st.exec();
+        }
+        myOrgs->deleteRecord();
+        tx.commit();
+    } catch (...) {
+        // Rolled back: a row the list has dropped is still stored and shows again.
+        if (myOrgs->recordCount() < rowsBefore)
+            myOrgs->refresh();
+        throw;
+    }
+}
+
+void TDBModData::DeleteNewOrganisation()
+{
+    DeleteOrganisation();
+    const QVariant back = std::exchange(orgBeforeNew_, QVariant());
+    if (back.isValid())
+        myOrgs->locate(u"id"_s, back);
 }

@@ -108,6 +108,14 @@ public:
     // the register (another program may have changed them): false when it
     // is no longer stored.
     bool ReadOrgAfresh();
+    // Deletes the current organisation together with its detail rows
+    // (documents, losses, checks, seminars, renamings) in one transaction;
+    // pending detail rows are dropped. A row not stored yet is only dropped.
+    void DeleteOrganisation();
+    // Deletes the organisation NewOrganisation appended, stored since, as
+    // DeleteOrganisation does, and makes the organisation that was current
+    // before it current again, as dropping the unstored row does.
+    void DeleteNewOrganisation();
 
     // Detail lists of the card: each Add opens its dataset when closed and
     // appends a row of the current organisation; Post stores a pending row;
@@ -140,6 +148,10 @@ private:
     void addDetail(rt::Dataset* ds);
     static void postDetail(rt::Dataset* ds);
     QString rowKeyOf(const QString& table);
+
+    // The id of the organisation current when NewOrganisation appended a row
+    // (invalid when there was none).
+    QVariant orgBeforeNew_;
 };
 
 // The settings file talven.ini in the current directory.

@@ -29,8 +29,8 @@ public:
     // (1 to 8) of the passport and writes its cells.
     void ReportSummary(rt::Progress* progress = nullptr);
     void FillSummarySet(reports::SummaryRun& run, int N, const QString& condition);
-    // The charts window (reports/charts): one point per branch with
-    // organisations, added to the chart's series.
+    // The counting of the charts window (reports/charts): one point per
+    // branch with organisations, added to the chart's series.
     void FillBranchChart(rt::BarSeries& series);
 };
 

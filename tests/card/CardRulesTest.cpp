@@ -169,8 +169,8 @@ TEST_F(CardTest, YearEditsStopAtTheCurrentYearAndFillItIn)
             EXPECT_EQ(edit->maximum(), CurrentYear) << edit->objectName().toStdString();
             EXPECT_EQ(edit->minimum(), 0);
         }
-        // Entering an empty year edit fills in the current year.
-        c.edDesc->setFocus();
+        // The user entering an empty year edit fills in the current year.
+        c.edDesc->setFocus(Qt::MouseFocusReason);
         EXPECT_EQ(rt::asInt(orgs().value(u"date_description"_s)), CurrentYear);
         EXPECT_EQ(orgs().state(), rt::DatasetState::Edit);
         // Typed beyond the limit: brought to it when editing ends.

@@ -341,8 +341,9 @@ TEST_F(CardTest, AStartingTabOpensItsDatasets)
 TEST_F(CardTest, LeavingTheFirstTabPostsANewRowWithADocumentKind)
 {
     const int before = count();
-    // Required values and the default kinds: posted on leaving the first tab,
-    // and "Отменить" no longer removes it.
+    // Required values and the default kinds: posted on leaving the first tab;
+    // "Отменить" then asks, and "Нет" keeps it.
+    script.answerMessage(rt::MsgButton::No);
     openNew([&](TOrgFrm& c) {
         EXPECT_EQ(c.edShortname->text(), QString());
         EXPECT_EQ(c.edDirector->text(), QString());
@@ -426,6 +427,8 @@ TEST_F(CardTest, DetailRowsOfANewOrganisationAreAlwaysLinkedToIt)
     EXPECT_EQ(storedInt(u"SELECT count(*) FROM organisations WHERE shortname = 'Без видов'"_s), 0);
 
     for (const bool save : {false, true}) {
+        if (!save)
+            script.answerMessage(rt::MsgButton::No); // keep the organisation stored on the way
         openNew([&](TOrgFrm& c) {
             fillRequired(c, save ? u"Сохранённая"_s : u"Отменённая"_s);
             pickTab(c, TOrgFrm::PageHistory); // leaving the first tab stores the organisation
@@ -440,7 +443,9 @@ TEST_F(CardTest, DetailRowsOfANewOrganisationAreAlwaysLinkedToIt)
     EXPECT_EQ(storedInt(u"SELECT n.org_id = o.id FROM names n JOIN organisations o ON o.shortname = "
                         u"'Сохранённая' WHERE n.fullname = 'Прежнее имя'"_s),
               1);
-    EXPECT_TRUE(script.messages().isEmpty());
+    // Only the question of the cancelled card: no error on the way.
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].caption, u"Удаление"_s);
 }
 
 } // namespace

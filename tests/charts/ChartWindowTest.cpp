@@ -1,17 +1,20 @@
 // The charts window: the points counted per branch, the bars and the legend
 // that show them, and their export to a workbook read back from the file.
+#include "data/DBModUnit.h"
 #include "mainwindow/MainWindowFixture.h"
-#include "reports/charts/ChartFrmUnit.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/chart/BarChart.h"
 #include "runtime/widgets/chart/BarSeries.h"
 #include "runtime/xlsx/Workbook.h"
 #include "support/OpenerSpy.h"
+#include "support/PrintedPages.h"
+#include "ui/main/ChartFrmUnit.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QHorizontalBarSeries>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -177,6 +180,27 @@ TEST_F(ChartWindow, ExportFillsAnEmptyChartFirstAndReusesItsPointsAfterwards)
     }
 }
 
+// The export prints on one landscape page: the counts beside their branches,
+// under the title and the column heads.
+TEST_F(ChartWindow, ExportPrintsCountsBesideTheirBranches)
+{
+    if (!test::canPrintWorkbooks())
+        GTEST_SKIP() << "LibreOffice or poppler-utils is not installed";
+    start();
+    open([&](TChartFrm& f) { f.Button1->click(); });
+    ASSERT_EQ(spy.opened.size(), 1);
+    const std::vector<test::PrintedPage> pages = test::printWorkbook(spy.opened[0]);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].landscape());
+    EXPECT_TRUE(pages[0].text.contains(u"Страница 1 из 1"_s));
+    EXPECT_EQ(test::pagesWithout(pages, {u"Количество организаций по отраслям"_s, u"Отрасль"_s, u"Кол-во"_s}),
+              QList<int>{});
+    for (const Point& p : expected)
+        EXPECT_TRUE(pages[0].text.contains(
+            QRegularExpression(p.label + u"\\s+"_s + QString::number(p.value) + u"\\s"_s)))
+            << p.label.toStdString();
+}
+
 TEST_F(ChartWindow, AFailingSpreadsheetIsShownAndTheWindowStaysOpen)
 {
     start();
@@ -190,6 +214,27 @@ TEST_F(ChartWindow, AFailingSpreadsheetIsShownAndTheWindowStaysOpen)
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Error);
     EXPECT_EQ(script.messages()[0].caption, u"Тальвен"_s);
+}
+
+TEST_F(ChartWindow, ALimitMetInACommandShowsAsAWarningAsInEveryWindow)
+{
+    // The window's commands run under the windows' command guard: a limit
+    // is a warning captioned "Внимание", not the general error display.
+    start();
+    // The spy still notes the workbook, so it is removed at the end.
+    reports::Spreadsheet::opener = [noted = reports::Spreadsheet::opener](const QUrl& url) -> bool {
+        noted(url);
+        throw LimitError(u"Книг слишком много."_s);
+    };
+    script.answerMessage(rt::MsgButton::Ok);
+    open([&](TChartFrm& f) {
+        f.Button1->click();
+        EXPECT_TRUE(f.isVisible());
+    });
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].caption, u"Внимание"_s);
+    EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Warning);
+    EXPECT_EQ(script.messages()[0].text, u"Книг слишком много."_s);
 }
 
 class EmptyChart : public ChartWindow {

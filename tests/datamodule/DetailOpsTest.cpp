@@ -194,4 +194,45 @@ TEST_F(DetailOps, PostCheckMovesNextCheckAndLeavesTheOrganisationPending)
     EXPECT_EQ(m.myOrgs->value(u"nextcheck"_s), QVariant(u"2021-03-04"_s));
 }
 
+// Removing an organisation takes every detail row of it, in one transaction:
+// a detail table that refuses leaves the organisation and all its rows stored.
+TEST_F(DetailOps, DeleteOrganisationTakesItsDetailRowsOrNothing)
+{
+    TDBModData& m = startOnSchool();
+    for (const char* sql : {"INSERT INTO documents (org_id, doctype) VALUES (1, 1), (2, 1)",
+                            "INSERT INTO losses (org_id, caption) VALUES (1, 'Пожар'), (2, 'Другой')",
+                            "CREATE TRIGGER keep_other BEFORE DELETE ON names WHEN OLD.fullname = 'Другое' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"})
+        m.myServer.exec(QString::fromUtf8(sql));
+    const auto rowsOf = [&](int orgId) {
+        int n = 0;
+        for (const char* table : {"organisations", "documents", "losses", "events", "seminars", "names"}) {
+            rt::Statement st(m.myServer, u"SELECT count(*) FROM %1 WHERE %2 = ?1"_s.arg(
+                                             QString::fromLatin1(table),
+                                             qstrcmp(table, "organisations") == 0 ? u"id"_s : u"org_id"_s));
+            st.bind(1, orgId);
+            st.step();
+            n += int(st.int64(0));
+        }
+        return n;
+    };
+    ASSERT_EQ(rowsOf(1), 6);
+    ASSERT_EQ(rowsOf(2), 6);
+    // A renaming pending under the school is dropped, not stored on the way
+    // (it would be counted among the school's rows).
+    m.AddRenaming();
+    m.myNames->setValue(u"fullname"_s, u"Несохранённое"_s);
+
+    m.DeleteOrganisation();
+    EXPECT_EQ(rowsOf(1), 0);
+    EXPECT_EQ(rowsOf(2), 6);
+    ASSERT_EQ(m.myOrgs->recordCount(), 1);
+    EXPECT_EQ(rt::asInt(m.myOrgs->value(u"id"_s)), 2);
+
+    EXPECT_THROW(m.DeleteOrganisation(), rt::Error);
+    EXPECT_EQ(rowsOf(2), 6);
+    ASSERT_EQ(m.myOrgs->recordCount(), 1);
+    EXPECT_EQ(rt::asInt(m.myOrgs->value(u"id"_s)), 2);
+}
+
 } // namespace

@@ -8,6 +8,10 @@
 #include "runtime/help/HelpWindow.h"
 #include "runtime/help/HtmlHelp.h"
 #include "runtime/ui/HelpContext.h"
+#include "runtime/widgets/grid/GridFindDialog.h"
+#include "ui/card/AddressFormUnit.h"
+#include "ui/card/SetupFrmUnit.h"
+#include "ui/card/VisorFrmUnit.h"
 #include "ui/main/SPHTMLHelp.h"
 
 #include <QAction>
@@ -15,8 +19,11 @@
 #include <QDialog>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -45,6 +52,20 @@ protected:
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    // F1 on what has the focus in a shown window; the topic it opened (the
+    // help window is hidden again for the next case).
+    static QString f1In(QWidget* window)
+    {
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << window->windowTitle().toStdString();
+        QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
+        QTest::keyClick(focus, Qt::Key_F1);
+        const QString topic = shown();
+        if (rt::help::helpWindow())
+            rt::help::helpWindow()->hide();
+        return topic;
     }
 
     test::MovedHelpFile moved;
@@ -130,6 +151,86 @@ TEST_F(HelpAdapterTest, NumbersOfTheMainWindowsControlsLeadToTheirTopics)
     }
 }
 
+TEST_F(HelpAdapterTest, F1InTheSupervisorsParametersAddressAndFindDialogsOpensTheirTopics)
+{
+    const struct {
+        QDialog* dialog;
+        const char* topic;
+    } windows[] = {
+        {VisorFrm, "/topics/visors.htm"},
+        {SetupFrm, "/topics/setup.htm"},
+        {AddressForm, "/topics/address.htm"},
+    };
+    for (const auto& c : windows) {
+        ASSERT_NE(c.dialog, nullptr);
+        EXPECT_EQ(f1In(c.dialog), QString::fromUtf8(c.topic)) << c.dialog->windowTitle().toStdString();
+        c.dialog->hide();
+    }
+
+    // The find dialog of a list (Ctrl+F), shown through the seam.
+    QString topic;
+    script.answerModal([&topic](QDialog* d) {
+        EXPECT_NE(qobject_cast<rt::GridFindDialog*>(d), nullptr);
+        d->setWindowModality(Qt::ApplicationModal); // as exec() shows it
+        topic = f1In(d);
+        d->hide();
+        return int(QDialog::Rejected);
+    });
+    activate(&w());
+    w().MainGrid->setFocus();
+    QTest::keyClick(w().MainGrid, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(topic, u"/topics/grid-find.htm"_s);
+}
+
+// The boxes of the main window's commands are asked with their topics'
+// numbers (F1 in a real box asks for its number: DialogsRealTest), and each
+// number opens its topic.
+TEST_F(HelpAdapterTest, TheMainWindowsBoxesCarryTheNumbersOfTheirTopics)
+{
+    enum class Box { Message, Input, SaveFile };
+    // Answered with No, Cancel and Cancel: nothing changes.
+    const auto ask = [this](Box box, QAction* command) {
+        switch (box) {
+        case Box::Message:
+            script.answerMessage(rt::MsgButton::No);
+            command->trigger();
+            return script.messages().constLast().helpContext;
+        case Box::Input:
+            script.answerInputCancel();
+            command->trigger();
+            return script.inputHelpContexts().constLast();
+        case Box::SaveFile:
+            script.answerSaveFile(QString());
+            command->trigger();
+            return script.saveRequests().constLast().helpContext;
+        }
+        return 0;
+    };
+    const struct {
+        const char* what;
+        Box box;
+        QAction* command;
+        const char* topic;
+    } cases[] = {
+        {"delete question", Box::Message, w().N29, "/topics/delete-org.htm"},
+        {"backup file dialog", Box::SaveFile, w().miBackup, "/topics/backup.htm"},
+        {"new branch name", Box::Input, w().N10, "/topics/branch-edit.htm"},
+        {"new sub-branch name", Box::Input, w().N11, "/topics/branch-edit.htm"},
+        {"branch rename", Box::Input, w().N26, "/topics/branch-edit.htm"},
+        {"branch delete question", Box::Message, w().N12, "/topics/branch-edit.htm"},
+    };
+    // The branch commands act on a branch of the first level (the list then
+    // shows its organisations).
+    w().tvNavTree->setCurrentItem(node(1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int number = ask(c.box, c.command);
+        EXPECT_NE(number, 0);
+        rt::HelpSystem::contextHelp(&w(), number);
+        EXPECT_EQ(shown(), QString::fromUtf8(c.topic));
+    }
+}
+
 TEST_F(HelpAdapterTest, AMissingHelpFileShowsNothing)
 {
     rt::HelpSystem::setHelpFile(work.file(u"talven.chm"_s));
@@ -190,6 +291,35 @@ TEST(ProgramHelpFile, IsTheProgramsOwnPathWithChm)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProgramHelpFile(QString::fromUtf8(c.program)), QString::fromUtf8(c.help));
+}
+
+// An installed program (or an unpacked package) finds its help in
+// share/talven/ beside its bin/ folder; a file beside the program comes first.
+TEST(ProgramHelpFile, BesideTheProgramFirstThenTheInstalledDataFolder)
+{
+    const struct {
+        const char* name;
+        bool beside;
+        bool installed;
+        const char* expected; // relative to the prefix
+    } cases[] = {
+        {"installed only", false, true, "share/talven/talven.chm"},
+        {"both", true, true, "bin/talven.chm"},
+        {"beside only", true, false, "bin/talven.chm"},
+        {"neither: the name beside, which the help request finds missing", false, false, "bin/talven.chm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir prefix;
+        QDir(prefix.path()).mkpath(u"bin"_s);
+        QDir(prefix.path()).mkpath(u"share/talven"_s);
+        if (c.beside)
+            test::writeFile(prefix.filePath(u"bin/talven.chm"_s), "ITSF");
+        if (c.installed)
+            test::writeFile(prefix.filePath(u"share/talven/talven.chm"_s), "ITSF");
+        EXPECT_EQ(ProgramHelpFile(prefix.filePath(u"bin/talven"_s)),
+                  prefix.filePath(QString::fromUtf8(c.expected)));
+    }
 }
 
 TEST_F(MainWindowTest, TheApplicationsHelpFileLiesBesideTheProgram)

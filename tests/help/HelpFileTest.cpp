@@ -4,7 +4,15 @@
 #include "runtime/help/HelpFile.h"
 #include "runtime/help/HelpSearch.h"
 
+#include <chm_lib.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QtEndian>
+
 #include <functional>
+#include <string>
 
 using rt::help::HelpEntry;
 using rt::help::HelpFile;
@@ -22,8 +30,6 @@ protected:
 
 TEST_F(HelpFileTest, EveryContextNumberOfTheProgramLeadsToItsTopicWhereverTheFileLies)
 {
-    // The compiler stores the targets as paths of the folder it built in;
-    // the copy lies elsewhere, and the numbers still lead to their topics.
     for (const test::ContextTopic& c : test::ProgramContexts) {
         SCOPED_TRACE(c.number);
         EXPECT_EQ(file.topicOfContext(c.number), QString::fromUtf8(c.topic));
@@ -31,13 +37,56 @@ TEST_F(HelpFileTest, EveryContextNumberOfTheProgramLeadsToItsTopicWhereverTheFil
                   QString::fromUtf8(c.title));
     }
     EXPECT_EQ(file.contexts().size(), std::size(test::ProgramContexts));
-    // What the map itself holds: the build folder's absolute paths.
-    rt::help::ChmArchive archive;
-    ASSERT_TRUE(archive.open(moved.path()));
-    const QByteArray strings = archive.read("/#STRINGS");
-    EXPECT_TRUE(strings.contains("/help/stage/topics/card-documents.htm")) << strings.left(200).toStdString();
-    EXPECT_FALSE(strings.contains(QFile::encodeName(moved.folder())));
     EXPECT_TRUE(file.topicOfContext(4242).isEmpty());
+}
+
+// What the map holds, read with CHMLib alone as another viewer reads it: each
+// number's target is the file's own path of its topic (topics/card.htm), found
+// as it stands, and nothing of the folder the file was built in is left.
+TEST(HelpFileMap, TargetsAreTheFilesOwnTopicPathsAndResolveLiterally)
+{
+    const test::MovedHelpFile moved;
+    chmFile* chm = chm_open(QFile::encodeName(moved.path()).constData());
+    ASSERT_NE(chm, nullptr);
+    const auto read = [chm](const char* path) {
+        chmUnitInfo ui;
+        if (chm_resolve_object(chm, path, &ui) != CHM_RESOLVE_SUCCESS)
+            return QByteArray();
+        QByteArray bytes(qsizetype(ui.length), '\0');
+        const LONGINT64 got = chm_retrieve_object(chm, &ui, reinterpret_cast<unsigned char*>(bytes.data()), 0,
+                                                  LONGINT64(ui.length));
+        bytes.truncate(qsizetype(got));
+        return bytes;
+    };
+    const QByteArray ivb = read("/#IVB");
+    const QByteArray strings = read("/#STRINGS");
+    ASSERT_GE(ivb.size(), 4);
+    ASSERT_FALSE(strings.isEmpty());
+    const auto u32 = [&ivb](qsizetype at) { return qFromLittleEndian<quint32>(ivb.constData() + at); };
+    ASSERT_EQ(u32(0), quint32(ivb.size() - 4));
+
+    QMap<quint32, QByteArray> targets;
+    for (qsizetype at = 4; at + 8 <= ivb.size(); at += 8) {
+        const quint32 offset = u32(at + 4);
+        ASSERT_LT(offset, quint32(strings.size()));
+        targets.insert(u32(at), QByteArray(strings.constData() + offset));
+    }
+    ASSERT_EQ(targets.size(), qsizetype(std::size(test::ProgramContexts)));
+    for (const test::ContextTopic& c : test::ProgramContexts) {
+        SCOPED_TRACE(c.number);
+        const QByteArray target = targets.value(c.number);
+        // "/topics/card.htm" in the fixture: the map holds it without the slash.
+        EXPECT_EQ(target.toStdString(), std::string(c.topic + 1));
+        chmUnitInfo ui;
+        EXPECT_EQ(chm_resolve_object(chm, ("/" + target).constData(), &ui), CHM_RESOLVE_SUCCESS)
+            << target.data();
+    }
+    QDir build = QFileInfo(test::builtHelpFile()).absoluteDir(); // <build>/bin
+    ASSERT_TRUE(build.cdUp());
+    for (const QString& folder : {build.absolutePath(), build.canonicalPath()})
+        EXPECT_FALSE(strings.contains(QFile::encodeName(folder))) << folder.toStdString();
+    EXPECT_FALSE(strings.contains("/stage/"));
+    chm_close(chm);
 }
 
 TEST_F(HelpFileTest, TitleContentsAndIndexReadAsRussianText)

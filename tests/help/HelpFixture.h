@@ -18,7 +18,7 @@ inline QString builtHelpFile()
 }
 
 // A copy of the built help file in a folder of its own, far from the folder
-// it was built in (the file's map names topics by the build folder's paths).
+// it was built in.
 class MovedHelpFile {
 public:
     MovedHelpFile()
@@ -51,6 +51,13 @@ inline const ContextTopic ProgramContexts[] = {
     {1110, "/topics/card-documents.htm", "Вкладка «Документы»"},
     {1120, "/topics/card-events.htm", "Вкладка «Мероприятия»"},
     {1130, "/topics/card-history.htm", "Вкладка «История организации»"},
+    {1140, "/topics/visors.htm", "Кураторы"},
+    {1150, "/topics/setup.htm", "Параметры"},
+    {1160, "/topics/address.htm", "Ввод адреса"},
+    {1170, "/topics/backup.htm", "Резервная копия"},
+    {1180, "/topics/branch-edit.htm", "Создание, переименование и удаление отраслей"},
+    {1190, "/topics/delete-org.htm", "Удаление организации"},
+    {1200, "/topics/grid-find.htm", "Поиск в списке"},
 };
 
 } // namespace test

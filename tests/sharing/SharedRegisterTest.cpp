@@ -236,6 +236,18 @@ TEST_F(SharedRegister, TakingTheirsShowsTheirValueAndKeepsMyOtherChanges)
               QVariant(u"Петров / Козлов"_s));
 }
 
+TEST_F(SharedRegister, DeletingARowDeletedMeanwhileOnlySaysSo)
+{
+    theirs->DeleteOrganisation();
+    script.answerMessage(rt::MsgButton::Ok);
+    EXPECT_FALSE(ui::runCommand(nullptr, [&] { mine->DeleteOrganisation(); }));
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].caption, u"Внимание"_s);
+    EXPECT_EQ(script.messages()[0].text,
+              u"Организация «01.01-1 Завод»\n\nЭти данные уже удалил другой пользователь."_s);
+    EXPECT_TRUE(script.messages()[0].choices.isEmpty());
+}
+
 TEST_F(SharedRegister, ABranchRenamedMeanwhileIsNotRenamedOverTheOthersTitle)
 {
     EXPECT_EQ(theirs->RenameBranchFrom(2, u"Машиностроение"_s, u"Станкостроение"_s, nullptr),

@@ -1,5 +1,7 @@
 #include "runtime/ui/Dialogs.h"
 #include "runtime/core/Error.h"
+#include "runtime/help/HelpSystem.h"
+#include "runtime/ui/HelpContext.h"
 #include "support/ApplicationTitle.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 using rt::Dialogs;
@@ -245,4 +250,118 @@ TEST(DialogsRealTest, ExecModalRunsTheDialog)
     QDialog dialog;
     whenShown<QDialog>([](QDialog* d) { d->done(7); });
     EXPECT_EQ(Dialogs::execModal(&dialog), 7);
+}
+
+namespace {
+
+// A help viewer that notes the context numbers asked of it.
+class ContextSpy final : public rt::HelpViewer {
+public:
+    ContextSpy() { rt::HelpSystem::registerViewer(this); }
+    ~ContextSpy() override { rt::HelpSystem::shutDown(); }
+    QString viewerName() const override { return u"spy"_s; }
+    int understandsKeyword(const QString&) override { return 0; }
+    QStringList helpStrings(const QString&) override { return {}; }
+    bool canShowTableOfContents() override { return false; }
+    void showTableOfContents() override {}
+    void showHelp(const QString&) override {}
+    void notifyId(int) override {}
+    bool understandsTopic(const QString&) override { return false; }
+    void displayTopic(const QString&) override {}
+    bool understandsContext(int, const QString&) override { return true; }
+    void displayHelpByContext(int context, const QString&) override { asked << context; }
+    void softShutDown() override {}
+    void shutDown() override {}
+
+    QList<int> asked;
+};
+
+// F1 on what has the focus in a shown dialog (the dialog itself when nothing has).
+void pressF1(QWidget* dialog)
+{
+    QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+    QTest::keyClick(focus, Qt::Key_F1);
+}
+
+} // namespace
+
+// F1 inside the real boxes the seam shows asks for the number the box was
+// given; a box given none asks for nothing, not for the number of the window
+// it was opened from.
+TEST(DialogsRealTest, F1InABoxAsksForItsOwnHelpContext)
+{
+    rt::HelpSystem::installF1(qApp);
+    ContextSpy spy;
+    QWidget owner;
+    rt::setHelpContext(&owner, 1030);
+    const Dialogs::SaveFileRequest save{
+        u"Выберите папку"_s, u"Файлы SQL|*.sql"_s, u"sql"_s, u"Копия"_s, false, QDir::tempPath(), 1170};
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        QList<int> asked;
+    } cases[] = {
+        {"message",
+         [&] {
+             whenShown<QMessageBox>([](QMessageBox* box) {
+                 pressF1(box);
+                 box->button(QMessageBox::No)->click();
+             });
+             Dialogs::message(&owner, u"Удаление"_s, u"Удалить?"_s, MsgIcon::Warning,
+                              MsgButton::Yes | MsgButton::No, 1190);
+         },
+         {1190}},
+        {"message without a topic",
+         [&] {
+             whenShown<QMessageBox>([](QMessageBox* box) {
+                 pressF1(box);
+                 box->button(QMessageBox::Ok)->click();
+             });
+             Dialogs::message(&owner, u"Внимание"_s, u"Текст"_s, MsgIcon::Warning);
+         },
+         {}},
+        {"input",
+         [&] {
+             whenShown<QInputDialog>([](QInputDialog* d) {
+                 pressF1(d);
+                 d->reject();
+             });
+             Dialogs::input(&owner, u"Название отрасли"_s, u"Введите"_s, u"Новая отрасль"_s, 1180);
+         },
+         {1180}},
+        {"save file",
+         [&] {
+             whenShown<QFileDialog>([](QFileDialog* d) {
+                 EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
+                 pressF1(d);
+                 d->reject();
+             });
+             Dialogs::saveFileName(&owner, save);
+         },
+         {1170}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        spy.asked.clear();
+        c.show();
+        EXPECT_EQ(spy.asked, c.asked);
+    }
+}
+
+TEST(DialogScriptTest, RecordsTheHelpContextEachBoxWasAskedWith)
+{
+    DialogScript script;
+    script.answerMessage(MsgButton::Yes);
+    script.answerInputCancel();
+    script.answerSaveFile(QString());
+    Dialogs::message(nullptr, u"c"_s, u"t"_s, MsgIcon::Question, MsgButton::Yes | MsgButton::No, 1190);
+    Dialogs::input(nullptr, u"c"_s, u"p"_s, u"x"_s, 1180);
+    Dialogs::SaveFileRequest save;
+    save.helpContext = 1170;
+    Dialogs::saveFileName(nullptr, save);
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].helpContext, 1190);
+    EXPECT_EQ(script.inputHelpContexts(), QList<int>{1180});
+    ASSERT_EQ(script.saveRequests().size(), 1);
+    EXPECT_EQ(script.saveRequests()[0].helpContext, 1170);
 }

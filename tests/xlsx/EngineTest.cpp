@@ -312,6 +312,24 @@ TEST_F(EngineTest, RowsWithWrappedTextGetTheHeightTheirTextNeeds)
     const pugi::xml_node first = doc.select_node("//*[local-name()='row'][@r='1']").node();
     EXPECT_STREQ(first.attribute("ht").value(), "30");
     EXPECT_STREQ(first.attribute("customHeight").value(), "1");
+
+    // A height the template's program only noted (not custom) gives way to the text's.
+    auto parts = xlsxtest::templateParts();
+    for (auto& [name, bytes] : parts)
+        if (name == "xl/worksheets/sheet1.xml")
+            bytes.replace(bytes.find(R"(<row r="3">)"), 11, R"(<row r="3" ht="12.8" customHeight="false">)");
+    xlsxtest::writeZip(tpl, parts);
+    Workbook noted = Workbook::open(tpl);
+    noted.sheet(0).setCellWrap(3, 1);
+    noted.sheet(0).setText(3, 1, longText + longText + longText);
+    noted.save(path());
+    const std::string sheet = xlsxtest::readZip(path()).at("xl/worksheets/sheet1.xml");
+    const size_t at = sheet.find(R"(r="3")");
+    const std::string row3 = sheet.substr(at, sheet.find('>', at) - at);
+    EXPECT_EQ(row3.find("ht=\"12.8\""), std::string::npos) << row3;
+    EXPECT_EQ(row3.find(" ht="), row3.rfind(" ht=")) << "one height: " << row3;
+    xlsxtest::parsePart(doc, xlsxtest::readZip(path()), "xl/worksheets/sheet1.xml");
+    EXPECT_GT(doc.select_node("//*[local-name()='row'][@r='3']").node().attribute("ht").as_double(), 30);
 }
 
 TEST_F(EngineTest, StylesAreReusedNotMultiplied)

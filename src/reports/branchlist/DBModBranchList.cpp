@@ -2,6 +2,7 @@
 // headings for its branch and sub-branch, filled into a copy of list.xlsx.
 #include "reports/DBMod.h"
 #include "reports/branchlist/FormLabel.h"
+#include "reports/spreadsheet/ReportSheet.h"
 #include "reports/spreadsheet/Spreadsheet.h"
 #include "runtime/core/Progress.h"
 
@@ -118,4 +119,5 @@ void TDBMod::ReportBranchList(rt::Progress* progress)
     // The workbook is complete: it is written while the list is read again.
     excel.showInBackground();
     list.restore(true);
+    reports::tellCutTexts(excel, u"Список по отраслям"_s);
 }

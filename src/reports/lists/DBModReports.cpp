@@ -1,6 +1,7 @@
 // Reports of the data module that fill a new one-sheet workbook: the export of
 // the organisation list as shown, and the list of losses by sub-branch.
 #include "reports/DBMod.h"
+#include "reports/spreadsheet/ReportSheet.h"
 #include "reports/spreadsheet/Spreadsheet.h"
 #include "runtime/core/Progress.h"
 #include "runtime/ui/Dialogs.h"
@@ -50,6 +51,9 @@ bool TDBMod::ExportOrgList(rt::Progress* progress)
         sheet.setRowBold(1);
         writeTitles(sheet, {u"Код"_s, u"Наименование"_s, u"Дата описания УПР"_s, u"Дата описания ЛС"_s,
                             u"Дата передачи УПР"_s, u"Дата передачи ЛС"_s, u"Дата след. проверки"_s});
+        // Long names wrap within their column instead of running off the page.
+        sheet.setWrapText(2);
+        reports::printAsList(sheet, 1, 7);
 
         const int code = myOrgs->columnIndex(u"code"_s);
         const int name = myOrgs->columnIndex(u"shortname"_s);
@@ -78,6 +82,7 @@ bool TDBMod::ExportOrgList(rt::Progress* progress)
         }
 
         excel.setVisible(true);
+        reports::tellCutTexts(excel, u"Экспорт данных"_s);
         return true;
     } catch (const std::exception&) {
         // The caller reports the failure with its own message; the error text
@@ -107,6 +112,7 @@ void TDBMod::ReportLosses()
             sheet.setWrapText(c);
         writeTitles(sheet, {u"Код"_s, u"Организация"_s, u"Кол-во ед. хр."_s, u"Начальная дата"_s,
                             u"Конечная дата"_s, u"Заголовки дел"_s, u"Причина утраты"_s});
+        reports::printAsList(sheet, 1, 7);
 
         int r = 2;
         quint16 previous = 0;
@@ -127,6 +133,7 @@ void TDBMod::ReportLosses()
         } while (query.step());
 
         excel.setVisible(true);
+        reports::tellCutTexts(excel, u"Список утрат"_s);
     } catch (const std::exception&) {
         // The losses list reports nothing when the spreadsheet fails: whatever
         // was written stays unshown, and the query is released below.

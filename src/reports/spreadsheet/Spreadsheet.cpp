@@ -157,6 +157,20 @@ void SpreadsheetSheet::setWrapText(int column)
     app_->touch();
 }
 
+void SpreadsheetSheet::setCellWrap(int row, int column)
+{
+    checkPositive(row, u"строки"_s);
+    checkPositive(column, u"столбца"_s);
+    automation([&] { engine().setCellWrap(static_cast<unsigned>(row), static_cast<unsigned>(column)); });
+    app_->touch();
+}
+
+void SpreadsheetSheet::setPageSetup(const rt::xlsx::PageSetup& setup)
+{
+    automation([&] { engine().setPageSetup(setup); });
+    app_->touch();
+}
+
 // ---------------------------------------------------------------------------
 
 Spreadsheet::Spreadsheet()
@@ -211,6 +225,15 @@ rt::xlsx::Workbook& Spreadsheet::workbook(int book)
     if (book < 1 || book > workbookCount())
         throw AutomationError(u"Нет книги с номером %1"_s.arg(book));
     return books_[static_cast<size_t>(book - 1)];
+}
+
+int Spreadsheet::truncatedTexts()
+{
+    settle();
+    int count = 0;
+    for (const rt::xlsx::Workbook& book : books_)
+        count += book.truncatedTexts();
+    return count;
 }
 
 SpreadsheetSheet Spreadsheet::worksheet(int book, int index)

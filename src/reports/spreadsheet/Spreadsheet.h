@@ -45,6 +45,10 @@ public:
     void setColumnWidth(int column, int characters);
     // Columns(column).WrapText = true
     void setWrapText(int column);
+    // Cells(row, column).WrapText = true
+    void setCellWrap(int row, int column);
+    // PageSetup: orientation, zoom to the page width, print titles, footer.
+    void setPageSetup(const rt::xlsx::PageSetup& setup);
 
     rt::xlsx::Worksheet& engine() const;
 
@@ -99,6 +103,8 @@ public:
     void showInBackground();
 
     rt::xlsx::Workbook& workbook(int book);
+    // How many texts of all workbooks were cut to the length a cell holds.
+    int truncatedTexts();
     // The files written so far, in order.
     const QList<QString>& shownFiles() const { return shown_; }
 

@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES Spreadsheet.h Spreadsheet.cpp)
+set(COMPONENT_SOURCES Spreadsheet.h Spreadsheet.cpp ReportSheet.h ReportSheet.cpp)

@@ -180,7 +180,6 @@ public:
     // masterColumn are held; re-read whenever the master's current row changes
     // while the master's data source is enabled. A new row takes the link value.
     void setMasterSource(DataSource* master, const QString& masterColumn, const QString& detailColumn);
-    DataSource* masterSource() const { return master_; }
     // The open details are brought up to date by the operation that moved or
     // changed this dataset's current row (not through its signals): an error
     // of a detail's re-query is raised by that operation once it is complete.

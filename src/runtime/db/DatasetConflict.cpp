@@ -35,9 +35,9 @@ QString Dataset::Impl::subject() const
     return subjectHandler ? subjectHandler() : QString();
 }
 
-void Dataset::Impl::deletedMeanwhile()
+void Dataset::Impl::deletedMeanwhile(bool inDelete)
 {
-    throw RowConflictError(q, subject(), true, {});
+    throw RowConflictError(q, subject(), true, {}, inDelete);
 }
 
 // The row is stored only where every changed column still holds the value

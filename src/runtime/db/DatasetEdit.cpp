@@ -322,7 +322,7 @@ void Dataset::deleteRecord()
     st.bind(1, keyValue);
     st.exec();
     if (connection_->changes() == 0)
-        d->deletedMeanwhile();
+        d->deletedMeanwhile(true);
 
     const bool wasEditing = state_ == DatasetState::Edit;
     Q_EMIT rowAboutToBeRemoved(row);

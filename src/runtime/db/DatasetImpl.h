@@ -159,7 +159,7 @@ struct Dataset::Impl {
     // The UPDATE of the changed columns guarded by the values read; raises
     // RowConflictError when another program was first.
     void updateGuarded(const QList<int>& cols, const QVariant& keyValue);
-    [[noreturn]] void deletedMeanwhile();
+    [[noreturn]] void deletedMeanwhile(bool inDelete = false);
     QString subject() const;
 
     // Master-detail (DatasetMaster.cpp).

@@ -1,6 +1,7 @@
 #include "runtime/ui/Dialogs.h"
 
 #include "runtime/core/Error.h"
+#include "runtime/ui/HelpContext.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -143,10 +144,10 @@ QString Dialogs::applicationTitle()
 }
 
 MsgButton Dialogs::message(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
-                           MsgButtons buttons)
+                           MsgButtons buttons, int helpContext)
 {
     if (DialogScript* script = g_current) {
-        script->messages_.append(ShownMessage{caption, text, icon, buttons, {}});
+        script->messages_.append(ShownMessage{caption, text, icon, buttons, helpContext, {}});
         if (script->messageAnswers_.isEmpty())
             unanswered(script->unanswered_, u"message \""_s + caption + u"\": "_s + text);
         return script->messageAnswers_.takeFirst();
@@ -154,6 +155,7 @@ MsgButton Dialogs::message(QWidget* parent, const QString& caption, const QStrin
     QMessageBox box(toQtIcon(icon), caption, text, toQtButtons(buttons), parent);
     if (buttons.testFlag(MsgButton::Yes))
         box.setDefaultButton(QMessageBox::Yes);
+    setHelpContext(&box, helpContext);
     return fromQtButton(box.exec());
 }
 
@@ -161,7 +163,7 @@ int Dialogs::choose(QWidget* parent, const QString& caption, const QString& text
                     const QStringList& choices, int escapeChoice)
 {
     if (DialogScript* script = g_current) {
-        script->messages_.append(ShownMessage{caption, text, icon, MsgButton::None, choices});
+        script->messages_.append(ShownMessage{caption, text, icon, MsgButton::None, 0, choices});
         if (script->choiceAnswers_.isEmpty())
             unanswered(script->unanswered_, u"choice \""_s + caption + u"\": "_s + text);
         const QString answer = script->choiceAnswers_.takeFirst();
@@ -183,10 +185,12 @@ int Dialogs::choose(QWidget* parent, const QString& caption, const QString& text
     return index < 0 ? escapeChoice : int(index);
 }
 
-QString Dialogs::input(QWidget* parent, const QString& caption, const QString& prompt, const QString& initial)
+QString Dialogs::input(QWidget* parent, const QString& caption, const QString& prompt, const QString& initial,
+                       int helpContext)
 {
     if (DialogScript* script = g_current) {
         script->inputPrompts_.append(prompt);
+        script->inputHelpContexts_.append(helpContext);
         if (script->inputAnswers_.isEmpty())
             unanswered(script->unanswered_, u"input \""_s + caption + u"\": "_s + prompt);
         const std::optional<QString> answer = script->inputAnswers_.takeFirst();
@@ -197,6 +201,7 @@ QString Dialogs::input(QWidget* parent, const QString& caption, const QString& p
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(initial);
+    setHelpContext(&dialog, helpContext);
     fitInputBox(dialog, caption, initial);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : initial;
 }
@@ -210,6 +215,9 @@ QString Dialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
         return withDefaultSuffix(script->saveAnswers_.takeFirst(), request.defaultSuffix);
     }
     QFileDialog dialog(parent, request.title);
+    // Qt's own dialog, not the desktop's: F1 reaches the program only there.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    setHelpContext(&dialog, request.helpContext);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     const QString filter = toQtFilter(request.filter);
@@ -229,6 +237,16 @@ QString Dialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
     if (files.isEmpty())
         return {};
     return withDefaultSuffix(files.constFirst(), request.defaultSuffix);
+}
+
+QString Dialogs::existingFolder(QWidget* parent, const QString& title, const QString& start)
+{
+    if (DialogScript* script = g_current) {
+        if (script->folderAnswers_.isEmpty())
+            unanswered(script->unanswered_, u"folder \""_s + title + u'"');
+        return script->folderAnswers_.takeFirst();
+    }
+    return QFileDialog::getExistingDirectory(parent, title, start);
 }
 
 int Dialogs::execModal(QDialog* dialog)
@@ -276,6 +294,10 @@ void DialogScript::answerSaveFile(const QString& path)
 {
     saveAnswers_.append(path);
 }
+void DialogScript::answerFolder(const QString& path)
+{
+    folderAnswers_.append(path);
+}
 void DialogScript::answerModal(std::function<int(QDialog*)> handler)
 {
     modalAnswers_.append(std::move(handler));
@@ -284,6 +306,7 @@ void DialogScript::answerModal(std::function<int(QDialog*)> handler)
 int DialogScript::pendingAnswers() const
 {
     return int(messageAnswers_.size() + choiceAnswers_.size() + inputAnswers_.size() + saveAnswers_.size() +
+               folderAnswers_.size() +
                modalAnswers_.size());
 }
 

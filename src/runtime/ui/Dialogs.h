@@ -25,12 +25,15 @@ struct ShownMessage {
     QString text;
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons;
+    int helpContext = 0;
     QStringList choices; // the buttons' texts of a choice (Dialogs::choose)
 };
 
 // The one seam for every modal interaction of the program: message boxes,
 // the input box, the file-save dialog and modal windows. In the program each
 // call shows the real dialog; a test installs a DialogScript that answers.
+// A box given a help context number carries it (rt::setHelpContext), so F1
+// inside it opens that topic; with 0 F1 there asks for nothing.
 class Dialogs {
 public:
     // The application title: the caption of the runtime's own boxes (the
@@ -42,7 +45,7 @@ public:
 
     // Shows a modal message box; returns the button pressed.
     static MsgButton message(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
-                             MsgButtons buttons = MsgButton::Ok);
+                             MsgButtons buttons = MsgButton::Ok, int helpContext = 0);
 
     // A modal message box with buttons of the program's own texts
     // ("Записать мои", "Повторить"...), the first the default; Esc and the
@@ -53,7 +56,7 @@ public:
 
     // The input box: returns the text typed, or the initial text on Cancel.
     static QString input(QWidget* parent, const QString& caption, const QString& prompt,
-                         const QString& initial);
+                         const QString& initial, int helpContext = 0);
 
     struct SaveFileRequest {
         QString title;
@@ -62,10 +65,14 @@ public:
         QString proposedName;  // file name proposed in the dialog
         bool confirmOverwrite = true;
         QString directory; // the folder the dialog starts in (empty: the working directory)
+        int helpContext = 0;
     };
     // The file-save dialog: the chosen path (with the default suffix added
     // when the name has none), or empty on Cancel.
     static QString saveFileName(QWidget* parent, const SaveFileRequest& request);
+
+    // The folder-choice dialog, opened on start: the folder chosen, or empty on Cancel.
+    static QString existingFolder(QWidget* parent, const QString& title, const QString& start);
 
     // Shows a window modally (exec) and returns its result code.
     static int execModal(QDialog* dialog);
@@ -92,11 +99,14 @@ public:
     void answerInput(const QString& text); // typed text; use answerInputCancel for Cancel
     void answerInputCancel();
     void answerSaveFile(const QString& path); // empty: Cancel
+    void answerFolder(const QString& path);   // empty: Cancel
     // Runs for the next modal window instead of exec(); returns its result code.
     void answerModal(std::function<int(QDialog*)> handler);
 
     const QList<ShownMessage>& messages() const { return messages_; }
     const QList<QString>& inputPrompts() const { return inputPrompts_; }
+    // The help context number each input box was asked with, in order.
+    const QList<int>& inputHelpContexts() const { return inputHelpContexts_; }
     const QList<Dialogs::SaveFileRequest>& saveRequests() const { return saveRequests_; }
     int modalCount() const { return modalCount_; }
     // Answers queued but not used yet (a test usually expects 0 at its end).
@@ -112,9 +122,11 @@ private:
     QList<QString> choiceAnswers_;
     QList<std::optional<QString>> inputAnswers_;
     QList<QString> saveAnswers_;
+    QList<QString> folderAnswers_;
     QList<std::function<int(QDialog*)>> modalAnswers_;
     QList<ShownMessage> messages_;
     QList<QString> inputPrompts_;
+    QList<int> inputHelpContexts_;
     QList<Dialogs::SaveFileRequest> saveRequests_;
     QList<QString> unanswered_;
     int modalCount_ = 0;

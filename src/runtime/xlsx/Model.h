@@ -128,6 +128,7 @@ struct SheetModel {
     std::vector<std::string> rowAttrs;
     std::vector<std::uint32_t> columnStyles; // per column from <cols>, index 0 unused
     bool hasFormulas = false;
+    bool orientByWidth = false; // the orientation is decided at save time
 
     Row& row(unsigned r);
     const Row* findRow(unsigned r) const;
@@ -148,6 +149,9 @@ void loadSheet(SheetModel& sheet, const std::string& bytes, WorkbookModel& book)
 std::unique_ptr<PartStream> sheetStream(SheetModel& sheet, const Styles& styles,
                                         const SharedStrings& strings);
 std::unique_ptr<PartStream> stringsStream(const SharedStrings& strings);
+// Writes the orientation of a sheet whose page set-up leaves it to the width
+// of its columns (PageSetup.cpp).
+void decideOrientation(SheetModel& sheet, int maxDigitWidth);
 
 struct WorkbookModel {
     LoadLimits limits;

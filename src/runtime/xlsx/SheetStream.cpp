@@ -65,8 +65,25 @@ private:
     size_t pos_ = 0;
 };
 
+// Whether a row's other attributes (serialized) mark its height as set by hand.
+bool hasCustomHeight(std::string_view attrs)
+{
+    return attrs.find(" customHeight=\"1\"") != std::string_view::npos ||
+           attrs.find(" customHeight=\"true\"") != std::string_view::npos;
+}
+
+// The row's other attributes without its height, for a row given a new one.
+std::string withoutHeight(std::string attrs)
+{
+    if (const size_t at = attrs.find(" ht=\""); at != std::string::npos)
+        attrs.erase(at, attrs.find('"', at + 5) + 1 - at);
+    return attrs;
+}
+
 // The heights (in points) that rows holding wrapped text need, one per row
-// of the sheet, 0 where the row keeps its own height or needs no more than one line.
+// of the sheet, 0 where the row keeps the height the template set for it or needs
+// no more than one line. A template's height not marked custom is what its
+// program last laid out, and gives way.
 std::vector<float> wrappedRowHeights(const SheetModel& sheet, const Styles& styles,
                                      const SharedStrings& strings)
 {
@@ -108,8 +125,8 @@ std::vector<float> wrappedRowHeights(const SheetModel& sheet, const Styles& styl
 
     for (size_t i = 0; i < sheet.rows.size(); ++i) {
         const Row& row = sheet.rows[i];
-        if (row.extra && sheet.rowAttrs[row.extra - 1].find(" ht=") != std::string::npos)
-            continue; // the template's own height stays
+        if (row.extra && hasCustomHeight(sheet.rowAttrs[row.extra - 1]))
+            continue; // the height the template set stays
         int lines = 1;
         for (const Cell& c : row.cells) {
             if (c.kind != Kind::Shared || strings.isRaw(c.v.index) || (look(c.style) & 1) == 0)
@@ -186,7 +203,9 @@ private:
         }
         if (row.customFormat)
             buf_ += " customFormat=\"1\"";
-        if (row.extra)
+        if (row.extra && height > 0)
+            buf_ += withoutHeight(sheet_.rowAttrs[row.extra - 1]); // a height that was only a cache
+        else if (row.extra)
             buf_ += sheet_.rowAttrs[row.extra - 1];
         if (height > 0) {
             buf_ += " ht=\"";

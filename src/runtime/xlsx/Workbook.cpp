@@ -602,6 +602,8 @@ void Workbook::save(const QString& path) const
         if (name != m.rootRelsPart)
             writer.add(name, bytes);
     for (auto& sheet : m.sheets)
+        detail::decideOrientation(*sheet, m.styles.maxDigitWidth());
+    for (auto& sheet : m.sheets)
         writer.addStream(sheet->partName, detail::sheetStream(*sheet, m.styles, m.strings));
     if (!m.stringsPart.empty())
         writer.addStream(m.stringsPart, detail::stringsStream(m.strings));

@@ -44,6 +44,28 @@ constexpr unsigned kMaxColumns = 16384;
 // Text longer than this is cut (the format's readers cut it anyway).
 constexpr qsizetype kMaxTextLength = 32767;
 
+// How a worksheet prints.
+enum class Orientation {
+    Portrait,
+    Landscape,
+    // Decided when the workbook is saved: landscape when the used columns are
+    // wider than the printable width of a portrait page of the sheet's paper
+    // and margins, else portrait.
+    ByWidth
+};
+
+struct PageSetup {
+    Orientation orientation = Orientation::ByWidth;
+    // Scaled down to one page wide and as many pages tall as the rows need.
+    bool fitToWidth = true;
+    // Rows printed again at the top of every page (print titles); 0: none.
+    unsigned titleRowsFrom = 0;
+    unsigned titleRowsTo = 0;
+    // The page footer in the format's header and footer codes (&P the page,
+    // &N the page count, &L &C &R the sections); empty: no footer.
+    QString footer;
+};
+
 // One worksheet of a Workbook; rows and columns are numbered from 1. Raises
 // rt::Error for arguments outside the format's limits.
 class Worksheet {
@@ -75,6 +97,14 @@ public:
     // Text in the column wraps: existing cells and cells written later.
     void setColumnWrap(unsigned column);
     void setCellWrap(unsigned row, unsigned column);
+
+    // The page set-up: orientation, paper size (A4 unless the sheet has one),
+    // scaling, print titles and footer. What the sheet had before in other
+    // respects (margins, print options, a header) stays.
+    void setPageSetup(const PageSetup& setup);
+    // The page set-up as stored; an orientation decided by width reads as
+    // ByWidth until the workbook is saved.
+    PageSetup pageSetup() const;
 
     CellValue cell(unsigned row, unsigned column) const;
     bool isBold(unsigned row, unsigned column) const;

@@ -1,6 +1,6 @@
 set(COMPONENT_SOURCES
     Workbook.h Workbook.cpp
-    Worksheet.cpp WorksheetFormat.cpp
+    Worksheet.cpp WorksheetFormat.cpp PageSetup.cpp
     Model.h
     SheetInternal.h SheetModel.cpp SheetLoad.cpp SheetStream.cpp
     RowHeight.h RowHeight.cpp

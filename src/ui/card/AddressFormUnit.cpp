@@ -2,6 +2,7 @@
 
 #include "runtime/ui/Accessible.h"
 #include "runtime/ui/Dialogs.h"
+#include "runtime/ui/HelpContext.h"
 #include "ui/card/AddressLists.h"
 #include "ui/card/DialogFont.h"
 
@@ -145,6 +146,7 @@ TAddressForm::TAddressForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(u"AddressForm"_s);
     setWindowTitle(u"Адресный справочник"_s);
+    rt::setHelpContext(this, 1160);
     setModal(true);
     setFont(DialogFont());
 

@@ -197,8 +197,11 @@ void TOrgFrm::connectHandlers()
     ui::connectCommand(docTypesWatch_, &rt::FocusWatch::exited, this, &TOrgFrm::gbDocTypesExit);
     ui::connectCommand(cbOwnership, &rt::DBCodeCombo::valueChanged, this, &TOrgFrm::cbOwnershipChange);
     ui::connectCommand(chbTillTerminated, &QCheckBox::toggled, this, &TOrgFrm::chbTillTerminatedClick);
-    for (rt::DBNumberEdit* edit : YearEdits())
-        ui::connectCommand(edit, &rt::DBNumberEdit::entered, this, [this, edit] { DateEditEnter(edit); });
+    for (rt::DBNumberEdit* edit : YearEdits()) {
+        edit->installEventFilter(this);
+        ui::connectCommand(edit, &rt::DBNumberEdit::entered, this,
+                           [this, edit] { DateEditEnter(edit, yearEnterReason_); });
+    }
     for (rt::DBNumberEdit* edit : {edDesc, edDescLS})
         ui::connectCommand(edit, &rt::DBNumberEdit::valueChanged, this, [this, edit] { edDescChange(edit); });
 

@@ -10,6 +10,7 @@
 #include "runtime/widgets/controls/FieldLink.h"
 
 #include <QColor>
+#include <QFocusEvent>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -137,8 +138,27 @@ QString TOrgFrm::StorageHint() const
 
 // ---- year edits --------------------------------------------------------------------
 
-void TOrgFrm::DateEditEnter(rt::DBNumberEdit* edit)
+bool TOrgFrm::eventFilter(QObject* watched, QEvent* event)
 {
+    // The edit's own focus handling, which runs DateEditEnter, comes next.
+    if (event->type() == QEvent::FocusIn)
+        yearEnterReason_ = static_cast<QFocusEvent*>(event)->reason();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TOrgFrm::DateEditEnter(rt::DBNumberEdit* edit, Qt::FocusReason reason)
+{
+    // The focus the program moves (the card shown or activated again, a tab
+    // turned to, a box closed) lands in the edit without the user choosing it.
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
+        break;
+    default:
+        return;
+    }
     if (edit->isEmpty() && hasOrgRow())
         edit->setValue(qlonglong(CurrentYear));
 }

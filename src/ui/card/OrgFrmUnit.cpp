@@ -45,8 +45,10 @@ void TOrgFrm::FormShow()
     bindControls();
     if (!DBMod->myVisors->isOpen())
         DBMod->myVisors->open();
+    openedNew_ = orgInserting();
     // The starting tab: the tab in front before is left, the starting one shown.
     turnTo(startTab_);
+    focusFirstField(startTab_);
 
     const rt::Dataset* orgs = DBMod->myOrgs;
     const qlonglong kinds = orgs->isOpen() ? rt::asInt(orgs->value(u"doctypes"_s)) : 0;
@@ -61,6 +63,23 @@ void TOrgFrm::FormShow()
     } done{showingRow_};
     chbTillTerminated->setChecked(orgs->isOpen() && orgs->currentRow() >= 0 &&
                                   rt::asInt(orgs->value(u"store_years"_s)) == 255);
+}
+
+void TOrgFrm::focusFirstField(int index)
+{
+    for (int i = 0; i < PageControl1->count(); ++i)
+        if (QWidget* last = PageControl1->widget(i)->focusWidget())
+            last->clearFocus();
+    // The first control of the tab that the Tab key would reach.
+    QWidget* page = PageControl1->widget(index);
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() &&
+            w->isEnabled() && w->isVisibleTo(page)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    page->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- the required values ---------------------------------------------------------
@@ -123,11 +142,37 @@ void TOrgFrm::btnCancelClick()
     setResult(ResultCancel);
     // Boxes changed in the document-kinds group go with the rest.
     docTypesEntered_ = false;
+    // A new row still unstored goes with the cancel; one stored on the way stays.
+    const bool storedNew = openedNew_ && !orgInserting();
+    const QString title = newRowTitle();
     for (rt::Dataset* ds :
          {DBMod->myOrgs, DBMod->myChecks, DBMod->myLosses, DBMod->myNames, DBMod->mySeminars, DBMod->myDocs})
         if (ds->isOpen() && ds->isEditing())
             ds->cancel();
+    if (storedNew)
+        offerRemovingNewRow(title);
     done(ResultCancel);
+}
+
+QString TOrgFrm::newRowTitle() const
+{
+    for (const rt::DBEdit* edit : {edShortname, edCode})
+        if (const QString text = edit->text().trimmed(); !text.isEmpty())
+            return text;
+    return QString();
+}
+
+void TOrgFrm::offerRemovingNewRow(const QString& title)
+{
+    const rt::Dataset* orgs = DBMod->myOrgs;
+    if (!orgs->isOpen() || orgs->currentRow() < 0 || !orgs->value(u"id"_s).isValid())
+        return;
+    const QString name = title.isEmpty() ? rt::asText(orgs->value(u"shortname"_s)).trimmed() : title;
+    if (rt::Dialogs::message(this, u"Удаление"_s, u"Удалить новую организацию «%1» и её записи?"_s.arg(name),
+                             rt::MsgIcon::Warning,
+                             rt::MsgButton::Yes | rt::MsgButton::No) != rt::MsgButton::Yes)
+        return;
+    DBMod->DeleteNewOrganisation();
 }
 
 bool TOrgFrm::FormCloseQuery()

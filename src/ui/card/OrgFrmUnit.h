@@ -36,10 +36,12 @@ class TOrgNamesList;
 // The card window: one organisation, the current row of the data module's
 // myOrgs, on five tabs. Every control of the first two tabs and the history
 // memo is bound to its column; the card keeps no copy of the data.
-// "Сохранить" posts what is pending, "Отменить" (Esc) cancels it, and the
-// closing check stores a valid changed organisation row however the card
-// closes. The card is created once at start-up and reused; its caller sets
-// the caption, which decides the tab guard of a new organisation.
+// "Сохранить" posts what is pending, "Отменить" (Esc) cancels it (and offers
+// to remove a new organisation stored on the way), and the closing check
+// stores a valid changed organisation row however the card closes. Every
+// opening starts with the focus on the first field of its starting tab. The
+// card is created once at start-up and reused; its caller sets the caption,
+// which decides the tab guard of a new organisation.
 //
 // Split by concern: OrgFrmForm.cpp (the form description of the fields),
 // OrgFrmLayout.cpp (creating, placing, wiring and binding the controls),
@@ -162,7 +164,9 @@ public:
     void gbDocTypesExit();
     void cbOwnershipChange();
     void chbTillTerminatedClick();
-    void DateEditEnter(rt::DBNumberEdit* edit);
+    // The focus entered a year edit for the reason given: only the user's own
+    // move into it (Tab, Shift+Tab, a click, its label's shortcut) fills it in.
+    void DateEditEnter(rt::DBNumberEdit* edit, Qt::FocusReason reason);
     void edDescChange(rt::DBNumberEdit* edit);
     void edAddressExit();
     void edCodeEditButtons0Click();
@@ -180,6 +184,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Keeps the reason of the focus entering a year edit for DateEditEnter.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
@@ -195,6 +201,16 @@ private:
     void bringToFront(int index);
     // Hides the card with the result, after the closing check.
     void closeNow(int result);
+    // Every opening starts with the focus on the first field of the starting
+    // tab; no tab keeps the control last used on it in an earlier opening.
+    void focusFirstField(int index);
+    // "Отменить" of a new organisation stored during this opening (when the
+    // first tab was left), after its pending changes went: asks whether to
+    // remove it with its detail rows. title is the name the user saw.
+    void offerRemovingNewRow(const QString& title);
+    // What the removal question calls the organisation: the name shown, else
+    // the code shown (the stored name when both are empty).
+    QString newRowTitle() const;
     void runHide(int index);
     void runShow(int index);
     // Posts each dataset that is pending, in order (stops at a refusal).
@@ -220,6 +236,8 @@ private:
     bool docTypesEntered_ = false;
     bool showingRow_ = false; // the card itself sets "До ликвидации" on opening
     bool closing_ = false;    // hidden or being hidden: focus changes write nothing
+    bool openedNew_ = false;  // this opening began on a new organisation row
+    Qt::FocusReason yearEnterReason_ = Qt::OtherFocusReason;
 };
 
 // The card's instance, created at start-up and living until the end.

@@ -5,6 +5,7 @@
 #include "runtime/core/Error.h"
 #include "runtime/ini/IniFile.h"
 #include "runtime/ui/Accessible.h"
+#include "runtime/ui/HelpContext.h"
 #include "ui/card/DialogFont.h"
 #include "ui/common/Command.h"
 
@@ -31,6 +32,7 @@ TSetupFrm::TSetupFrm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(u"SetupFrm"_s);
     setWindowTitle(u"Параметры"_s);
+    rt::setHelpContext(this, 1150);
     setModal(true);
     setFont(DialogFont());
 

@@ -3,6 +3,7 @@
 #include "reports/DBMod.h"
 #include "runtime/ui/Accessible.h"
 #include "runtime/ui/Dialogs.h"
+#include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/controls/DBComboBox.h"
 #include "runtime/widgets/controls/DBEdit.h"
 #include "runtime/widgets/controls/FullTextToolTips.h"
@@ -28,6 +29,7 @@ TVisorFrm::TVisorFrm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(u"VisorFrm"_s);
     setWindowTitle(u"Список кураторов"_s);
+    rt::setHelpContext(this, 1140);
     setModal(true);
     setFont(DialogFont());
     createControls();

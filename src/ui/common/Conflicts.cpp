@@ -55,6 +55,14 @@ ConflictChoice askConflict(QWidget* parent, const QString& subject, bool deleted
 
 bool settleConflict(QWidget* parent, const rt::RowConflictError& conflict)
 {
+    if (conflict.inDelete()) {
+        // What the user wanted is done already: only say so.
+        rt::Dialogs::message(parent, u"Внимание"_s,
+                             (conflict.subject().isEmpty() ? QString() : conflict.subject() + u"\n\n"_s) +
+                                 u"Эти данные уже удалил другой пользователь."_s,
+                             rt::MsgIcon::Warning, rt::MsgButton::Ok);
+        return false;
+    }
     rt::Dataset* ds = conflict.dataset();
     const ConflictChoice choice =
         askConflict(parent, conflict.subject(), conflict.deleted(), conflict.fields());

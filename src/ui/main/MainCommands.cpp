@@ -63,6 +63,7 @@ void TMainFrm::miBackupClick()
     request.proposedName = u"Копия_Тальвен"_s;
     request.confirmOverwrite = false;
     request.directory = DocumentsFolder();
+    request.helpContext = 1170;
     const QString fileName = rt::Dialogs::saveFileName(this, request);
     if (fileName.isEmpty())
         return;

@@ -14,6 +14,7 @@
 #include "runtime/widgets/controls/FullTextToolTips.h"
 #include "runtime/widgets/controls/SplitterLimit.h"
 #include "runtime/widgets/grid/DBGrid.h"
+#include "runtime/widgets/grid/GridFindDialog.h"
 #include "runtime/widgets/grid/GridHeaderView.h"
 #include "ui/common/Command.h"
 #include "ui/common/FormTable.h"
@@ -664,6 +665,8 @@ void TMainFrm::FormCreate()
 {
     // The application's help file: the program file with ".chm".
     rt::HelpSystem::setHelpFile(ProgramHelpFile(QCoreApplication::applicationFilePath()));
+    // The find dialog of every list (Ctrl+F) has a topic of its own.
+    rt::GridFindDialog::setDefaultHelpContext(1200);
 }
 
 QString TMainFrm::statusText(int panel) const

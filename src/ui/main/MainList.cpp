@@ -96,8 +96,8 @@ void TMainFrm::N29Click()
     if (!orgs->isOpen() || orgs->isEmpty())
         return;
     if (rt::Dialogs::message(this, u"Удаление"_s, u"Действительно хотите удалить запись?"_s,
-                             rt::MsgIcon::Warning,
-                             rt::MsgButton::Yes | rt::MsgButton::No) != rt::MsgButton::Yes)
+                             rt::MsgIcon::Warning, rt::MsgButton::Yes | rt::MsgButton::No,
+                             1190) != rt::MsgButton::Yes)
         return;
     orgs->deleteRecord();
     ShowOrgCount();

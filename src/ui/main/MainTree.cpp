@@ -61,7 +61,7 @@ void TMainFrm::tvNavTreeExpanding(QTreeWidgetItem* node)
 
 void TMainFrm::N10Click()
 {
-    const QString answer = rt::Dialogs::input(this, NewBranchCaption, BranchPrompt, NewBranchText);
+    const QString answer = rt::Dialogs::input(this, NewBranchCaption, BranchPrompt, NewBranchText, 1180);
     if (answer == NewBranchText)
         return;
     QTreeWidgetItem* root = tvNavTree->topLevelItem(0);
@@ -77,7 +77,7 @@ void TMainFrm::N11Click()
     QTreeWidgetItem* node = selectedNode();
     if (NodeLevel(node) != 1)
         return;
-    const QString answer = rt::Dialogs::input(this, NewBranchCaption, BranchPrompt, NewBranchText);
+    const QString answer = rt::Dialogs::input(this, NewBranchCaption, BranchPrompt, NewBranchText, 1180);
     if (answer == NewBranchText)
         return;
     const quint16 id = DBMod->AddBranch(answer, NodeNumber(node));
@@ -95,7 +95,7 @@ void TMainFrm::N12Click()
         return;
     if (rt::Dialogs::message(
             this, u"Удаление"_s, u"Действительно хотите удалить отрасль: «"_s + node->text(0) + u"»?"_s,
-            rt::MsgIcon::Warning, rt::MsgButton::Yes | rt::MsgButton::No) != rt::MsgButton::Yes)
+            rt::MsgIcon::Warning, rt::MsgButton::Yes | rt::MsgButton::No, 1180) != rt::MsgButton::Yes)
         return;
     DBMod->DeleteBranch(NodeNumber(node));
     // The command does not refilter the list: the selection is cleared
@@ -115,7 +115,7 @@ void TMainFrm::N26Click()
         return;
     const quint16 number = NodeNumber(node);
     const QString old = DBMod->GetBranchTitle(number);
-    const QString answer = rt::Dialogs::input(this, u"Новое название отрасли"_s, BranchPrompt, old);
+    const QString answer = rt::Dialogs::input(this, u"Новое название отрасли"_s, BranchPrompt, old, 1180);
     if (answer == old)
         return;
     // Renamed only while the title is still the one shown: another program

@@ -5,4 +5,5 @@ set(COMPONENT_SOURCES
     FilterParts.h FilterParts.cpp
     BranchFrmUnit.h BranchFrmUnit.cpp
     SPHTMLHelp.h SPHTMLHelp.cpp
-    AboutFrmUnit.h AboutFrmUnit.cpp)
+    AboutFrmUnit.h AboutFrmUnit.cpp
+    ChartFrmUnit.h ChartFrmUnit.cpp)

@@ -45,7 +45,6 @@ public:
     void setGridLines(bool on); // row and column lines
     void setNeverShowVerticalScrollBar(bool on);
     void setFitColumnsToWidth(bool on);
-    bool fitsColumnsToWidth() const { return fit_; }
     // The narrowest the grid can be with every column at its fitted width and
     // a fill column at its minimum: below it the grid scrolls sideways.
     int fittedMinimumWidth() const;

@@ -1,5 +1,7 @@
 #include "runtime/widgets/grid/GridFindDialog.h"
 
+#include "runtime/ui/HelpContext.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,12 +14,27 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace rt {
 
+namespace {
+int g_helpContext = 0;
+} // namespace
+
+void GridFindDialog::setDefaultHelpContext(int context)
+{
+    g_helpContext = context;
+}
+
+int GridFindDialog::defaultHelpContext()
+{
+    return g_helpContext;
+}
+
 GridFindDialog::GridFindDialog(const QStringList& columnTitles, QWidget* parent)
     : QDialog(parent), text_(new QLineEdit(this)), column_(new QComboBox(this)),
       case_(new QCheckBox(u"С учётом регистра"_s, this))
 {
     setWindowTitle(u"Поиск"_s);
     setObjectName(u"gridFindDialog"_s);
+    setHelpContext(this, g_helpContext);
     text_->setObjectName(u"edFindText"_s);
     column_->setObjectName(u"cbFindColumn"_s);
     case_->setObjectName(u"chbMatchCase"_s);

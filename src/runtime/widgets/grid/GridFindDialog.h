@@ -24,9 +24,10 @@ public:
     bool caseSensitive() const;
     void setCaseSensitive(bool on);
 
-    QLineEdit* textEdit() const { return text_; }
-    QComboBox* columnBox() const { return column_; }
-    QCheckBox* caseBox() const { return case_; }
+    // The help context number every find dialog carries, so that F1 in it
+    // opens its topic; the program sets it once (0, the default: none).
+    static void setDefaultHelpContext(int context);
+    static int defaultHelpContext();
 
 private:
     QLineEdit* text_;

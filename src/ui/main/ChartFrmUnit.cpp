@@ -1,12 +1,13 @@
-#include "reports/charts/ChartFrmUnit.h"
+#include "ui/main/ChartFrmUnit.h"
 
 #include "reports/DBMod.h"
+#include "reports/spreadsheet/ReportSheet.h"
 #include "reports/spreadsheet/Spreadsheet.h"
 #include "runtime/ui/Accessible.h"
-#include "runtime/ui/ErrorDisplay.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/chart/BarChart.h"
 #include "runtime/widgets/chart/BarSeries.h"
+#include "ui/common/Command.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -35,11 +36,8 @@ TChartFrm::TChartFrm(QWidget* parent) : QDialog(parent)
     createControls();
     resize(770, 580);
 
-    // The reports layer lies below the windows' command guard: these two
-    // handlers use the runtime's own guard, which shows any error through the
-    // general error display (no limit of the register can arise here).
-    connect(btnok, &QPushButton::clicked, this, [this] { rt::guarded([this] { btnokClick(); }, this); });
-    connect(Button1, &QPushButton::clicked, this, [this] { rt::guarded([this] { Button1Click(); }, this); });
+    ui::connectCommand(btnok, &QPushButton::clicked, this, &TChartFrm::btnokClick);
+    ui::connectCommand(Button1, &QPushButton::clicked, this, &TChartFrm::Button1Click);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -137,9 +135,12 @@ void TChartFrm::Button1Click()
     sheet.setColumnWidth(1, 100);
     sheet.setColumnWidth(2, 15);
     sheet.setCell(2, 2, u"Кол-во"_s);
+    sheet.setWrapText(1);
+    reports::printAsList(sheet, 2, 2);
     for (int i = 0; i < Series1->Count(); ++i) {
         sheet.setCell(i + 3, 1, Series1->point(i).label);
         sheet.setCell(i + 3, 2, Series1->point(i).value);
     }
     excel.release();
+    reports::tellCutTexts(excel, u"Диаграммы"_s);
 }
