@@ -11,6 +11,8 @@
 
 #include "runtime/db/Dataset.h"
 
+#include "support/OrgTable.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QRandomGenerator>
@@ -35,13 +37,7 @@ struct Database {
         o.busyTimeoutMs = 125;
         o.busyRetryMs = 5000;
         db.open(dir.filePath(u"bench.sdb"_s), o);
-        QString ddl = u"CREATE TABLE organisations (id INTEGER PRIMARY KEY AUTOINCREMENT, shortname TEXT"_s;
-        for (int i = 1; i <= 25; ++i)
-            ddl += u", n%1 INTEGER"_s.arg(i);
-        for (int i = 1; i <= 12; ++i)
-            ddl += u", t%1 TEXT"_s.arg(i);
-        ddl += u", rate REAL)"_s;
-        db.exec(ddl);
+        db.exec(bench::orgTableDdl());
         rt::Transaction t(db);
         rt::Statement st(db,
                          u"INSERT INTO organisations (shortname, n1, t1, t2, rate) VALUES (?, ?, ?, ?, ?)"_s);

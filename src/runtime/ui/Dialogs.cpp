@@ -306,8 +306,7 @@ void DialogScript::answerModal(std::function<int(QDialog*)> handler)
 int DialogScript::pendingAnswers() const
 {
     return int(messageAnswers_.size() + choiceAnswers_.size() + inputAnswers_.size() + saveAnswers_.size() +
-               folderAnswers_.size() +
-               modalAnswers_.size());
+               folderAnswers_.size() + modalAnswers_.size());
 }
 
 DialogScript* DialogScript::current()
