@@ -21,8 +21,9 @@ ConflictChoice askConflict(QWidget* parent, const QString& subject, bool deleted
                            const QList<rt::ConflictField>& fields);
 
 // Asks about the conflict of a dataset's pending row and settles the row as
-// the user chose (a delete that found the row gone only says so). True when the command that met it is to run again (the
-// row is then posted again); false: the user goes on editing.
+// the user chose (a delete that found the row gone only says so). True when
+// the command that met it is to run again (the row is then posted again);
+// false: the user goes on editing.
 bool settleConflict(QWidget* parent, const rt::RowConflictError& conflict);
 
 // A database error met because another program held the lock past the
