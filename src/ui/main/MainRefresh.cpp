@@ -83,6 +83,9 @@ void TMainFrm::CheckForeignChanges()
         // Another program is writing this very moment: the next check sees it.
         if (rt::isBusyError(e.code()))
             return;
+        // Any other failure would come back at every check: it is shown
+        // once and the checks stop (F5 still runs the list).
+        changeWatch_->stop();
         throw;
     }
     if (version == seenVersion_)
