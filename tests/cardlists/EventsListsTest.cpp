@@ -104,6 +104,40 @@ TEST_F(EventsLists, SavedCheckWithALaterResultMovesNextCheck)
     EXPECT_TRUE(script.messages().isEmpty());
 }
 
+// A date corrected in the cell and saved with "Сохранить изменения" (which
+// leaves the focus in the cell) is stored; an impossible date is refused
+// with a message and nothing of its check is stored.
+TEST_F(EventsLists, ACheckDateIsStoredWhenCorrectedAndRefusedWhenImpossible)
+{
+    openTab();
+    QLineEdit* editor = editCell(lists->grChecks, 0, 1);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, u"15.05.2019"_s);
+    lists->btnApply->click();
+    EXPECT_EQ(stored(u"events"_s, u"date"_s), QVariantList{u"2019-05-15"_s}); // was left at 2019-04-01
+    EXPECT_EQ(checks().state(), rt::DatasetState::Browse);
+
+    lists->btnNewCheck->click();
+    const int row = checks().currentRow();
+    pick(lists->grChecks, row, 2, u"удовлетворительный"_s);
+    editor = editCell(lists->grChecks, row, 1);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, u"31.02.2026"_s);
+    script.answerMessage(rt::MsgButton::Ok);
+    lists->btnApply->click();
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().first().text, u"Неверная дата: 31.02.2026"_s);
+    EXPECT_EQ(script.messages().first().caption, u"Внимание"_s);
+    EXPECT_EQ(checks().state(), rt::DatasetState::Insert);
+    EXPECT_EQ(stored(u"events"_s, u"result"_s), QVariantList{1}) << "the check was stored without its date";
+
+    editor->selectAll();
+    QTest::keyClicks(editor, u"28.02.2026"_s);
+    lists->btnApply->click();
+    EXPECT_EQ(stored(u"events"_s, u"date"_s), (QVariantList{u"2019-05-15"_s, u"2026-02-28"_s}));
+    EXPECT_EQ(mod->myOrgs->value(u"nextcheck"_s), QVariant(u"2026-02-28"_s));
+}
+
 TEST_F(EventsLists, RefusedSaveShowsTheMessageAndKeepsWhatWasTyped)
 {
     openTab();

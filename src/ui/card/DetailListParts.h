@@ -61,3 +61,8 @@ void BindDetailGrid(rt::DBGrid* grid, rt::DataSource* source);
 
 rt::GridColumn DetailColumn(const QString& field, const QString& title, int width,
                             const codes::List* pick = nullptr);
+
+// The columns of a detail grid over a table, each taking what its column of
+// the table takes (data::columnRule): numbers within their range, years in
+// order with the other end of their range, dates, texts of their length.
+QList<rt::GridColumn> RuledColumns(const QString& table, QList<rt::GridColumn> columns);

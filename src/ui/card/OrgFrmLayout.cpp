@@ -195,17 +195,18 @@ void TOrgFrm::connectHandlers()
     docTypesWatch_ = new rt::FocusWatch(gbDocTypes);
     ui::connectCommand(docTypesWatch_, &rt::FocusWatch::entered, this, &TOrgFrm::gbDocTypesEnter);
     ui::connectCommand(docTypesWatch_, &rt::FocusWatch::exited, this, &TOrgFrm::gbDocTypesExit);
-    ui::connectCommand(cbOwnership, &rt::DBCodeCombo::valueChanged, this, &TOrgFrm::cbOwnershipChange);
+    ui::connectCommand(&cbOwnership->link(), &rt::FieldLink::valueChanged, this, &TOrgFrm::cbOwnershipChange);
     ui::connectCommand(chbTillTerminated, &QCheckBox::toggled, this, &TOrgFrm::chbTillTerminatedClick);
     for (rt::DBNumberEdit* edit : YearEdits()) {
         edit->installEventFilter(this);
-        ui::connectCommand(edit, &rt::DBNumberEdit::entered, this,
+        ui::connectCommand(&edit->link(), &rt::FieldLink::entered, this,
                            [this, edit] { DateEditEnter(edit, yearEnterReason_); });
     }
     for (rt::DBNumberEdit* edit : {edDesc, edDescLS})
-        ui::connectCommand(edit, &rt::DBNumberEdit::valueChanged, this, [this, edit] { edDescChange(edit); });
+        ui::connectCommand(&edit->link(), &rt::FieldLink::valueChanged, this,
+                           [this, edit] { edDescChange(edit); });
 
-    ui::connectCommand(edAddress, &rt::DBEdit::exited, this, &TOrgFrm::edAddressExit);
+    ui::connectCommand(&edAddress->link(), &rt::FieldLink::exited, this, &TOrgFrm::edAddressExit);
     ui::connectCommand(edCode, &rt::DBEdit::editButtonClicked, this, &TOrgFrm::edCodeEditButtons0Click);
     ui::connectCommand(edAddress, &rt::DBEdit::editButtonClicked, this, &TOrgFrm::edAddressEditButtons0Click);
     ui::connectCommand(edArchAddress, &rt::DBEdit::editButtonClicked, this,

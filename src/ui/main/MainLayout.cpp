@@ -465,7 +465,8 @@ void TMainFrm::createDetails()
     // A name too long for its field reads from its beginning, and in full as
     // a tooltip, as does a cut entry of the drop-downs.
     for (rt::DBEdit* edit : {edDirector, edResponsPerson}) {
-        ui::connectCommand(edit, &rt::DBEdit::valueChanged, this, [edit] { edit->setCursorPosition(0); });
+        ui::connectCommand(&edit->link(), &rt::FieldLink::valueChanged, this,
+                           [edit] { edit->setCursorPosition(0); });
         rt::showFullTextToolTips(edit);
     }
     for (QComboBox* combo :
