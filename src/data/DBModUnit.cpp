@@ -15,6 +15,7 @@ quint16 CurrentYear = 0;
 
 int TDBModData::ConnectFailedDelayMs = 1200;
 int TDBModData::BusyRetryMs = 5000;
+bool TDBModData::OpenReadOnly = false;
 
 void TakeCurrentYear()
 {
@@ -33,6 +34,8 @@ rt::SqlDumpWriter::Options TDumpComponent::ScriptOptions()
     rt::SqlDumpWriter::Options options;
     options.dataAccessName = u"Talven data access"_s;
     options.dataAccessVersion = u"1.0"_s;
+    // Both the program and talven-admin write the script's checksum beside it.
+    options.checksumFile = true;
     return options;
 }
 
@@ -122,6 +125,7 @@ void TDBModData::DataModuleCreate()
     options.busyRetryMs = BusyRetryMs;
     options.sharedCache = true;
     options.readUncommitted = true;
+    options.readOnly = OpenReadOnly;
     try {
         myServer.open(QDir::current().filePath(u"talvendata.sdb"_s), options);
         // A file that opens but lacks the register's tables is no database of ours.
@@ -141,6 +145,7 @@ void TDBModData::DataModuleCreate()
         for (rt::Dataset* detail : {myDocs, myNames, myChecks, myLosses, mySeminars})
             detail->setKeyColumn(rowKeyOf(detail->tableName()));
         myServer.registerFunction(u"my_lower"_s, [](const QVariant& v) { return QVariant(my_lower(v)); });
+        ReadOnly = !myServer.isWritable();
     }
 
     DefaultProfile = quint8(SettingsFile->readInteger(u"COMMON"_s, u"profile"_s, 2) & 0xFF);

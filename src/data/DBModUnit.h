@@ -28,11 +28,13 @@ public:
 class TDumpComponent {
 public:
     explicit TDumpComponent(rt::Connection& connection) : connection_(connection) {}
-    // Writes the script; an existing file is replaced only by a complete one.
+    // Writes the script and its checksum file (FILE.sha256); an existing file
+    // is replaced only by a complete one.
     // progress, when given, is told the count of rows written.
     void WriteBackup(const QString& fileName, rt::Progress* progress = nullptr);
     // The script's header names the program's data-access layer (its name and
-    // version); talven-admin's backup writes the same header.
+    // version), and its checksum file is written beside it; talven-admin's
+    // backup writes the same.
     static rt::SqlDumpWriter::Options ScriptOptions();
 
 private:
@@ -74,11 +76,18 @@ public:
 
     quint8 DefaultProfile = 2;
     bool ConnectFailed = false;
+    // The register opened but cannot be written: the file or its folder is
+    // not writable (or OpenReadOnly is set). The windows then offer no
+    // command that writes.
+    bool ReadOnly = false;
 
     // How long start-up waits after a failed open (tests shorten it).
     static int ConnectFailedDelayMs;
     // How long a statement waits in all for another program's lock (tests shorten it).
     static int BusyRetryMs;
+    // Opens the register read-only, as the engine does by itself with a file
+    // the user may not write. Tests use it: file modes do not stop root.
+    static bool OpenReadOnly;
 
     // Look-ups.
     QStringList GetVisorNames();

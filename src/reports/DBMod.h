@@ -20,8 +20,9 @@ public:
     using TDBModData::TDBModData;
 
     // The organisation list as shown, and the losses by sub-branch (reports/lists).
-    // progress, when given, is told the count of organisations written.
-    bool ExportOrgList(rt::Progress* progress = nullptr);
+    // progress, when given, is told the count of organisations written; cause,
+    // when given, receives the error's text when the export fails.
+    bool ExportOrgList(rt::Progress* progress = nullptr, QString* cause = nullptr);
     void ReportLosses();
     // The list by branches (reports/branchlist).
     void ReportBranchList(rt::Progress* progress = nullptr);

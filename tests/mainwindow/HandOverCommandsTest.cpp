@@ -4,8 +4,16 @@
 
 #include "support/OpenerSpy.h"
 
+#include "runtime/xlsx/Workbook.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,9 +45,37 @@ TEST_F(HandOver, ExportShowsTheWorkbookOrTheFailureMessage)
     ASSERT_EQ(script.messages().size(), 1);
     const rt::ShownMessage& m = script.messages().constFirst();
     EXPECT_EQ(m.caption, u"Экспорт данных"_s);
-    EXPECT_EQ(m.text, u"Во время передачи данных произошла ошибка"_s);
+    // The cause follows in a paragraph of its own.
+    EXPECT_TRUE(
+        m.text.startsWith(u"Во время передачи данных произошла ошибка.\n\nНе удалось открыть книгу "_s))
+        << m.text.toStdString();
+    EXPECT_TRUE(m.text.endsWith(u" в программе электронных таблиц."_s)) << m.text.toStdString();
     EXPECT_EQ(m.icon, rt::MsgIcon::Information);
     EXPECT_EQ(m.buttons, rt::MsgButtons(rt::MsgButton::Ok));
+}
+
+// Every write of the workbook file goes to /dev/full: the message names the
+// cause, in Russian.
+TEST_F(HandOver, ExportOnAFullDiskSaysWhy)
+{
+    start();
+    rt::xlsx::Workbook::setWriteFunction([](int, const void* data, std::size_t size) -> ssize_t {
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        const ssize_t written = ::write(full, data, size);
+        const int error = errno;
+        ::close(full);
+        errno = error;
+        return written;
+    });
+    const auto normalDisk = qScopeGuard([] { rt::xlsx::Workbook::setWriteFunction(nullptr); });
+    script.answerMessage(rt::MsgButton::Ok);
+    w().N22->trigger();
+    ASSERT_EQ(script.messages().size(), 1);
+    const QString text = script.messages().constFirst().text;
+    EXPECT_TRUE(text.startsWith(u"Во время передачи данных произошла ошибка.\n\nНе удалось записать файл "_s))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(u": запись: на диске не хватает места."_s)) << text.toStdString();
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(HandOver, ReportsFromTemplatesShowTheWholeListAfterwards)
@@ -112,6 +148,10 @@ TEST_F(HandOver, BackupAsksForTheFileAndReportsWhereItWent)
     EXPECT_TRUE(written.startsWith("-- Talven data access version: 1.0\r\n"));
     EXPECT_TRUE(written.contains("\r\n-- Database: talvendata.sdb\r\n"));
     EXPECT_TRUE(written.contains("\r\nDELETE FROM organisations;\r\nINSERT INTO organisations VALUES (1, "));
+    // Its checksum file beside it, naming it as it is called in its folder.
+    EXPECT_EQ(test::readFile(target + u".sha256"_s),
+              QCryptographicHash::hash(written, QCryptographicHash::Sha256).toHex() + "  "_ba +
+                  QFile::encodeName(u"Копия_Тальвен.sql"_s) + "\n"_ba);
 }
 
 TEST_F(HandOver, BackupCancelledWritesNothing)

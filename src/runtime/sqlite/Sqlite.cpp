@@ -426,6 +426,43 @@ bool Connection::tableExists(const QString& name)
 
 namespace {
 
+// A write refused because of the file or its folder (rather than by a lock).
+bool refusedByTheFile(int rc)
+{
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
+           primary == SQLITE_IOERR || primary == SQLITE_AUTH;
+}
+
+} // namespace
+
+bool Connection::isWritable()
+{
+    if (!db_ || sqlite3_db_readonly(db_, "main") == 1)
+        return false;
+    if (!sqlite3_get_autocommit(db_))
+        return true;
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return !refusedByTheFile(rc);
+    // Setting the user version to the value it has makes the engine write
+    // the first page, and so create its journal; the rollback undoes it.
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr);
+    int version = 0;
+    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (rc == SQLITE_OK) {
+        const QByteArray set = "PRAGMA user_version = " + QByteArray::number(version);
+        rc = sqlite3_exec(db_, set.constData(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK || !refusedByTheFile(rc);
+}
+
+namespace {
+
 // Runs a registered text function for SQLite. No exception may unwind through
 // SQLite's C code: every one becomes the statement's error.
 void callTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) noexcept

@@ -108,6 +108,15 @@ public:
     // another program's lock (the windows show a busy cursor).
     static void setBusyNotifier(std::function<void()> notifier);
 
+    // Whether the database can be written through this connection. Not when
+    // it was opened read-only, nor when the file cannot be written (the
+    // engine then opens it read-only by itself), nor when its folder takes no
+    // new file (every write needs a journal beside the database). Found out
+    // by a write transaction that changes one page and is rolled back, which
+    // leaves the file as it was; a database that another connection is
+    // writing just now, or a transaction of this one, counts as writable.
+    bool isWritable();
+
     // Registers a deterministic scalar function of one argument working on text.
     using TextFunction = std::function<QVariant(const QVariant&)>;
     void registerFunction(const QString& name, TextFunction fn);

@@ -11,11 +11,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace rt {
 
-namespace {
-
-// The error's own text with a full stop added when it lacks one. A text that
-// already ends a sentence ('.', '!', '?', '…') is shown as it is, and so is an
-// empty one: "Ошибка!." or a lone "." would read as a fault of the display.
+// A text that already ends a sentence ('.', '!', '?', '…') is shown as it
+// is, and so is an empty one: "Ошибка!." or a lone "." would read as a fault
+// of the display.
 QString withFullStop(const QString& text)
 {
     if (text.isEmpty() || text.endsWith(u'.') || text.endsWith(u'!') || text.endsWith(u'?') ||
@@ -24,7 +22,7 @@ QString withFullStop(const QString& text)
     return text + u'.';
 }
 
-QString textOf(const std::exception_ptr& error)
+QString errorText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -38,8 +36,6 @@ QString textOf(const std::exception_ptr& error)
         return u"Неизвестная ошибка"_s;
     }
 }
-
-} // namespace
 
 void showError(const QString& text, QWidget* parent)
 {
@@ -90,7 +86,7 @@ void showException(std::exception_ptr error, QWidget* parent)
         return;
     QString text;
     try {
-        text = textOf(error);
+        text = errorText(error);
         showError(text, parent);
     } catch (const Error& e) {
         // The display itself failed (an unanswered test script, say): the error

@@ -17,6 +17,12 @@ void showError(const QString& text, QWidget* parent = nullptr);
 // Shows the error held by an exception_ptr (rt::Error, std::exception, other).
 void showException(std::exception_ptr error, QWidget* parent = nullptr);
 
+// The text the display shows for an error (an engine error explained in
+// Russian), without the full stop.
+QString errorText(const std::exception_ptr& error);
+// The text with a full stop added when it does not end a sentence yet.
+QString withFullStop(const QString& text);
+
 // Errors the user can settle and then try again: another program changed or
 // deleted a row first, or held the database locked past the wait. The
 // windows' layer installs the settler that asks the user; it answers

@@ -116,6 +116,12 @@ public:
     void FormCreate();
     void FormShow();
     void ShowOrgCount();
+    // The commands that write to the register (new, delete, branches,
+    // supervisors, parameters), disabled while it is open for reading only.
+    QList<QAction*> WritingCommands() const;
+    // Says once that the register is open for reading only, disables the
+    // commands that write and shows "Только чтение" in the status bar.
+    void ShowReadOnly();
 
     // ---- list commands ----
     void MainGridDblClick();

@@ -10,10 +10,12 @@
 #include "ui/main/BranchFrmUnit.h"
 #include "ui/main/FilterParts.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -45,6 +47,25 @@ void TMainFrm::FormShow()
     }
     ShowOrgCount();
     FilterParts = std::make_unique<FilterPartList>();
+    if (DBMod->ReadOnly)
+        ShowReadOnly();
+}
+
+QList<QAction*> TMainFrm::WritingCommands() const
+{
+    return {N6, N28, N29, N10, N11, N12, N26, N25, N27};
+}
+
+void TMainFrm::ShowReadOnly()
+{
+    for (QAction* command : WritingCommands())
+        command->setEnabled(false);
+    SpeedButton1->setEnabled(false);
+    statusPanels_[1]->setText(u"Только чтение"_s);
+    rt::Dialogs::message(this, u"Только чтение"_s,
+                         u"Реестр открыт только для чтения: файл базы данных или его папка недоступны для "
+                         u"записи. Смотреть записи и составлять отчёты можно, изменения сохранить нельзя."_s,
+                         rt::MsgIcon::Information, rt::MsgButton::Ok);
 }
 
 void TMainFrm::ShowOrgCount()

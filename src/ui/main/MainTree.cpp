@@ -36,11 +36,13 @@ QTreeWidgetItem* TMainFrm::selectedNode() const
 void TMainFrm::pmTreePopup()
 {
     const int level = NodeLevel(selectedNode());
-    // With no node selected only a new first-level branch can be made.
-    N10->setEnabled(true);
-    N11->setEnabled(level == 1);
-    N12->setEnabled(level == 1 || level == 2);
-    N26->setEnabled(level == 1 || level == 2);
+    // With no node selected only a new first-level branch can be made; a
+    // register open for reading only takes none.
+    const bool writable = !DBMod->ReadOnly;
+    N10->setEnabled(writable);
+    N11->setEnabled(writable && level == 1);
+    N12->setEnabled(writable && (level == 1 || level == 2));
+    N26->setEnabled(writable && (level == 1 || level == 2));
     N33->setEnabled(true);
     N34->setEnabled(true);
 }
