@@ -53,19 +53,25 @@ TEST_F(EventsLists, GridsHaveTheirColumnsAndPickLists)
     EXPECT_EQ(lists->grChecks->model()->index(0, 1).data().toString(), u"01.04.2019"_s);
 }
 
+// The hint is the button's name too; the two lists' "Сохранить изменения",
+// on the screen together, are told apart by their groups.
 TEST_F(EventsLists, ButtonsCarryTheirHints)
 {
-    const std::pair<QToolButton*, const char*> cases[] = {
-        {lists->btnNewCheck, "Новая проверка"},
-        {lists->btnDelCheck, "Отменить проверку"},
-        {lists->btnApply, "Сохранить изменения"},
-        {lists->btnNewSeminar, "Добавить семинар"},
-        {lists->btnCancelSeminar, "Удалить текущую запись"},
-        {lists->btnApplySeminar, "Сохранить изменения"},
+    const struct {
+        QToolButton* button;
+        const char* hint;
+        const char* name;
+    } cases[] = {
+        {lists->btnNewCheck, "Новая проверка", "Новая проверка"},
+        {lists->btnDelCheck, "Отменить проверку", "Отменить проверку"},
+        {lists->btnApply, "Сохранить изменения", "Проверки: Сохранить изменения"},
+        {lists->btnNewSeminar, "Добавить семинар", "Добавить семинар"},
+        {lists->btnCancelSeminar, "Удалить текущую запись", "Удалить текущую запись"},
+        {lists->btnApplySeminar, "Сохранить изменения", "Семинары: Сохранить изменения"},
     };
-    for (const auto& [button, hint] : cases) {
+    for (const auto& [button, hint, name] : cases) {
         EXPECT_EQ(button->toolTip(), QString::fromUtf8(hint)) << button->objectName().toStdString();
-        EXPECT_EQ(button->accessibleName(), QString::fromUtf8(hint));
+        EXPECT_EQ(button->accessibleName(), QString::fromUtf8(name));
         EXPECT_TRUE(button->autoRaise());
         EXPECT_FALSE(button->icon().isNull());
     }

@@ -67,7 +67,7 @@ protected:
             frm->btnCancel->click();
             return frm->result();
         });
-        w().N40->trigger();
+        test::trigger(w().N40);
     }
 
     void addOrganisation(qlonglong branch) const

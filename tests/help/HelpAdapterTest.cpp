@@ -61,7 +61,7 @@ protected:
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << window->windowTitle().toStdString();
         QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
-        QTest::keyClick(focus, Qt::Key_F1);
+        test::keyClick(focus, Qt::Key_F1); // in the main window F1 gives the "Помощь" command
         const QString topic = shown();
         if (rt::help::helpWindow())
             rt::help::helpWindow()->hide();
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(HelpAdapterTest, HelpItemAndF1InTheMainWindowOpenTheHelpTopicWhateverHasTheFocus)
 {
-    w().N4->trigger();
+    test::trigger(w().N4);
     EXPECT_EQ(shown(), u"/topics/start.htm"_s);
     rt::help::htmlHelp(nullptr, {}, rt::help::HelpCommand::CloseAll);
 
@@ -81,7 +81,7 @@ TEST_F(HelpAdapterTest, HelpItemAndF1InTheMainWindowOpenTheHelpTopicWhateverHasT
     for (QWidget* focus : {static_cast<QWidget*>(w().edSearch), static_cast<QWidget*>(w().tvNavTree),
                            static_cast<QWidget*>(w().MainGrid)}) {
         focus->setFocus();
-        QTest::keyClick(focus, Qt::Key_F1);
+        test::keyClick(focus, Qt::Key_F1);
         EXPECT_EQ(shown(), u"/topics/start.htm"_s) << focus->objectName().toStdString();
         rt::help::helpWindow()->hide();
     }
@@ -193,15 +193,15 @@ TEST_F(HelpAdapterTest, TheMainWindowsBoxesCarryTheNumbersOfTheirTopics)
         switch (box) {
         case Box::Message:
             script.answerMessage(rt::MsgButton::No);
-            command->trigger();
+            test::trigger(command);
             return script.messages().constLast().helpContext;
         case Box::Input:
             script.answerInputCancel();
-            command->trigger();
+            test::trigger(command);
             return script.inputHelpContexts().constLast();
         case Box::SaveFile:
             script.answerSaveFile(QString());
-            command->trigger();
+            test::trigger(command);
             return script.saveRequests().constLast().helpContext;
         }
         return 0;
@@ -234,7 +234,7 @@ TEST_F(HelpAdapterTest, TheMainWindowsBoxesCarryTheNumbersOfTheirTopics)
 TEST_F(HelpAdapterTest, AMissingHelpFileShowsNothing)
 {
     rt::HelpSystem::setHelpFile(work.file(u"talven.chm"_s));
-    w().N4->trigger();
+    test::trigger(w().N4);
     EXPECT_EQ(rt::help::helpWindow(), nullptr);
     EXPECT_TRUE(script.messages().isEmpty());
 }
@@ -244,7 +244,7 @@ TEST_F(HelpAdapterTest, AFileThatIsNoHelpFileGivesOneWarning)
     test::writeFile(work.file(u"talven.chm"_s), "MZ not a help file");
     rt::HelpSystem::setHelpFile(work.file(u"talven.chm"_s));
     script.answerMessage(rt::MsgButton::Ok);
-    w().N4->trigger();
+    test::trigger(w().N4);
     EXPECT_EQ(rt::help::helpWindow(), nullptr);
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages()[0].caption, u"Тальвен"_s);

@@ -73,11 +73,11 @@ TEST_F(ForeignChangesTest, APendingRowIsNeverRunOverAndTheCardReadsItsRowAfresh)
         EXPECT_EQ(DBMod->myOrgs->value(u"director"_s), QVariant(u"Их"_s));
         return card->result();
     });
-    w().N20->trigger();
+    test::trigger(w().N20);
 
     other.exec(u"DELETE FROM organisations WHERE id = 1"_s);
     script.answerMessage(rt::MsgButton::Ok);
-    w().N20->trigger();
+    test::trigger(w().N20);
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages()[0].text, u"Эту организацию удалил другой пользователь."_s);
     EXPECT_EQ(script.modalCount(), 1) << "no card for a row that is gone";

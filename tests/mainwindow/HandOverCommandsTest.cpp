@@ -27,7 +27,7 @@ protected:
 TEST_F(HandOver, ExportShowsTheWorkbookOrTheFailureMessage)
 {
     start();
-    w().N22->trigger();
+    test::trigger(w().N22);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(script.messages().isEmpty()) << "success shows nothing";
     // The list, its grid and the details panel end on the last organisation.
@@ -35,13 +35,13 @@ TEST_F(HandOver, ExportShowsTheWorkbookOrTheFailureMessage)
     EXPECT_EQ(w().MainGrid->currentIndex().row(), count() - 1);
     orgs().first();
     ASSERT_TRUE(w().dcbOwnership->isSelected()) << "the first organisation has a form of ownership";
-    w().N22->trigger();
+    test::trigger(w().N22);
     EXPECT_FALSE(w().dcbOwnership->isSelected()) << "the last one has none, and the panel shows it";
     EXPECT_EQ(opened.size(), 2);
 
     openerWorks = false;
     script.answerMessage(rt::MsgButton::Ok);
-    w().N22->trigger();
+    test::trigger(w().N22);
     ASSERT_EQ(script.messages().size(), 1);
     const rt::ShownMessage& m = script.messages().constFirst();
     EXPECT_EQ(m.caption, u"Экспорт данных"_s);
@@ -69,7 +69,7 @@ TEST_F(HandOver, ExportOnAFullDiskSaysWhy)
     });
     const auto normalDisk = qScopeGuard([] { rt::xlsx::Workbook::setWriteFunction(nullptr); });
     script.answerMessage(rt::MsgButton::Ok);
-    w().N22->trigger();
+    test::trigger(w().N22);
     ASSERT_EQ(script.messages().size(), 1);
     const QString text = script.messages().constFirst().text;
     EXPECT_TRUE(text.startsWith(u"Во время передачи данных произошла ошибка.\n\nНе удалось записать файл "_s))
@@ -90,7 +90,7 @@ TEST_F(HandOver, ReportsFromTemplatesShowTheWholeListAfterwards)
         w().ShowOrgCount();
         ASSERT_EQ(status(), u"Организаций: 1"_s);
         opened.clear();
-        report->trigger();
+        test::trigger(report);
         EXPECT_EQ(opened.size(), 1);
         EXPECT_TRUE(script.messages().isEmpty());
         EXPECT_EQ(count(), all);
@@ -102,7 +102,7 @@ TEST_F(HandOver, ReportsFromTemplatesShowTheWholeListAfterwards)
     QFile::remove(work.file(u"list.xlsx"_s));
     orgs().setFilter(u"id = 1"_s);
     script.answerMessage(rt::MsgButton::Ok);
-    w().N18->trigger();
+    test::trigger(w().N18);
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages()[0].caption, u"Тальвен"_s);
     EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Error);
@@ -115,7 +115,7 @@ TEST_F(HandOver, LossesListWithoutLossesSaysSo)
 {
     start();
     script.answerMessage(rt::MsgButton::Ok);
-    w().N23->trigger();
+    test::trigger(w().N23);
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages().constFirst().text, u"Утрат не обнаружено"_s);
     EXPECT_TRUE(opened.isEmpty());
@@ -128,7 +128,7 @@ TEST_F(HandOver, BackupAsksForTheFileAndReportsWhereItWent)
     test::writeFile(target, "old contents");
     script.answerSaveFile(target);
     script.answerMessage(rt::MsgButton::Ok);
-    w().miBackup->trigger();
+    test::trigger(w().miBackup);
 
     ASSERT_EQ(script.saveRequests().size(), 1);
     const rt::Dialogs::SaveFileRequest& r = script.saveRequests().constFirst();
@@ -158,7 +158,7 @@ TEST_F(HandOver, BackupCancelledWritesNothing)
 {
     start();
     script.answerSaveFile(QString());
-    w().miBackup->trigger();
+    test::trigger(w().miBackup);
     EXPECT_TRUE(script.messages().isEmpty());
     EXPECT_EQ(QDir(work.path()).entryList({u"*.sql"_s}).size(), 0);
 }
@@ -170,7 +170,7 @@ TEST_F(HandOver, FailedBackupShowsTheErrorAndNoSuccess)
     test::writeFile(blocker, "a file where a folder should be");
     script.answerSaveFile(blocker + u"/copy.sql"_s);
     script.answerMessage(rt::MsgButton::Ok);
-    w().miBackup->trigger();
+    test::trigger(w().miBackup);
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Error)
         << "the general error display, not the success box";

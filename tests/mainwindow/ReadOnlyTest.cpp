@@ -67,15 +67,15 @@ TEST_F(ReadOnlyRegister, SaysSoOnceAndOffersNoCommandThatWrites)
         EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
 
     // A disabled command does nothing, its shortcut included.
-    w().N6->trigger();
-    w().N29->trigger();
+    test::trigger(w().N6);
+    test::trigger(w().N29);
     EXPECT_EQ(count(), SampleCount);
     EXPECT_EQ(script.messages().size(), 1);
 
     // The card opens for reading, without "Сохранить".
     bool canSave = true;
     answerCard(script, canSave);
-    w().N20->trigger();
+    test::trigger(w().N20);
     EXPECT_FALSE(canSave);
 }
 
@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, AWritableRegisterKeepsItsCommands)
         EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
     bool canSave = false;
     answerCard(script, canSave);
-    w().N20->trigger();
+    test::trigger(w().N20);
     EXPECT_TRUE(canSave);
 }
 

@@ -1,6 +1,7 @@
 #include "app/startup/Program.h"
 
 #include "reports/DBMod.h"
+#include "runtime/ui/Accessible.h"
 #include "runtime/ui/Dialogs.h"
 #include "ui/card/AddressFormUnit.h"
 #include "ui/card/OrgFrmUnit.h"
@@ -24,6 +25,8 @@ Program::Program()
     // A statement waiting for another program's lock shows a busy cursor;
     // a row another program changed first is asked about.
     ui::installSharingAnswers();
+    // Drop-downs are named by their labels on the accessibility bus too.
+    rt::installAccessibleInterfaces();
 
     // The first window created is the application's main window.
     MainFrm = new TMainFrm;

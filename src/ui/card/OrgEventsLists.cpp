@@ -83,6 +83,9 @@ void TOrgEventsLists::createControls()
     SetUpDetailGrid(grSeminar, gbSeminars->title(), true);
     grSeminar->setColumns(SeminarColumns());
     LayOutDetailGroup(gbSeminars, seminarButtons, grSeminar);
+    // Both lists of the page save with "Сохранить изменения": their group tells which.
+    rt::nameWithGroup(gbChecks, btnApply);
+    rt::nameWithGroup(gbSeminars, btnApplySeminar);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,9 @@
 #include "runtime/ui/ErrorDisplay.h"
 #include "ui/common/Conflicts.h"
 
+#include <QApplication>
+#include <QPointer>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace ui {
@@ -25,6 +28,20 @@ bool runCommand(QWidget* window, const std::function<void()>& body) noexcept
         },
         window);
     return completed;
+}
+
+void queueCommand(QWidget* window, std::function<void()> body)
+{
+    // The window is the call's context: the call is dropped when it is destroyed.
+    QMetaObject::invokeMethod(
+        window,
+        [window, body = std::move(body)] {
+            const QWidget* modal = QApplication::activeModalWidget();
+            if (modal && !modal->isAncestorOf(window))
+                return;
+            runCommand(window, body);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace ui
