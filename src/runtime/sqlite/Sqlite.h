@@ -22,6 +22,9 @@ StorageClass storageClass(const QVariant& v);
 
 class Connection;
 
+// Whether an engine error code says another program held the lock past the wait.
+bool isBusyError(int code);
+
 // One prepared statement (RAII). Parameters are numbered from 1, columns from 0.
 class Statement {
 public:
@@ -65,7 +68,12 @@ public:
     struct Options {
         bool create = false; // create a missing file (only the administrator's tool does)
         bool sharedCache = false;
+        // How long a statement waits quietly for a lock another program
+        // holds; then, up to busyRetryMs from the start of the wait (when
+        // longer), it goes on waiting and tells the busy notifier, so the
+        // user sees the program is waiting and not hung.
         int busyTimeoutMs = 0;
+        int busyRetryMs = 0;
         bool readUncommitted = false;
         bool readOnly = false; // nothing can be written through the connection
     };
@@ -88,6 +96,17 @@ public:
     qlonglong lastInsertRowId() const;
     int changes() const;
     bool tableExists(const QString& name);
+    // Whether a transaction is open on the connection.
+    bool inTransaction() const;
+    // A number that changes whenever another connection has committed a
+    // change to the database since the last call (this connection's own
+    // commits leave it), cheap enough to ask a few times a second. It does
+    // not wait for a lock: while another program writes, DbError (busy).
+    qlonglong changeCounter();
+
+    // Told once per statement that has waited past busyTimeoutMs for
+    // another program's lock (the windows show a busy cursor).
+    static void setBusyNotifier(std::function<void()> notifier);
 
     // Whether the database can be written through this connection. Not when
     // it was opened read-only, nor when the file cannot be written (the
@@ -108,14 +127,25 @@ public:
     QString lastError() const;
 
 private:
+    static int onBusy(void* self, int count);
     sqlite3* db_ = nullptr;
     QString path_;
+    int busyTimeoutMs_ = 0;
+    int busyRetryMs_ = 0;
+    qint64 busySince_ = 0; // when the current wait began (ms of a monotonic clock)
+    bool busyNotified_ = false;
+    bool noWait_ = false;
+    std::unique_ptr<Statement> versionQuery_;
 };
 
-// Begins a transaction and rolls it back unless commit() was called.
+// Begins a transaction and rolls it back unless commit() was called. A
+// transaction for writing takes the write lock at once, so what it reads
+// before it writes (a maximum to number after) stays true until its commit:
+// another program waits for it instead of reading the same maximum.
 class Transaction {
 public:
-    explicit Transaction(Connection& db);
+    enum Kind { Deferred, Write };
+    explicit Transaction(Connection& db, Kind kind = Deferred);
     ~Transaction();
     void commit();
     Transaction(const Transaction&) = delete;
