@@ -14,6 +14,7 @@ rt::IniFile* SettingsFile = nullptr;
 quint16 CurrentYear = 0;
 
 int TDBModData::ConnectFailedDelayMs = 1200;
+int TDBModData::BusyRetryMs = 5000;
 bool TDBModData::OpenReadOnly = false;
 
 void TakeCurrentYear()
@@ -58,8 +59,14 @@ TDBModData::TDBModData(QObject* parent) : QObject(parent)
     myLosses = makeDataset(u"SELECT * FROM losses"_s, srcLosses);
     mySeminars = makeDataset(u"SELECT * FROM seminars"_s, srcSeminars);
 
-    for (rt::Dataset* detail : {myDocs, myNames, myChecks, myLosses, mySeminars})
-        linkDetail(detail);
+    linkDetail(myDocs, u"Текущие документы"_s);
+    linkDetail(myNames, u"Переименования"_s);
+    linkDetail(myChecks, u"Проверки"_s);
+    linkDetail(myLosses, u"Утраты документов"_s);
+    linkDetail(mySeminars, u"Семинары"_s);
+    myOrgs->setRowSubjectHandler([this] { return u"Организация "_s + OrgSubject(); });
+    myVisors->setRowSubjectHandler(
+        [this] { return u"Куратор «"_s + rt::asText(myVisors->value(u"name"_s)) + u"»"_s; });
     myDocs->setOrder(u"doctype"_s);
     myVisors->setOrder(u"name"_s);
     myBranch->setOrder(u"id"_s);
@@ -68,6 +75,7 @@ TDBModData::TDBModData(QObject* parent) : QObject(parent)
     // reaches the command that appended or posted the row.
     myOrgs->setNewRecordHandler([this] { myOrgsNewRecord(); });
     myChecks->setAfterPostHandler([this] { myChecksAfterPost(); });
+    myOrgs->setBeforeWriteHandler([this] { myOrgsBeforeWrite(); });
 
     DataModuleCreate();
 }
@@ -91,9 +99,18 @@ rt::Dataset* TDBModData::makeDataset(const QString& sql, rt::DataSource*& source
     return ds;
 }
 
-void TDBModData::linkDetail(rt::Dataset* detail)
+void TDBModData::linkDetail(rt::Dataset* detail, const QString& title)
 {
     detail->setMasterSource(srcOrgs, u"id"_s, u"org_id"_s);
+    detail->setRowSubjectHandler(
+        [this, title] { return u"Запись списка «"_s + title + u"» организации "_s + OrgSubject(); });
+}
+
+QString TDBModData::OrgSubject() const
+{
+    const QString code = rt::asText(myOrgs->value(u"code"_s));
+    const QString name = rt::asText(myOrgs->value(u"shortname"_s));
+    return u"«"_s + (code.isEmpty() ? name : code + u' ' + name) + u"»"_s;
 }
 
 void TDBModData::DataModuleCreate()
@@ -103,6 +120,9 @@ void TDBModData::DataModuleCreate()
 
     rt::Connection::Options options;
     options.busyTimeoutMs = 125;
+    // Past the first 125 ms the wait goes on, with a busy cursor, before
+    // the command fails and the user is asked whether to try again.
+    options.busyRetryMs = BusyRetryMs;
     options.sharedCache = true;
     options.readUncommitted = true;
     options.readOnly = OpenReadOnly;

@@ -51,6 +51,8 @@ public:
     virtual void registerFunction(const QString& name, Connection::TextFunction fn) = 0;
     virtual bool inTransaction() const = 0;
     virtual bool isWritable() = 0;
+    virtual qlonglong changeCounter() = 0;
+    virtual QString beginText(Transaction::Kind kind) const = 0;
     virtual Connection::ScriptStatement compileScriptStatement(const char* text) = 0;
     virtual qlonglong runScriptStatement() = 0;
     virtual QString lastError() const = 0;
@@ -67,6 +69,7 @@ enum Code {
     Failed = 1,
     Permission = 3,
     Busy = 5,
+    Locked = 6,
     NoMemory = 7,
     ReadOnly = 8,
     Full = 13,
@@ -78,6 +81,9 @@ enum Code {
 std::unique_ptr<ConnectionEngine> openFile(const QString& path, const Connection::Options& options);
 std::unique_ptr<ConnectionEngine> openServer(const QString& conninfo,
                                              const Connection::ServerOptions& options);
+
+// The busy notifier of Connection::setBusyNotifier.
+std::function<void()>& busyNotifier();
 
 // A text value as either engine binds it (a QDate as yyyy-mm-dd, a QDateTime
 // as yyyy-mm-dd hh:mm:ss).

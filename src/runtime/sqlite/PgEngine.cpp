@@ -421,6 +421,15 @@ public:
 
     bool inTransaction() const override { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 
+    // The newest transaction the server has begun that wrote: it moves on
+    // with every committed change (this session's own included).
+    qlonglong changeCounter() override
+    {
+        return single("SELECT pg_snapshot_xmax(pg_current_snapshot())::text::bigint");
+    }
+
+    QString beginText(Transaction::Kind) const override { return u"BEGIN"_s; }
+
     // A standby, or a session that may only read, refuses every write.
     bool isWritable() override
     {

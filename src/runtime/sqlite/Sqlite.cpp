@@ -263,7 +263,23 @@ bool Connection::isWritable()
 
 bool Connection::inTransaction() const
 {
-    return engine().inTransaction();
+    return e_ && e_->inTransaction();
+}
+
+qlonglong Connection::changeCounter()
+{
+    return engine().changeCounter();
+}
+
+void Connection::setBusyNotifier(std::function<void()> notifier)
+{
+    engine::busyNotifier() = std::move(notifier);
+}
+
+bool isBusyError(int code)
+{
+    const int primary = code & 0xFF;
+    return primary == engine::Busy || primary == engine::Locked;
 }
 
 Connection::ScriptStatement Connection::compileScriptStatement(const char* text)
@@ -318,9 +334,9 @@ QString Connection::lastError() const
 
 // ---- Transaction -------------------------------------------------------------
 
-Transaction::Transaction(Connection& db) : db_(db)
+Transaction::Transaction(Connection& db, Kind kind) : db_(db)
 {
-    db_.exec(u"BEGIN"_s);
+    db_.exec(db_.engine().beginText(kind));
 }
 
 Transaction::~Transaction()

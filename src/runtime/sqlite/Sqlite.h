@@ -29,6 +29,9 @@ StorageClass storageClass(const QVariant& v);
 
 class Connection;
 
+// Whether an engine error code says another program held the lock past the wait.
+bool isBusyError(int code);
+
 // One prepared statement (RAII). Parameters are numbered from 1, columns from 0.
 // Either engine converts its values to the same storage classes.
 class Statement {
@@ -94,7 +97,12 @@ public:
     struct Options {
         bool create = false; // create a missing file (only the administrator's tool does)
         bool sharedCache = false;
+        // How long a statement waits quietly for a lock another program
+        // holds; then, up to busyRetryMs from the start of the wait (when
+        // longer), it goes on waiting and tells the busy notifier, so the
+        // user sees the program is waiting and not hung.
         int busyTimeoutMs = 0;
+        int busyRetryMs = 0;
         bool readUncommitted = false;
         bool readOnly = false; // nothing can be written through the connection
     };
@@ -168,7 +176,7 @@ public:
     // The highest key a table has ever given (rows deleted since included
     // where the engine remembers them), 0 for none.
     qlonglong highestKeyEver(const QString& table, const QString& keyColumn);
-    // Inside a transaction begun by BEGIN.
+    // Whether a transaction is open on the connection (false when closed).
     bool inTransaction() const;
     // Compiles the first statement of a NUL-terminated script text (read in
     // place) and says what it does; runScriptStatement runs the statement last
@@ -179,6 +187,15 @@ public:
     static bool isCompleteScript(const QByteArray& utf8);
     // A word that needs quoting as a name.
     static bool isKeyword(QByteArrayView word);
+    // A number that changes whenever another connection has committed a
+    // change to the database since the last call (this connection's own
+    // commits leave it on a file), cheap enough to ask a few times a second.
+    // It does not wait for a lock: while another program writes, DbError (busy).
+    qlonglong changeCounter();
+
+    // Told once per statement that has waited past busyTimeoutMs for
+    // another program's lock (the windows show a busy cursor).
+    static void setBusyNotifier(std::function<void()> notifier);
 
     // Whether the database can be written through this connection. Not when
     // it was opened read-only, nor when the file cannot be written (the
@@ -209,10 +226,14 @@ private:
     QString path_;
 };
 
-// Begins a transaction and rolls it back unless commit() was called.
+// Begins a transaction and rolls it back unless commit() was called. A
+// transaction for writing takes the write lock at once, so what it reads
+// before it writes (a maximum to number after) stays true until its commit:
+// another program waits for it instead of reading the same maximum.
 class Transaction {
 public:
-    explicit Transaction(Connection& db);
+    enum Kind { Deferred, Write };
+    explicit Transaction(Connection& db, Kind kind = Deferred);
     ~Transaction();
     void commit();
     Transaction(const Transaction&) = delete;

@@ -4,11 +4,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -293,13 +295,80 @@ bool refusedByTheFile(int rc)
            primary == SQLITE_IOERR || primary == SQLITE_AUTH;
 }
 
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
 class SqliteConnection final : public ConnectionEngine {
 public:
     explicit SqliteConnection(sqlite3* db) : db_(db) {}
     ~SqliteConnection() override
     {
+        versionQuery_.reset();
         sqlite3_finalize(script_);
         sqlite3_close_v2(db_);
+    }
+
+    void waitWhenBusy(int timeoutMs, int retryMs)
+    {
+        busyTimeoutMs_ = timeoutMs;
+        busyRetryMs_ = std::max(retryMs, timeoutMs);
+        if (busyRetryMs_ > 0)
+            sqlite3_busy_handler(db_, &SqliteConnection::onBusy, this);
+    }
+
+    // SQLite's busy handler: count is 0 on the first call of a wait. Returning 0
+    // gives up (the statement fails with SQLITE_BUSY), 1 tries the lock again.
+    static int onBusy(void* self, int count)
+    {
+        auto* c = static_cast<SqliteConnection*>(self);
+        const qint64 now = monotonicMs();
+        if (count == 0) {
+            c->busySince_ = now;
+            c->busyNotified_ = false;
+        }
+        const qint64 waited = now - c->busySince_;
+        if (waited >= c->busyRetryMs_ || c->noWait_)
+            return 0;
+        // Short sleeps first: most locks are held for a few milliseconds.
+        const int step = count < 3 ? 1 : (count < 10 ? 5 : 20);
+        if (waited >= c->busyTimeoutMs_ && !c->busyNotified_) {
+            c->busyNotified_ = true;
+            if (const auto& notify = busyNotifier()) {
+                try {
+                    notify();
+                } catch (...) {
+                    // A notifier must not stop the wait: the cursor is only a hint.
+                }
+            }
+        }
+        sqlite3_sleep(int(std::min<qint64>(step, c->busyRetryMs_ - waited)));
+        return 1;
+    }
+
+    qlonglong changeCounter() override
+    {
+        if (!versionQuery_)
+            versionQuery_ = std::make_unique<SqliteStatement>(db_, u"PRAGMA data_version"_s);
+        SqliteStatement& st = *versionQuery_;
+        noWait_ = true;
+        struct Wait {
+            bool& flag;
+            ~Wait() { flag = false; }
+        } wait{noWait_};
+        const qlonglong version = st.step() ? st.int64(0) : 0;
+        st.reset();
+        return version;
+    }
+
+    // A transaction for writing takes the write lock at once.
+    QString beginText(Transaction::Kind kind) const override
+    {
+        return kind == Transaction::Write ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s;
     }
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -452,9 +521,21 @@ public:
 private:
     sqlite3* db_;
     sqlite3_stmt* script_ = nullptr;
+    int busyTimeoutMs_ = 0;
+    int busyRetryMs_ = 0;
+    qint64 busySince_ = 0; // when the current wait began (ms of a monotonic clock)
+    bool busyNotified_ = false;
+    bool noWait_ = false;
+    std::unique_ptr<SqliteStatement> versionQuery_;
 };
 
 } // namespace
+
+std::function<void()>& busyNotifier()
+{
+    static std::function<void()> notifier;
+    return notifier;
+}
 
 QString boundText(const QVariant& value)
 {
@@ -491,8 +572,7 @@ std::unique_ptr<ConnectionEngine> openFile(const QString& path, const Connection
     }
     auto c = std::make_unique<SqliteConnection>(db);
     sqlite3_extended_result_codes(db, 0);
-    if (options.busyTimeoutMs > 0)
-        sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    c->waitWhenBusy(options.busyTimeoutMs, options.busyRetryMs);
     if (options.readUncommitted)
         c->exec(u"PRAGMA read_uncommitted = 1"_s);
     // The first read: sqlite3_open_v2 succeeds on any file and looks at it lazily.

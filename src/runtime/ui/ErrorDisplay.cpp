@@ -42,6 +42,44 @@ void showError(const QString& text, QWidget* parent)
     Dialogs::message(parent, Dialogs::applicationTitle(), withFullStop(text), MsgIcon::Error, MsgButton::Ok);
 }
 
+namespace {
+
+ErrorSettler& settlerStore()
+{
+    static ErrorSettler settler;
+    return settler;
+}
+
+} // namespace
+
+void setErrorSettler(ErrorSettler settler)
+{
+    settlerStore() = std::move(settler);
+}
+
+bool settleOrShow(const std::exception_ptr& error, QWidget* parent) noexcept
+{
+    if (const ErrorSettler& settle = settlerStore()) {
+        try {
+            switch (settle(error, parent)) {
+            case Settled::RunAgain:
+                return true;
+            case Settled::Stop:
+                return false;
+            case Settled::NotMine:
+                break;
+            }
+        } catch (...) {
+            // Settling failed (the row could not take the stored values, an
+            // unanswered test script): that error is the one shown.
+            showException(std::current_exception(), parent);
+            return false;
+        }
+    }
+    showException(error, parent);
+    return false;
+}
+
 void showException(std::exception_ptr error, QWidget* parent)
 {
     if (!error)

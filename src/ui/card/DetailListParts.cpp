@@ -1,6 +1,7 @@
 #include "ui/card/DetailListParts.h"
 
 #include "data/ColumnRules.h"
+#include "runtime/db/Dataset.h"
 #include "runtime/widgets/grid/DBGrid.h"
 
 #include <QGroupBox>
@@ -148,6 +149,14 @@ void SetUpDetailGrid(rt::DBGrid* grid, const QString& accessibleName, bool rowIn
     // The columns share the list's width in proportion to their widths, so
     // that none is cut off where the fonts are wider than the widths allow.
     grid->setFitColumnsToWidth(true);
+}
+
+void BindDetailGrid(rt::DBGrid* grid, rt::DataSource* source)
+{
+    grid->setDataSource(source);
+    if (rt::Dataset* ds = source ? source->dataset() : nullptr)
+        for (const rt::GridColumn& c : grid->columns())
+            ds->setColumnLabel(c.field, QString(c.title).replace(u'|', u' ').simplified());
 }
 
 rt::GridColumn DetailColumn(const QString& field, const QString& title, int width, const codes::List* pick)

@@ -117,8 +117,8 @@ void TOrgDocsLists::bindControls()
     if (bound_ || !DBMod)
         return;
     bound_ = true;
-    grDocs->setDataSource(DBMod->srcDocs);
-    grDocLoss->setDataSource(DBMod->srcLosses);
+    BindDetailGrid(grDocs, DBMod->srcDocs);
+    BindDetailGrid(grDocLoss, DBMod->srcLosses);
     edCaptions->bind(DBMod->srcLosses, u"caption"_s);
     edReason->bind(DBMod->srcLosses, u"reason"_s);
     edActions->bind(DBMod->srcLosses, u"action"_s);

@@ -99,9 +99,9 @@ void TOrgEventsLists::bindControls()
     if (bound_ || !DBMod)
         return;
     bound_ = true;
-    grChecks->setDataSource(DBMod->srcChecks);
+    BindDetailGrid(grChecks, DBMod->srcChecks);
     edRecommend->bind(DBMod->srcChecks, u"recommendation"_s);
-    grSeminar->setDataSource(DBMod->srcSeminars);
+    BindDetailGrid(grSeminar, DBMod->srcSeminars);
 }
 
 void TOrgEventsLists::showEvent(QShowEvent* event)

@@ -50,7 +50,7 @@ void TOrgNamesList::bindControls()
     if (bound_ || !DBMod)
         return;
     bound_ = true;
-    grNames->setDataSource(DBMod->srcNames);
+    BindDetailGrid(grNames, DBMod->srcNames);
 }
 
 void TOrgNamesList::showEvent(QShowEvent* event)

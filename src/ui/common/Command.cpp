@@ -3,6 +3,7 @@
 #include "data/DBModUnit.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/ErrorDisplay.h"
+#include "ui/common/Conflicts.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -13,6 +14,7 @@ namespace ui {
 
 bool runCommand(QWidget* window, const std::function<void()>& body) noexcept
 {
+    installSharingAnswers();
     bool completed = false;
     rt::guarded(
         [&] {

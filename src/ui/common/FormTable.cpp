@@ -227,6 +227,10 @@ void Form::bind(rt::DataSource* main, const QHash<QString, rt::DataSource*>& sou
             continue;
         QWidget* w = widget(f.control);
         rt::DataSource* source = f.source.isEmpty() ? main : named(f.source);
+        // A message about the row (another program changed it) names the
+        // column as the form does.
+        if (rt::Dataset* ds = source ? source->dataset() : nullptr; ds && !f.label.isEmpty())
+            ds->setColumnLabel(f.column, QString(f.label).remove(u'&'));
         // A text holds what its column takes.
         if (f.kind == FieldKind::Text) {
             const rt::Dataset* ds = source ? source->dataset() : nullptr;

@@ -364,6 +364,7 @@ void TMainFrm::createControls()
     stbStatus = new QStatusBar(this);
     stbStatus->setObjectName(u"stbStatus"_s);
     stbStatus->setSizeGripEnabled(true);
+    // The second panel holds the note that another program changed the data.
     const int widths[3] = {250, 250, 50};
     for (int i = 0; i < 3; ++i) {
         auto* panel = new QLabel(stbStatus);
@@ -559,6 +560,7 @@ void TMainFrm::connectHandlers()
     connectCommand(N8, &QAction::triggered, this, &TMainFrm::N8Click);
     connectCommand(N19, &QAction::triggered, this, &TMainFrm::N19Click);
     connectCommand(N31, &QAction::triggered, this, &TMainFrm::N31Click);
+    connectCommand(miRefresh, &QAction::triggered, this, &TMainFrm::miRefreshClick);
     connectModalCommand(N20, &QAction::triggered, this, &TMainFrm::N20Click);
     connectModalCommand(N29, &QAction::triggered, this, &TMainFrm::N29Click);
     connectModalCommand(SpeedButton1, &QToolButton::clicked, this, &TMainFrm::SpeedButton1Click);

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QToolButton>
@@ -40,7 +41,10 @@ void TMainFrm::FormShow()
     {
         // Opening a large register takes a moment.
         rt::BusyCursor busy;
+        QElapsedTimer clock;
+        clock.start();
         DBMod->myOrgs->open();
+        noteRun(clock.elapsed());
     }
     ShowOrgCount();
     FilterParts = std::make_unique<FilterPartList>();
@@ -81,7 +85,7 @@ void TMainFrm::N20Click()
 {
     // An empty list has no organisation to show: the card stays closed.
     const rt::Dataset* orgs = DBMod->myOrgs;
-    if (!orgs->isOpen() || orgs->currentRow() < 0)
+    if (!orgs->isOpen() || orgs->currentRow() < 0 || !ReadCardRowAfresh())
         return;
     OrgFrm->ShowCard(rt::asText(orgs->value(u"shortname"_s)), TOrgFrm::PageCommon);
 }

@@ -4,6 +4,7 @@
 
 #include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
+#include "ui/common/Conflicts.h"
 #include "ui/main/BranchFrmUnit.h"
 
 #include <QMenu>
@@ -119,8 +120,31 @@ void TMainFrm::N26Click()
     const QString answer = rt::Dialogs::input(this, u"Новое название отрасли"_s, BranchPrompt, old, 1180);
     if (answer == old)
         return;
-    if (DBMod->RenameBranch(number, answer))
-        node->setText(0, DBMod->GetBranchCode(number) + u". "_s + answer);
+    // Renamed only while the title is still the one shown: another program
+    // may have renamed the branch while the input box was open.
+    QString stored;
+    QString title = answer;
+    switch (DBMod->RenameBranchFrom(number, old, answer, &stored)) {
+    case TDBModData::RenameResult::Gone:
+        return;
+    case TDBModData::RenameResult::Renamed:
+        break;
+    case TDBModData::RenameResult::RenamedMeanwhile:
+        switch (ui::askConflict(this, u"Отрасль «"_s + node->text(0) + u"»"_s, false,
+                                {rt::ConflictField{u"title"_s, u"Название"_s, stored, answer}})) {
+        case ui::ConflictChoice::KeepMine:
+            if (!DBMod->RenameBranch(number, answer))
+                return;
+            break;
+        case ui::ConflictChoice::TakeStored:
+            title = stored;
+            break;
+        default:
+            return;
+        }
+        break;
+    }
+    node->setText(0, DBMod->GetBranchCode(number) + u". "_s + title);
 }
 
 void TMainFrm::N33Click()
