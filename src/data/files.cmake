@@ -1,4 +1,5 @@
 set(COMPONENT_SOURCES
     CodeLists.h CodeLists.cpp
     Schema.h Schema.cpp
-    DBModUnit.h DBModUnit.cpp DBModBranches.cpp DBModDetails.cpp)
+    NameRules.h NameRules.cpp
+    DBModUnit.h DBModUnit.cpp DBModBranches.cpp DBModDetails.cpp DBModNames.cpp)

@@ -150,18 +150,19 @@ TEST_F(MainWindowTest, EnterAddsTheLowerCaseConditionAndEscRemovesIt)
     start();
     w().edSearch->setText(u"ДОМ"_s);
     QTest::keyClick(w().edSearch, Qt::Key_Return);
-    EXPECT_EQ(filter(), u"my_lower(shortname) LIKE '%дом%'"_s);
+    EXPECT_EQ(filter(), u"(name_fold(shortname) LIKE '%дом%' OR id IN (SELECT org_id FROM names WHERE "
+                        u"name_fold(fullname) LIKE '%дом%'))"_s);
     EXPECT_EQ(names(), (QStringList{u"Дом_Быта"_s, u"Дом-Быта"_s}));
     EXPECT_EQ(w().edSearch->text(), u"ДОМ"_s);
     QTest::keyClick(w().edSearch, Qt::Key_Escape);
     EXPECT_EQ(filter(), QString());
     EXPECT_EQ(count(), SampleCount);
 
-    // Enter on an empty box matches every name; my_lower gives the empty
+    // Enter on an empty box matches every name; name_fold gives the empty
     // text for a missing name, so that organisation stays in the list too.
     w().edSearch->clear();
     QTest::keyClick(w().edSearch, Qt::Key_Enter);
-    EXPECT_EQ(filter(), u"my_lower(shortname) LIKE '%%'"_s);
+    EXPECT_EQ(filter(), u"name_fold(shortname) LIKE '%%'"_s);
     EXPECT_EQ(count(), SampleCount);
     // Shortening (here: still under four letters) removes it.
     type(w().edSearch, u"д"_s);
@@ -176,7 +177,8 @@ TEST_F(MainWindowTest, SearchTextWithQuotesAndWildcardsMatchesLiterally)
         QStringList found;
     };
     const Case cases[] = {
-        {"o'b", {u"O'Brien и партнёры"_s}},
+        {"o'brien", {u"O'Brien и партнёры"_s}},
+        {"«O»Brien", {u"O'Brien и партнёры"_s}},
         {"100%", {u"100% Качество"_s}},
         {"дом_", {u"Дом_Быта"_s}},
         {"_", {u"Дом_Быта"_s}},

@@ -67,6 +67,9 @@ public:
     rt::DBCodeCombo* dcbProfile = nullptr;
     rt::DBLookupCombo* lcbKurator = nullptr;
     rt::DBEdit* edResponsPerson = nullptr;
+    // In the details panel, while the name condition is in force and the
+    // current organisation was found by a former name: that name and its dates.
+    QLabel* lbFormerName = nullptr;
     QGroupBox* gbSelect = nullptr;
     QComboBox* cbStorage = nullptr;
     QComboBox* cbHeating = nullptr;
@@ -101,6 +104,8 @@ public:
     // The narrowest the name column "Название" gets: the other columns keep
     // their widths, and the list scrolls sideways before the name goes below it.
     static constexpr int NameColumnMinWidth = 150;
+    // The height of the details panel (taller while it shows a former name).
+    static constexpr int DetailsHeight = 108;
 
     // The storage part names, indexed by the tag of the storage combos.
     static const std::array<QString, 7>& StorageFilterColumns();
@@ -165,6 +170,8 @@ public:
     void edSearchChange();
     // Returns true when the key was taken (Enter, Esc); other keys go to the box.
     bool edSearchKeyPress(int key);
+    // Shows or hides lbFormerName for the current organisation.
+    void ShowFormerName();
     void N38Click();
     void SelectChange(QComboBox* combo);
     void btnOkClick();
@@ -208,6 +215,8 @@ private:
     QTreeWidgetItem* selectedNode() const;
 
     std::unique_ptr<FilterPartList> FilterParts;
+    // The search text of the name condition last set by Enter.
+    QString searchText_;
     std::unique_ptr<ui::Form> details_;
     std::array<QLabel*, 3> statusPanels_{};
     QList<QComboBox*> storageCombos_;
