@@ -1,6 +1,5 @@
 #include "data/NameRules.h"
 
-#include "runtime/db/Dataset.h"
 #include "runtime/sqlite/Sqlite.h"
 
 #include <algorithm>
@@ -184,6 +183,135 @@ QString containsPattern(const QString& column, const QString& word)
     return pattern;
 }
 
+// The Cyrillic letter (as UTF-8) that a lower-case Latin letter looks like;
+// null for any other byte.
+const char* cyrillicLookAlikeUtf8(char c)
+{
+    switch (c) {
+    case 'a':
+        return "\xD0\xB0";
+    case 'b':
+        return "\xD0\xB2";
+    case 'c':
+        return "\xD1\x81";
+    case 'e':
+        return "\xD0\xB5";
+    case 'h':
+        return "\xD0\xBD";
+    case 'k':
+        return "\xD0\xBA";
+    case 'm':
+        return "\xD0\xBC";
+    case 'o':
+        return "\xD0\xBE";
+    case 'p':
+        return "\xD1\x80";
+    case 't':
+        return "\xD1\x82";
+    case 'x':
+        return "\xD1\x85";
+    case 'y':
+        return "\xD1\x83";
+    default:
+        return nullptr;
+    }
+}
+
+// foldName on UTF-8 for the characters names are made of (ASCII, Russian
+// letters, the usual quotes, spaces and marks), appending to out; false,
+// with out unfinished, at the first other character.
+bool foldUtf8Common(QByteArrayView in, QByteArray& out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    const qsizetype n = in.size();
+    bool space = false;
+    const auto put = [&](const char* bytes, qsizetype size) {
+        if (space) {
+            out += ' ';
+            space = false;
+        }
+        out.append(bytes, size);
+    };
+    const auto wordBreak = [&] { space = !out.isEmpty(); };
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            char c = char(b);
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+            if (c == '"' || c == '\'' || c == '`' || c == ' ' || (c >= '\t' && c <= '\r'))
+                wordBreak();
+            else if (c == 0)
+                return false;
+            else if (const char* cyrillic = cyrillicLookAlikeUtf8(c))
+                put(cyrillic, 2);
+            else
+                put(&c, 1);
+            ++i;
+            continue;
+        }
+        const unsigned char s = i + 1 < n ? p[i + 1] : 0;
+        if (b == 0xD0 && s >= 0x90 && s <= 0xBF) {
+            // А–П to а–п, Р–Я to р–я; а–п as they are.
+            char lower[2] = {char(0xD0), char(s)};
+            if (s <= 0x9F)
+                lower[1] = char(s + 0x20);
+            else if (s <= 0xAF)
+                lower[0] = char(0xD1), lower[1] = char(s - 0x20);
+            put(lower, 2);
+            i += 2;
+        } else if (b == 0xD1 && s >= 0x80 && s <= 0x8F) {
+            put(reinterpret_cast<const char*>(p + i), 2);
+            i += 2;
+        } else if ((b == 0xD0 && s == 0x81) || (b == 0xD1 && s == 0x91)) {
+            put("\xD0\xB5", 2); // Ё, ё
+            i += 2;
+        } else if (b == 0xC2 && (s == 0xAB || s == 0xBB || s == 0xA0 || s == 0x85)) {
+            wordBreak(); // « » and the no-break space
+            i += 2;
+        } else if (b == 0xCC && (s == 0x80 || s == 0x81 || s == 0x88)) {
+            i += 2; // stress and diaeresis marks
+        } else if (b == 0xE2 && s == 0x80 && i + 2 < n) {
+            const unsigned char t = p[i + 2];
+            if (t <= 0x8A || t == 0xA8 || t == 0xA9 || t == 0xAF || (t >= 0x98 && t <= 0x9F) || t == 0xB2 ||
+                t == 0xB3 || t == 0xB9 || t == 0xBA)
+                wordBreak(); // spaces, quotes, primes
+            else if (t <= 0xBF)
+                put(reinterpret_cast<const char*>(p + i), 3); // dashes and other punctuation
+            else
+                return false;
+            i += 3;
+        } else if (b == 0xE2 && s == 0x84 && i + 2 < n && p[i + 2] == 0x96) {
+            put(reinterpret_cast<const char*>(p + i), 3); // №
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The SQL function over foldName. A search with several words folds the same
+// name once for each word, one call after the other: the last one is kept.
+void foldNameFunction(QByteArrayView text, QByteArray& out)
+{
+    thread_local QByteArray lastText;
+    thread_local QByteArray lastFold;
+    if (text == QByteArrayView(lastText) && !lastText.isNull()) {
+        out = lastFold;
+        return;
+    }
+    if (!foldUtf8Common(text, out))
+        out = foldName(QString::fromUtf8(text)).toUtf8();
+    lastText = text.toByteArray();
+    lastFold = out;
+}
+
+void nameKeyFunction(QByteArrayView text, QByteArray& out)
+{
+    out = nameKey(QString::fromUtf8(text)).toUtf8();
+}
+
 } // namespace
 
 QString foldName(const QString& text)
@@ -261,23 +389,8 @@ QString nameKey(const QString& text)
 
 void registerNameFunctions(rt::Connection& db)
 {
-    // A search with several words folds the same name once for each word,
-    // one after the other: the last result is kept for the next call.
-    db.registerFunction(NameFoldFunction, [last = QString(), folded = QVariant()](const QVariant& v) mutable {
-        if (rt::storageClass(v) == rt::StorageClass::Null)
-            return QVariant(QString());
-        QString text = v.toString();
-        if (!folded.isValid() || text != last) {
-            folded = foldName(text);
-            last = std::move(text);
-        }
-        return folded;
-    });
-    db.registerFunction(NameKeyFunction, [](const QVariant& v) {
-        if (rt::storageClass(v) == rt::StorageClass::Null)
-            return QVariant(QString());
-        return QVariant(nameKey(v.toString()));
-    });
+    db.registerFunction(NameFoldFunction, &foldNameFunction);
+    db.registerFunction(NameKeyFunction, &nameKeyFunction);
 }
 
 QString nameSearchCondition(const QString& text)

@@ -125,6 +125,25 @@ TEST_F(NameLookUps, SqlFunctionsFollowTheRule)
     EXPECT_EQ(st.value(2), QVariant(u""_s));
     EXPECT_EQ(st.value(3), QVariant(u""_s));
     EXPECT_EQ(st.text(4), u"12"_s);
+    // The engine's function gives foldName for every kind of character: the
+    // common ones it folds on its own, the rest through foldName.
+    const QString pool = u"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
+                         u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                         u" \t\r\n\u00a0\u2003\u2028\u202f'\"`«»„“”‘’‹›′″–—…№%_\\;.,-()"
+                         u"\u0300\u0301\u0308\u0306ЀЂѐђѣІіÀàßİΣσ中\u2126\u2160"_s;
+    rt::Statement one(m.myServer, u"SELECT name_fold(?1)"_s);
+    quint32 seed = 1;
+    for (int i = 0; i < 2000; ++i) {
+        QString text;
+        for (int k = 0; k < 1 + i % 9; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text += pool.at(qsizetype((seed >> 8) % quint32(pool.size())));
+        }
+        one.bind(1, text);
+        ASSERT_TRUE(one.step());
+        ASSERT_EQ(one.text(0), data::foldName(text)) << text.toStdString();
+        one.reset();
+    }
     // The same argument twice in a row, and another between, fold each as it is.
     rt::Statement rows(m.myServer, u"SELECT name_fold(shortname) FROM organisations ORDER BY id"_s);
     QStringList folded;

@@ -383,7 +383,43 @@ void callTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) noex
     }
 }
 
+void callUtf8Function(sqlite3_context* ctx, int argc, sqlite3_value** argv) noexcept
+{
+    try {
+        const auto fn = *static_cast<Connection::Utf8Function*>(sqlite3_user_data(ctx));
+        QByteArrayView text;
+        if (argc > 0 && sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+            text = QByteArrayView(p, sqlite3_value_bytes(argv[0]));
+        }
+        // One buffer for every call of the thread: its room is kept.
+        thread_local QByteArray out;
+        out.resize(0);
+        fn(text, out);
+        sqlite3_result_text64(ctx, out.constData(), sqlite3_uint64(out.size()), SQLITE_TRANSIENT,
+                              SQLITE_UTF8);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(ctx, "Ошибка в функции SQL", -1);
+    }
+}
+
 } // namespace
+
+void Connection::registerFunction(const QString& name, Utf8Function fn)
+{
+    if (!db_)
+        throw DbError(u"База данных не открыта"_s);
+    auto* slot = new Utf8Function(fn);
+    const int rc = sqlite3_create_function_v2(
+        db_, name.toUtf8().constData(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, slot, callUtf8Function,
+        nullptr, nullptr, [](void* p) { delete static_cast<Utf8Function*>(p); });
+    if (rc != SQLITE_OK)
+        throw DbError(errorText(db_), rc);
+}
 
 void Connection::registerFunction(const QString& name, TextFunction fn)
 {
