@@ -18,6 +18,8 @@ PACKAGES=(
   libreoffice-calc-nogui locales-all poppler-utils
   at-spi2-core python3-pyatspi dbus
   libxlsxwriter-dev
+  # the Debian package and its checks
+  debhelper dpkg-dev lintian desktop-file-utils appstream man-db
   # run
   fonts-dejavu-core fonts-liberation fonts-crosextra-carlito fonts-wine qt6-translations-l10n
 )

@@ -10,6 +10,7 @@
 
 #include "support/BareLoop.h"
 #include "support/Memory.h"
+#include "support/OrgTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,8 +28,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kInts = 25;
-constexpr int kTexts = 12; // besides shortname
+constexpr int kInts = bench::kOrgInts;
+constexpr int kTexts = bench::kOrgTexts;
 
 const QString kSql = u"SELECT * FROM organisations"_s;
 const QString kFilterA = u"n1 < 5"_s;
@@ -44,13 +45,7 @@ struct Database {
         rt::Connection::Options o;
         o.create = true;
         db.open(dir.filePath(u"bench.sdb"_s), o);
-        QString ddl = u"CREATE TABLE organisations (id INTEGER PRIMARY KEY AUTOINCREMENT, shortname TEXT"_s;
-        for (int i = 1; i <= kInts; ++i)
-            ddl += u", n%1 INTEGER"_s.arg(i);
-        for (int i = 1; i <= kTexts; ++i)
-            ddl += u", t%1 TEXT"_s.arg(i);
-        ddl += u", rate REAL)"_s;
-        db.exec(ddl);
+        db.exec(bench::orgTableDdl());
         QString ins = u"INSERT INTO organisations VALUES (NULL"_s;
         for (int i = 0; i < 1 + kInts + kTexts + 1; ++i)
             ins += u", ?"_s;

@@ -7,6 +7,9 @@
 # has no register yet.
 prepare_program() {
     build="${BUILD_DIR:-$root/build}"
+    # The program starts in the demo directory: the build's path must not be relative.
+    mkdir -p "$build"
+    build="$(cd "$build" && pwd)"
     demo="${TALVEN_DEMO_DIR:-$root/demo}"
     program="$build/bin/talven"
     admin="$build/bin/talven-admin"
@@ -20,18 +23,21 @@ prepare_program() {
     fi
 }
 
-# Starts Xvfb with the screen given (WxHxD) on a display of our own, the first
-# free number from 99 on; sets display and xvfb_pid and returns once the
-# display takes clients (or after five seconds).
+# Starts Xvfb with the screen given (WxHxD) on a display of its own: Xvfb
+# picks a free number itself (-displayfd), so that runs started at once do
+# not take the same one. Sets display and xvfb_pid and returns once the
+# display takes clients.
 start_display() {
-    display=99
-    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-        display=$((display + 1))
-    done
-    Xvfb ":$display" -screen 0 "$1" -nolisten tcp >/dev/null 2>&1 &
+    local number_file
+    number_file="$(mktemp)"
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 50); do
-        [ -e "/tmp/.X11-unix/X$display" ] && break
+    display=
+    for _ in $(seq 100); do
+        display="$(tr -dc 0-9 <"$number_file")"
+        [ -n "$display" ] && break
         sleep 0.1
     done
+    rm -f "$number_file"
+    [ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 }

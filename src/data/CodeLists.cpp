@@ -83,20 +83,6 @@ const List& checkResult()
     return l;
 }
 
-QString formReceiveShort(int code)
-{
-    switch (code) {
-    case 1:
-        return u"1."_s;
-    case 2:
-        return u"2.1"_s;
-    case 3:
-        return u"2.2"_s;
-    default:
-        return u"-"_s;
-    }
-}
-
 QString textOf(const List& list, int code)
 {
     for (const Item& i : list)

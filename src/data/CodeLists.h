@@ -24,8 +24,6 @@ const List& documentType(); // documents.doctype, in list order (values not in o
 const List& checkType();    // events.type
 const List& checkResult();  // events.result
 
-// Short label of a form of receipt for the list by branches ("-" for 0/empty).
-QString formReceiveShort(int code);
 // The text for a code, empty when the list has no such code.
 QString textOf(const List& list, int code);
 

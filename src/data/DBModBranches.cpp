@@ -72,6 +72,9 @@ quint8 TDBModData::NextBranchCode(quint16 parent)
 
 quint16 TDBModData::AddBranch(const QString& title, quint16 parent)
 {
+    // The code follows the highest one: another program adding a branch at
+    // the same moment waits until this one is stored, and then reads it.
+    rt::Transaction writing(myServer, rt::Transaction::Write);
     const quint8 code = NextBranchCode(parent);
     // Branch ids travel as 16-bit numbers: a row the database would give a
     // larger id could not be told apart from another branch.
@@ -88,7 +91,9 @@ quint16 TDBModData::AddBranch(const QString& title, quint16 parent)
     rt::Statement st(myServer, u"INSERT INTO branches (title, code, parent_id) VALUES (?1, ?2, ?3)"_s);
     st.bind(1, title).bind(2, qlonglong(code)).bind(3, qlonglong(parent));
     st.exec();
-    return quint16(myServer.lastInsertRowId());
+    const auto id = quint16(myServer.lastInsertRowId());
+    writing.commit();
+    return id;
 }
 
 bool TDBModData::RenameBranch(quint16 id, const QString& title)
@@ -97,6 +102,27 @@ bool TDBModData::RenameBranch(quint16 id, const QString& title)
     st.bind(1, title).bind(2, qlonglong(id));
     st.exec();
     return myServer.changes() > 0;
+}
+
+TDBModData::RenameResult TDBModData::RenameBranchFrom(quint16 id, const QString& expected,
+                                                      const QString& title, QString* stored)
+{
+    rt::Statement st(myServer,
+                     u"UPDATE branches SET title = ?1 WHERE id = ?2 AND title IS NOT DISTINCT FROM ?3"_s);
+    st.bind(1, title).bind(2, qlonglong(id)).bind(3, expected);
+    st.exec();
+    if (myServer.changes() > 0)
+        return RenameResult::Renamed;
+    rt::Statement now(myServer, u"SELECT title FROM branches WHERE id = ?1"_s);
+    now.bind(1, qlonglong(id));
+    if (!now.step())
+        return RenameResult::Gone;
+    const QString current = rt::asText(now.value(0));
+    if (current == title)
+        return RenameResult::Renamed; // the other program gave it the same title
+    if (stored)
+        *stored = current;
+    return RenameResult::RenamedMeanwhile;
 }
 
 void TDBModData::DeleteBranch(quint16 id)
@@ -128,6 +154,36 @@ quint16 TDBModData::NextOrgNum(quint16 subbranch)
         65535,
         u"В этой подотрасли уже есть организация с номером 65535: "
         u"новый номер присвоить нельзя."_s));
+}
+
+void TDBModData::myOrgsBeforeWrite()
+{
+    if (!myOrgs->isColumnChanged(u"num"_s) && !myOrgs->isColumnChanged(u"subbranch"_s))
+        return;
+    const QVariant subbranch = myOrgs->value(u"subbranch"_s);
+    const QVariant num = myOrgs->value(u"num"_s);
+    if (rt::storageClass(subbranch) == rt::StorageClass::Null ||
+        rt::storageClass(num) == rt::StorageClass::Null)
+        return;
+    rt::Statement taken(myServer, u"SELECT 1 FROM organisations WHERE subbranch = ?1 "
+                                  u"AND CAST(num AS INTEGER) = ?2 AND id IS DISTINCT FROM ?3"_s);
+    taken.bind(1, subbranch).bind(2, rt::asInt(num)).bind(3, myOrgs->value(u"id"_s));
+    if (!taken.step())
+        return;
+    const quint16 next = NextOrgNum(quint16(rt::asInt(subbranch)));
+    // The code is the sub-branch's code text, "-" and the number.
+    const QString code = rt::asText(myOrgs->value(u"code"_s));
+    const QString suffix = u'-' + QString::number(rt::asInt(num));
+    myOrgs->setValue(u"num"_s, qlonglong(next));
+    if (code.endsWith(suffix))
+        myOrgs->setValue(u"code"_s, code.left(code.size() - suffix.size()) + u'-' + QString::number(next));
+}
+
+bool TDBModData::ReadOrgAfresh()
+{
+    if (!myOrgs->isOpen() || myOrgs->currentRow() < 0 || myOrgs->isEditing())
+        return true;
+    return myOrgs->rereadCurrentRow();
 }
 
 void TDBModData::NewOrganisation(quint16 branch, quint16 subbranch, const QString& prefix)

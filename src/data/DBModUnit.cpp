@@ -15,6 +15,8 @@ rt::IniFile* SettingsFile = nullptr;
 quint16 CurrentYear = 0;
 
 int TDBModData::ConnectFailedDelayMs = 1200;
+int TDBModData::BusyRetryMs = 5000;
+bool TDBModData::OpenReadOnly = false;
 
 void TakeCurrentYear()
 {
@@ -33,6 +35,8 @@ rt::SqlDumpWriter::Options TDumpComponent::ScriptOptions()
     rt::SqlDumpWriter::Options options;
     options.dataAccessName = u"Talven data access"_s;
     options.dataAccessVersion = u"1.0"_s;
+    // Both the program and talven-admin write the script's checksum beside it.
+    options.checksumFile = true;
     return options;
 }
 
@@ -56,8 +60,14 @@ TDBModData::TDBModData(QObject* parent) : QObject(parent)
     myLosses = makeDataset(u"SELECT * FROM losses"_s, srcLosses);
     mySeminars = makeDataset(u"SELECT * FROM seminars"_s, srcSeminars);
 
-    for (rt::Dataset* detail : {myDocs, myNames, myChecks, myLosses, mySeminars})
-        linkDetail(detail);
+    linkDetail(myDocs, u"Текущие документы"_s);
+    linkDetail(myNames, u"Переименования"_s);
+    linkDetail(myChecks, u"Проверки"_s);
+    linkDetail(myLosses, u"Утраты документов"_s);
+    linkDetail(mySeminars, u"Семинары"_s);
+    myOrgs->setRowSubjectHandler([this] { return u"Организация "_s + OrgSubject(); });
+    myVisors->setRowSubjectHandler(
+        [this] { return u"Куратор «"_s + rt::asText(myVisors->value(u"name"_s)) + u"»"_s; });
     myDocs->setOrder(u"doctype"_s);
     myVisors->setOrder(u"name"_s);
     myBranch->setOrder(u"id"_s);
@@ -66,6 +76,7 @@ TDBModData::TDBModData(QObject* parent) : QObject(parent)
     // reaches the command that appended or posted the row.
     myOrgs->setNewRecordHandler([this] { myOrgsNewRecord(); });
     myChecks->setAfterPostHandler([this] { myChecksAfterPost(); });
+    myOrgs->setBeforeWriteHandler([this] { myOrgsBeforeWrite(); });
 
     DataModuleCreate();
 }
@@ -89,9 +100,18 @@ rt::Dataset* TDBModData::makeDataset(const QString& sql, rt::DataSource*& source
     return ds;
 }
 
-void TDBModData::linkDetail(rt::Dataset* detail)
+void TDBModData::linkDetail(rt::Dataset* detail, const QString& title)
 {
     detail->setMasterSource(srcOrgs, u"id"_s, u"org_id"_s);
+    detail->setRowSubjectHandler(
+        [this, title] { return u"Запись списка «"_s + title + u"» организации "_s + OrgSubject(); });
+}
+
+QString TDBModData::OrgSubject() const
+{
+    const QString code = rt::asText(myOrgs->value(u"code"_s));
+    const QString name = rt::asText(myOrgs->value(u"shortname"_s));
+    return u"«"_s + (code.isEmpty() ? name : code + u' ' + name) + u"»"_s;
 }
 
 void TDBModData::DataModuleCreate()
@@ -101,8 +121,12 @@ void TDBModData::DataModuleCreate()
 
     rt::Connection::Options options;
     options.busyTimeoutMs = 125;
+    // Past the first 125 ms the wait goes on, with a busy cursor, before
+    // the command fails and the user is asked whether to try again.
+    options.busyRetryMs = BusyRetryMs;
     options.sharedCache = true;
     options.readUncommitted = true;
+    options.readOnly = OpenReadOnly;
     try {
         myServer.open(QDir::current().filePath(u"talvendata.sdb"_s), options);
         // A file that opens but lacks the register's tables is no database of ours.
@@ -123,6 +147,7 @@ void TDBModData::DataModuleCreate()
             detail->setKeyColumn(rowKeyOf(detail->tableName()));
         myServer.registerFunction(u"my_lower"_s, [](const QVariant& v) { return QVariant(my_lower(v)); });
         data::registerNameFunctions(myServer);
+        ReadOnly = !myServer.isWritable();
     }
 
     DefaultProfile = quint8(SettingsFile->readInteger(u"COMMON"_s, u"profile"_s, 2) & 0xFF);

@@ -28,11 +28,13 @@ public:
 class TDumpComponent {
 public:
     explicit TDumpComponent(rt::Connection& connection) : connection_(connection) {}
-    // Writes the script; an existing file is replaced only by a complete one.
+    // Writes the script and its checksum file (FILE.sha256); an existing file
+    // is replaced only by a complete one.
     // progress, when given, is told the count of rows written.
     void WriteBackup(const QString& fileName, rt::Progress* progress = nullptr);
     // The script's header names the program's data-access layer (its name and
-    // version); talven-admin's backup writes the same header.
+    // version), and its checksum file is written beside it; talven-admin's
+    // backup writes the same.
     static rt::SqlDumpWriter::Options ScriptOptions();
 
 private:
@@ -74,9 +76,18 @@ public:
 
     quint8 DefaultProfile = 2;
     bool ConnectFailed = false;
+    // The register opened but cannot be written: the file or its folder is
+    // not writable (or OpenReadOnly is set). The windows then offer no
+    // command that writes.
+    bool ReadOnly = false;
 
     // How long start-up waits after a failed open (tests shorten it).
     static int ConnectFailedDelayMs;
+    // How long a statement waits in all for another program's lock (tests shorten it).
+    static int BusyRetryMs;
+    // Opens the register read-only, as the engine does by itself with a file
+    // the user may not write. Tests use it: file modes do not stop root.
+    static bool OpenReadOnly;
 
     // Look-ups.
     QStringList GetVisorNames();
@@ -112,12 +123,21 @@ public:
     quint8 NextBranchCode(quint16 parent);
     quint16 AddBranch(const QString& title, quint16 parent);
     bool RenameBranch(quint16 id, const QString& title);
+    // Renames only while the title is still the one read (expected): false
+    // when the branch is gone; when another program renamed it meanwhile,
+    // nothing is stored and the title stored now is in stored.
+    enum class RenameResult { Renamed, Gone, RenamedMeanwhile };
+    RenameResult RenameBranchFrom(quint16 id, const QString& expected, const QString& title, QString* stored);
     void DeleteBranch(quint16 id);
     QString GetSubBranchIds(quint16 id);
 
     // Numbering of organisations.
     void NewOrganisation(quint16 branch, quint16 subbranch, const QString& prefix);
     quint16 NextOrgNum(quint16 subbranch);
+    // Reads the current organisation and its open detail lists afresh from
+    // the register (another program may have changed them): false when it
+    // is no longer stored.
+    bool ReadOrgAfresh();
     // Deletes the current organisation together with its detail rows
     // (documents, losses, checks, seminars, renamings) in one transaction;
     // pending detail rows are dropped. A row not stored yet is only dropped.
@@ -143,11 +163,17 @@ public:
     // Record rules.
     void myOrgsNewRecord();
     void myChecksAfterPost();
+    // Before an organisation row is written, with the write lock held: a
+    // number another program gave out meanwhile in the same sub-branch is
+    // replaced by the next free one (the code follows it).
+    void myOrgsBeforeWrite();
+    // The current organisation for the user: its code and name.
+    QString OrgSubject() const;
 
 private:
     void DataModuleCreate();
     rt::Dataset* makeDataset(const QString& sql, rt::DataSource*& source);
-    void linkDetail(rt::Dataset* detail);
+    void linkDetail(rt::Dataset* detail, const QString& title);
     void ensureOpen(rt::Dataset* ds);
     void addDetail(rt::Dataset* ds);
     static void postDetail(rt::Dataset* ds);

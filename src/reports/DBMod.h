@@ -20,8 +20,9 @@ public:
     using TDBModData::TDBModData;
 
     // The organisation list as shown, and the losses by sub-branch (reports/lists).
-    // progress, when given, is told the count of organisations written.
-    bool ExportOrgList(rt::Progress* progress = nullptr);
+    // progress, when given, is told the count of organisations written; cause,
+    // when given, receives the error's text when the export fails.
+    bool ExportOrgList(rt::Progress* progress = nullptr, QString* cause = nullptr);
     void ReportLosses();
     // The list by branches (reports/branchlist).
     void ReportBranchList(rt::Progress* progress = nullptr);
@@ -29,8 +30,8 @@ public:
     // (1 to 8) of the passport and writes its cells.
     void ReportSummary(rt::Progress* progress = nullptr);
     void FillSummarySet(reports::SummaryRun& run, int N, const QString& condition);
-    // The charts window (reports/charts): one point per branch with
-    // organisations, added to the chart's series.
+    // The counting of the charts window (reports/charts): one point per
+    // branch with organisations, added to the chart's series.
     void FillBranchChart(rt::BarSeries& series);
 };
 

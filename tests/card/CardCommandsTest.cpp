@@ -67,7 +67,7 @@ TEST_F(ReassignTest, ASubBranchGivesTheNextNumberAndItsCode)
     for (const auto& k : cases) {
         openOrg(1, [&](TOrgFrm& c) {
             answerBranch(k.node);
-            c.edCode->editButton()->trigger();
+            test::trigger(c.edCode->editButton());
             EXPECT_EQ(classification(), k.after);
             EXPECT_EQ(c.edCode->text(), k.after.section(u'/', 3));
             EXPECT_EQ(orgs().state(), rt::DatasetState::Edit);
@@ -78,7 +78,7 @@ TEST_F(ReassignTest, ASubBranchGivesTheNextNumberAndItsCode)
     // Saved, it stays; a new row stays a new row.
     openOrg(1, [&](TOrgFrm& c) {
         answerBranch(5);
-        c.edCode->editButton()->trigger();
+        test::trigger(c.edCode->editButton());
         c.btnOk->click();
     });
     EXPECT_EQ(stored(u"SELECT code || ' ' || subbranch || ' ' || branch FROM organisations WHERE id = 1"_s)
@@ -86,7 +86,7 @@ TEST_F(ReassignTest, ASubBranchGivesTheNextNumberAndItsCode)
               u"02.01-1 5 4"_s);
     openNew([&](TOrgFrm& c) {
         answerBranch(3);
-        c.edCode->editButton()->trigger();
+        test::trigger(c.edCode->editButton());
         EXPECT_EQ(orgs().state(), rt::DatasetState::Insert);
         EXPECT_EQ(classification(), u"1/3/8/01.02-8"_s);
         c.btnCancel->click();
@@ -102,7 +102,7 @@ TEST_F(ReassignTest, ANodeThatIsNoSubBranchIsRefused)
         openOrg(1, [&](TOrgFrm& c) {
             answerBranch(node);
             script.answerMessage(rt::MsgButton::Ok);
-            c.edCode->editButton()->trigger();
+            test::trigger(c.edCode->editButton());
             EXPECT_EQ(classification(), u"1/2/1/01.01-1"_s) << node;
             EXPECT_EQ(orgs().state(), rt::DatasetState::Browse) << node;
             c.btnCancel->click();
@@ -115,7 +115,7 @@ TEST_F(ReassignTest, ANodeThatIsNoSubBranchIsRefused)
     // The dialog closed without OK: nothing at all.
     openOrg(1, [&](TOrgFrm& c) {
         answerBranch(3, QDialog::Rejected);
-        c.edCode->editButton()->trigger();
+        test::trigger(c.edCode->editButton());
         EXPECT_EQ(classification(), u"1/2/1/01.01-1"_s);
         c.btnCancel->click();
     });
@@ -141,7 +141,7 @@ TEST_F(AddressCardTest, TheButtonsComposeTheAddressesFromTheDialogsFields)
     openOrg(1, [&](TOrgFrm& c) {
         // The template alone: the street part and the empty town, each with ", ".
         answerAddress([](TAddressForm&) {});
-        c.edAddress->editButton()->trigger();
+        test::trigger(c.edAddress->editButton());
         EXPECT_EQ(c.edAddress->text(), u"ул.  , д.  , , "_s);
         EXPECT_EQ(orgs().value(u"address"_s).toString(), u"ул.  , д.  , , "_s);
 
@@ -151,13 +151,13 @@ TEST_F(AddressCardTest, TheButtonsComposeTheAddressesFromTheDialogsFields)
             f.RegionBox->setCurrentIndex(f.RegionBox->findText(u"Тверская область"_s));
             f.IndexEdit->setText(u"170000"_s);
         });
-        c.edAddress->editButton()->trigger();
+        test::trigger(c.edAddress->editButton());
         EXPECT_EQ(c.edAddress->text(), u"ул. Мира, д. 1, Тверь, Тверская область, 170000"_s);
 
         // The archive's button: the dialog still holds the same parts.
         pickTab(c, TOrgFrm::PageArchive);
         answerAddress([](TAddressForm& f) { EXPECT_EQ(f.CityBox->currentText(), u"Тверь"_s); });
-        c.edArchAddress->editButton()->trigger();
+        test::trigger(c.edArchAddress->editButton());
         EXPECT_EQ(orgs().value(u"arch_address"_s).toString(),
                   u"ул. Мира, д. 1, Тверь, Тверская область, 170000"_s);
 
@@ -166,10 +166,10 @@ TEST_F(AddressCardTest, TheButtonsComposeTheAddressesFromTheDialogsFields)
             f.RaionBox->setEditText(u"Кимрский район"_s);
             f.RegionBox->setEditText(QString());
         });
-        c.edArchAddress->editButton()->trigger();
+        test::trigger(c.edArchAddress->editButton());
         EXPECT_EQ(c.edArchAddress->text(), u"ул. Мира, д. 1, Тверь, Кимрский район, 170000"_s);
         answerAddress([](TAddressForm& f) { f.IndexEdit->setText(u"000000"_s); }, 2);
-        c.edArchAddress->editButton()->trigger();
+        test::trigger(c.edArchAddress->editButton());
         EXPECT_EQ(c.edArchAddress->text(), u"ул. Мира, д. 1, Тверь, Кимрский район, 170000"_s);
         c.btnOk->click();
     });

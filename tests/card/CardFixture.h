@@ -60,7 +60,7 @@ protected:
             body(c);
             result = c.result();
         });
-        w().N20->trigger();
+        test::trigger(w().N20);
         return result;
     }
 
@@ -72,7 +72,7 @@ protected:
             body(c);
             result = c.result();
         });
-        w().N6->trigger();
+        test::trigger(w().N6);
         return result;
     }
 

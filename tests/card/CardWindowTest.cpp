@@ -4,10 +4,18 @@
 
 #include "runtime/widgets/controls/DBEdit.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextEdit>
 
 namespace {
 
@@ -68,10 +76,81 @@ TEST_F(CardTest, ControlsCarryTheirLabelsAsAccessibleNames)
         };
         for (const auto& k : cases)
             EXPECT_EQ(k.control->accessibleName(), QString::fromUtf8(k.name)) << k.name;
-        EXPECT_EQ(c.edTransLS->accessibleName(), u"Л.С."_s);
-        EXPECT_EQ(c.edTransLS->accessibleDescription(), u"Документы переданы по"_s);
+        EXPECT_EQ(c.edTransLS->accessibleName(), u"Документы переданы по: Л.С."_s);
         EXPECT_EQ(c.DocTypeBoxes[3]->text(), u"фоно"_s);
         EXPECT_EQ(c.DocTypeBoxes[4]->text(), u"фото"_s);
+        c.btnCancel->click();
+    });
+}
+
+namespace {
+
+// Whether w is a part of a control: of a drop-down, a spin box or a list
+// (its headers, its editors), which the control speaks for.
+bool partOfControl(const QWidget* w, const QWidget* area)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != area; p = p->parentWidget())
+        if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
+            qobject_cast<const QAbstractItemView*>(p))
+            return true;
+    return false;
+}
+
+// The controls a user acts on in an area of its window, as assistive
+// technology finds them.
+QList<QWidget*> actedOn(const QWidget* area)
+{
+    QList<QWidget*> controls;
+    for (QWidget* w : area->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                             qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
+                             qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+                             qobject_cast<QAbstractItemView*>(w);
+        if (control && w->window() == area->window() && !partOfControl(w, area))
+            controls << w;
+    }
+    return controls;
+}
+
+QString busName(QWidget* w)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+// What a screen reader reads: each control of a tab page (and of the row
+// below the tabs, on the screen with every page) has a name, none the same
+// as another's there, and a drop-down goes by its label, its item being its
+// value.
+TEST_F(CardTest, OnTheAccessibilityBusEachControlHasANameOfItsOwn)
+{
+    openOrg(1, [&](TOrgFrm& c) {
+        QList<QWidget*> outside = actedOn(&c);
+        for (QWidget* page : {c.TabSheet1, c.TabSheet3, c.TabSheet2, c.TabSheet4, c.TabSheet5})
+            for (QWidget* w : actedOn(page))
+                outside.removeOne(w);
+        for (QWidget* page : {c.TabSheet1, c.TabSheet3, c.TabSheet2, c.TabSheet4, c.TabSheet5}) {
+            SCOPED_TRACE(page->objectName().toStdString());
+            QHash<QString, QWidget*> named;
+            for (QWidget* w : actedOn(page) + outside) {
+                const QString name = busName(w);
+                EXPECT_FALSE(name.isEmpty()) << w->metaObject()->className() << " in "
+                                             << w->parentWidget()->objectName().toStdString();
+                if (QWidget* other = named.value(name); other && !name.isEmpty())
+                    ADD_FAILURE() << name.toStdString() << ": " << w->objectName().toStdString() << " and "
+                                  << other->objectName().toStdString();
+                named.insert(name, w);
+            }
+        }
+        QAccessibleInterface* ownership = QAccessible::queryAccessibleInterface(c.cbOwnership);
+        ASSERT_NE(ownership, nullptr);
+        EXPECT_FALSE(c.cbOwnership->currentText().isEmpty());
+        EXPECT_EQ(ownership->text(QAccessible::Name), u"Форма собств-ти"_s);
+        EXPECT_EQ(ownership->text(QAccessible::Value), c.cbOwnership->currentText());
+        EXPECT_EQ(busName(c.edDesc), u"Документы описаны по: Упр."_s);
+        EXPECT_EQ(busName(c.edTrans), u"Документы переданы по: Упр."_s);
         c.btnCancel->click();
     });
 }
@@ -94,6 +173,7 @@ TEST_F(CardTest, ADoubleClickOpensTheCardOnTheFirstTab)
         c.btnCancel->click();
     });
     Q_EMIT w().MainGrid->doubleClicked(second);
+    test::runQueuedCommands();
     EXPECT_EQ(script.modalCount(), 2);
 }
 
@@ -102,7 +182,7 @@ TEST_F(CardTest, AnEmptyListOpensNoCard)
     select(root());
     orgs().setFilter(u"id = 0"_s);
     ASSERT_TRUE(orgs().isEmpty());
-    w().N20->trigger();
+    test::trigger(w().N20);
     EXPECT_EQ(script.modalCount(), 0);
 }
 

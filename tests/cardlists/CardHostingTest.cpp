@@ -55,7 +55,7 @@ TEST_F(CardTest, SchedulingACheckOpensTheCardOnItsNewRow)
                                                       u"Андреева"_s);
             (save ? c.btnOk : c.btnCancel)->click();
         });
-        w().N28->trigger();
+        test::trigger(w().N28);
         EXPECT_EQ(storedInt(u"SELECT count(*) FROM events WHERE org_id = 1"_s), save ? 2 : 1);
     }
     EXPECT_EQ(stored(u"SELECT executive FROM events WHERE org_id = 1 ORDER BY id DESC"_s),

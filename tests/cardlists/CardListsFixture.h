@@ -9,7 +9,9 @@
 #include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QStyleOptionViewItem>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -79,6 +81,24 @@ protected:
         ASSERT_GE(i, 0) << caption.toStdString();
         combo->setCurrentIndex(i);
         delegate->setModelData(combo, grid->model(), index);
+    }
+
+    // Opens the line editor of a cell as a double click would, its text
+    // selected; the window is made active first (the editor takes the focus).
+    QLineEdit* editCell(rt::DBGrid* grid, int row, int column)
+    {
+        lists->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(lists.get()));
+        const QModelIndex index = grid->model()->index(row, column);
+        grid->setFocus();
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) {
+                e->selectAll();
+                return e;
+            }
+        return nullptr;
     }
 
     static QStringList pickCaptions(const rt::GridColumn& c)

@@ -171,6 +171,49 @@ TEST_F(DocsLists, KindPickListStoresCodesAndDoubleClickSteps)
     EXPECT_EQ(kinds(), QVariantList{1});
 }
 
+// The number cells of the documents take digits only and store numbers (the
+// summary passport sums them); a start year after the end year is refused.
+TEST_F(DocsLists, NumberCellsStoreNumbersAndYearsInOrder)
+{
+    openTab();
+    lists->btnNewDocs->click();
+    const int row = docs().currentRow();
+    QLineEdit* editor = editCell(lists->grDocs, row, 1); // "Всего"
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, u"abc12"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(docs().value(u"total"_s), QVariant(qlonglong(12)));
+
+    QAbstractItemModel* model = lists->grDocs->model();
+    EXPECT_FALSE(model->setData(model->index(row, 1), u"abc12"_s));
+    EXPECT_TRUE(model->setData(model->index(row, 3), u"1940"_s)); // the end year
+    editor = editCell(lists->grDocs, row, 2);                     // the start year
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, u"1950"_s);
+    script.answerMessage(rt::MsgButton::Ok);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().first().text,
+              u"Начальный год (1950) не может быть позже конечного (1940)."_s);
+    EXPECT_FALSE(docs().value(u"date_s"_s).isValid());
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    // Out of a year's four digits.
+    EXPECT_TRUE(lists->grDocs->finishEditing()); // nothing open
+    editor = editCell(lists->grDocs, row, 6);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, u"195"_s);
+    script.answerMessage(rt::MsgButton::Ok);
+    lists->btnApplyDocs->click();
+    ASSERT_EQ(script.messages().size(), 2);
+    EXPECT_EQ(script.messages().last().text, u"Введите целое число от 1000 до 9999."_s);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    lists->btnApplyDocs->click();
+    EXPECT_EQ(stored(u"documents"_s, u"total"_s), QVariantList{12});
+    EXPECT_EQ(rt::storageClass(stored(u"documents"_s, u"total"_s).first()), rt::StorageClass::Integer);
+}
+
 TEST_F(DocsLists, LossEditsFollowTheCurrentLossAndAMoveStoresIt)
 {
     openTab();

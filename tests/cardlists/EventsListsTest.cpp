@@ -53,19 +53,25 @@ TEST_F(EventsLists, GridsHaveTheirColumnsAndPickLists)
     EXPECT_EQ(lists->grChecks->model()->index(0, 1).data().toString(), u"01.04.2019"_s);
 }
 
+// The hint is the button's name too; the two lists' "Сохранить изменения",
+// on the screen together, are told apart by their groups.
 TEST_F(EventsLists, ButtonsCarryTheirHints)
 {
-    const std::pair<QToolButton*, const char*> cases[] = {
-        {lists->btnNewCheck, "Новая проверка"},
-        {lists->btnDelCheck, "Отменить проверку"},
-        {lists->btnApply, "Сохранить изменения"},
-        {lists->btnNewSeminar, "Добавить семинар"},
-        {lists->btnCancelSeminar, "Удалить текущую запись"},
-        {lists->btnApplySeminar, "Сохранить изменения"},
+    const struct {
+        QToolButton* button;
+        const char* hint;
+        const char* name;
+    } cases[] = {
+        {lists->btnNewCheck, "Новая проверка", "Новая проверка"},
+        {lists->btnDelCheck, "Отменить проверку", "Отменить проверку"},
+        {lists->btnApply, "Сохранить изменения", "Проверки: Сохранить изменения"},
+        {lists->btnNewSeminar, "Добавить семинар", "Добавить семинар"},
+        {lists->btnCancelSeminar, "Удалить текущую запись", "Удалить текущую запись"},
+        {lists->btnApplySeminar, "Сохранить изменения", "Семинары: Сохранить изменения"},
     };
-    for (const auto& [button, hint] : cases) {
+    for (const auto& [button, hint, name] : cases) {
         EXPECT_EQ(button->toolTip(), QString::fromUtf8(hint)) << button->objectName().toStdString();
-        EXPECT_EQ(button->accessibleName(), QString::fromUtf8(hint));
+        EXPECT_EQ(button->accessibleName(), QString::fromUtf8(name));
         EXPECT_TRUE(button->autoRaise());
         EXPECT_FALSE(button->icon().isNull());
     }
@@ -102,6 +108,40 @@ TEST_F(EventsLists, SavedCheckWithALaterResultMovesNextCheck)
     lists->btnDelCheck->click();
     EXPECT_EQ(stored(u"events"_s, u"type"_s), QVariantList{1});
     EXPECT_TRUE(script.messages().isEmpty());
+}
+
+// A date corrected in the cell and saved with "Сохранить изменения" (which
+// leaves the focus in the cell) is stored; an impossible date is refused
+// with a message and nothing of its check is stored.
+TEST_F(EventsLists, ACheckDateIsStoredWhenCorrectedAndRefusedWhenImpossible)
+{
+    openTab();
+    QLineEdit* editor = editCell(lists->grChecks, 0, 1);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, u"15.05.2019"_s);
+    lists->btnApply->click();
+    EXPECT_EQ(stored(u"events"_s, u"date"_s), QVariantList{u"2019-05-15"_s}); // was left at 2019-04-01
+    EXPECT_EQ(checks().state(), rt::DatasetState::Browse);
+
+    lists->btnNewCheck->click();
+    const int row = checks().currentRow();
+    pick(lists->grChecks, row, 2, u"удовлетворительный"_s);
+    editor = editCell(lists->grChecks, row, 1);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, u"31.02.2026"_s);
+    script.answerMessage(rt::MsgButton::Ok);
+    lists->btnApply->click();
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().first().text, u"Неверная дата: 31.02.2026"_s);
+    EXPECT_EQ(script.messages().first().caption, u"Внимание"_s);
+    EXPECT_EQ(checks().state(), rt::DatasetState::Insert);
+    EXPECT_EQ(stored(u"events"_s, u"result"_s), QVariantList{1}) << "the check was stored without its date";
+
+    editor->selectAll();
+    QTest::keyClicks(editor, u"28.02.2026"_s);
+    lists->btnApply->click();
+    EXPECT_EQ(stored(u"events"_s, u"date"_s), (QVariantList{u"2019-05-15"_s, u"2026-02-28"_s}));
+    EXPECT_EQ(mod->myOrgs->value(u"nextcheck"_s), QVariant(u"2026-02-28"_s));
 }
 
 TEST_F(EventsLists, RefusedSaveShowsTheMessageAndKeepsWhatWasTyped)

@@ -1,13 +1,14 @@
 // The charts window: the points counted per branch, the bars and the legend
 // that show them, and their export to a workbook read back from the file.
+#include "data/DBModUnit.h"
 #include "mainwindow/MainWindowFixture.h"
-#include "reports/charts/ChartFrmUnit.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/chart/BarChart.h"
 #include "runtime/widgets/chart/BarSeries.h"
 #include "runtime/xlsx/Workbook.h"
 #include "support/OpenerSpy.h"
 #include "support/PrintedPages.h"
+#include "ui/main/ChartFrmUnit.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -66,7 +67,7 @@ protected:
             frm->btnCancel->click();
             return frm->result();
         });
-        w().N40->trigger();
+        test::trigger(w().N40);
     }
 
     void addOrganisation(qlonglong branch) const
@@ -213,6 +214,27 @@ TEST_F(ChartWindow, AFailingSpreadsheetIsShownAndTheWindowStaysOpen)
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Error);
     EXPECT_EQ(script.messages()[0].caption, u"Тальвен"_s);
+}
+
+TEST_F(ChartWindow, ALimitMetInACommandShowsAsAWarningAsInEveryWindow)
+{
+    // The window's commands run under the windows' command guard: a limit
+    // is a warning captioned "Внимание", not the general error display.
+    start();
+    // The spy still notes the workbook, so it is removed at the end.
+    reports::Spreadsheet::opener = [noted = reports::Spreadsheet::opener](const QUrl& url) -> bool {
+        noted(url);
+        throw LimitError(u"Книг слишком много."_s);
+    };
+    script.answerMessage(rt::MsgButton::Ok);
+    open([&](TChartFrm& f) {
+        f.Button1->click();
+        EXPECT_TRUE(f.isVisible());
+    });
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].caption, u"Внимание"_s);
+    EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Warning);
+    EXPECT_EQ(script.messages()[0].text, u"Книг слишком много."_s);
 }
 
 class EmptyChart : public ChartWindow {

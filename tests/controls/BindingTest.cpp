@@ -11,6 +11,7 @@
 #include "runtime/widgets/controls/FocusWatch.h"
 
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -200,7 +201,7 @@ TEST_F(BindingTest, FocusWatchReportsEnteringAndLeavingAGroup)
     rt::FocusWatch watch(group);
     QSignalSpy entered(&watch, &rt::FocusWatch::entered);
     QSignalSpy exited(&watch, &rt::FocusWatch::exited);
-    QSignalSpy boxEntered(a, &rt::DBCheckBox::entered);
+    QSignalSpy boxEntered(&a->link(), &rt::FieldLink::entered);
     host()->show();
     host()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(host()));
@@ -216,4 +217,50 @@ TEST_F(BindingTest, FocusWatchReportsEnteringAndLeavingAGroup)
     EXPECT_EQ(boxEntered.count(), 1);
     outside->setFocus();
     EXPECT_EQ(exited.count(), 1);
+}
+
+// Every control is a DataControl: its link is found from the widget alone,
+// binds it, and tells a value shown and the focus entering and leaving it.
+TEST_F(BindingTest, EveryControlTellsThroughTheLinkItsFormFinds)
+{
+    AllControls c(src.get(), &peopleSrc);
+    auto* window = host();
+    auto* other = new QLineEdit(window);
+    const QList<QWidget*> controls = {&c.name,   &c.note,   &c.flag, &c.code,
+                                      &c.person, &c.amount, &c.year, &c.day};
+    const QStringList fields = {u"name"_s,   u"note"_s,   u"flag"_s, u"code"_s,
+                                u"person"_s, u"amount"_s, u"year"_s, u"day"_s};
+    // The controls stand in the window while the test runs, and leave it
+    // before it goes (they belong to AllControls).
+    struct Guests {
+        QList<QWidget*> widgets;
+        ~Guests()
+        {
+            for (QWidget* w : std::as_const(widgets))
+                w->setParent(nullptr);
+        }
+    } guests{controls};
+    for (QWidget* w : controls)
+        w->setParent(window);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        SCOPED_TRACE(fields.at(i).toStdString());
+        rt::FieldLink* link = rt::FieldLink::of(controls.at(i));
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->field(), fields.at(i));
+        QSignalSpy changed(link, &rt::FieldLink::valueChanged);
+        QSignalSpy entered(link, &rt::FieldLink::entered);
+        QSignalSpy exited(link, &rt::FieldLink::exited);
+        ds->next(); // another value to show
+        ds->first();
+        EXPECT_EQ(changed.count(), 2);
+        controls.at(i)->setFocus();
+        other->setFocus();
+        EXPECT_EQ(entered.count(), 1);
+        EXPECT_EQ(exited.count(), 1);
+    }
+    EXPECT_EQ(ds->state(), DatasetState::Browse);
+    EXPECT_EQ(rt::FieldLink::of(other), nullptr);
 }

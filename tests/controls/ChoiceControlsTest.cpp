@@ -59,8 +59,8 @@ TEST_F(ControlsTest, ChoosingACodeStoresItAsAnInteger)
     rt::DBCodeCombo combo;
     combo.bind(src.get(), u"code"_s);
     combo.setItems(ownership);
-    QSignalSpy edited(&combo, &rt::DBCodeCombo::valueEdited);
-    QSignalSpy changed(&combo, &rt::DBCodeCombo::valueChanged);
+    QSignalSpy edited(&combo.link(), &rt::FieldLink::valueEdited);
+    QSignalSpy changed(&combo.link(), &rt::FieldLink::valueChanged);
     ASSERT_FALSE(combo.isSelected());
 
     QTest::keyClick(&combo, Qt::Key_Down); // the user steps onto the first entry
@@ -126,7 +126,7 @@ TEST_F(ControlsTest, LookupComboFollowsTheListDataset)
     combo.bind(src.get(), u"person"_s);
     combo.setList(&peopleSrc, u"id"_s, u"name"_s);
     EXPECT_EQ(combo.count(), 0);
-    QSignalSpy changed(&combo, &rt::DBLookupCombo::valueChanged);
+    QSignalSpy changed(&combo.link(), &rt::FieldLink::valueChanged);
 
     db.exec(u"INSERT INTO people (id, name) VALUES (5, 'Новый')"_s);
     people.refresh();

@@ -41,7 +41,7 @@ TEST_F(ControlsTest, TypingInAnEditWritesThroughAndClearingStoresNull)
     open();
     rt::DBEdit edit;
     edit.bind(src.get(), u"name"_s);
-    QSignalSpy edited(&edit, &rt::DBEdit::valueEdited);
+    QSignalSpy edited(&edit.link(), &rt::FieldLink::valueEdited);
 
     edit.selectAll();
     typeText(&edit, u"Фонд 1"_s);
@@ -143,7 +143,7 @@ TEST_F(ControlsTest, CheckBoxStoresOneAndZeroAsText)
     open();
     rt::DBCheckBox box;
     box.bind(src.get(), u"flag"_s);
-    QSignalSpy edited(&box, &rt::DBCheckBox::valueEdited);
+    QSignalSpy edited(&box.link(), &rt::FieldLink::valueEdited);
 
     box.show();
     QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center());

@@ -63,6 +63,32 @@ protected:
         return dumptest::tableContents(copy);
     }
 
+    // The restore and the dry run both refuse the script, saying so (on the
+    // line given, when one is), and leave the target's rows as they were.
+    void expectRefused(const QString& says, const QStringList& before, int line = 0)
+    {
+        for (const QStringList& args : {QStringList{u"restore"_s, script, target},
+                                        QStringList{u"restore"_s, u"--dry-run"_s, script, target}}) {
+            SCOPED_TRACE(args.join(u' ').toStdString());
+            const ProcessResult run = admin(args);
+            EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+            EXPECT_TRUE(run.err.contains(says)) << run.err.toStdString();
+            if (line > 0) {
+                EXPECT_TRUE(run.err.contains(u"строка %1: "_s.arg(line))) << run.err.toStdString();
+            }
+            EXPECT_TRUE(run.err.contains(u"База данных не изменена"_s)) << run.err.toStdString();
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+            EXPECT_EQ(dumptest::tableContents(target), before);
+        }
+    }
+
+    // Puts a script edited by hand in place of the backup: it has no checksum.
+    void writeScript(const QByteArray& bytes)
+    {
+        test::writeFile(script, bytes);
+        QFile::remove(script + u".sha256"_s);
+    }
+
     test::ScopedWorkDir work;
     QString source, script, target;
 };
@@ -132,7 +158,7 @@ TEST_F(RestoreTest, ABrokenLineRollsEverythingBack)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::writeFile(script, c.broken);
+        writeScript(c.broken);
         const ProcessResult run = admin({u"restore"_s, script, target});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.err.contains(u"строка %1:"_s.arg(c.line))) << run.err.toStdString();
@@ -145,10 +171,14 @@ TEST_F(RestoreTest, SemicolonsAndLineBreaksInsideQuotesAreData)
     // The blocks of an empty register, with rows put into the Zeta block.
     ASSERT_EQ(admin({u"backup"_s, target, script}).exitCode, 0);
     QByteArray text = dumptest::readFile(script);
-    text.replace("DELETE FROM Zeta;\r\n",
-                 "-- a; comment\r\nDELETE FROM Zeta;\r\n"
-                 "INSERT INTO Zeta VALUES ('a;b\r\nc'';'); /* x; */ INSERT INTO Zeta VALUES ('\xB9');\r\n");
-    test::writeFile(script, text);
+    text.replace(
+        "DELETE FROM Zeta;\r\n",
+        "-- a; comment\r\nDELETE FROM Zeta;\r\n"
+        "INSERT INTO Zeta VALUES ('a;b\r\nc'';'); /* x; */ INSERT INTO Zeta VALUES ('\xB9');\r\n"
+        // The writer's lossless text forms and a sign are literals too.
+        "INSERT INTO Zeta VALUES (CAST(X'6162' AS TEXT));\r\n"
+        "INSERT INTO Zeta VALUES ('x' || char(8364, 33) || 'y');\r\nINSERT INTO Zeta VALUES (-7);\r\n");
+    writeScript(text);
     const ProcessResult run = admin({u"restore"_s, script, target});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     rt::Connection db;
@@ -157,7 +187,115 @@ TEST_F(RestoreTest, SemicolonsAndLineBreaksInsideQuotesAreData)
     QStringList values;
     while (st.step())
         values << st.text(0);
-    EXPECT_EQ(values, (QStringList{u"a;b\r\nc';"_s, u"№"_s}));
+    EXPECT_EQ(values, (QStringList{u"a;b\r\nc';"_s, u"№"_s, u"ab"_s, u"x€!y"_s, u"-7"_s}));
+}
+
+// A backup holds literals only. A value the engine would compute (a function,
+// arithmetic, the clock, a sub-query, a column default) is refused on the line
+// it stands on, by the restore and the dry run alike, and nothing is restored.
+TEST_F(RestoreTest, RefusesValuesThatAreNotLiterals)
+{
+    ASSERT_EQ(admin({u"backup"_s, source, script}).exitCode, 0);
+    const QByteArray good = dumptest::readFile(script);
+    ASSERT_EQ(admin({u"restore"_s, script, target}).exitCode, 0);
+    const QStringList before = dumptest::tableContents(target);
+
+    const QByteArray row = "INSERT INTO Zeta VALUES ('\xA8\xB8');";
+    const QByteArray pair = "INSERT INTO \"my table\" VALUES ('a', 'b');";
+    struct {
+        const char* name;
+        QByteArray replaced;
+        QByteArray by;
+        int line; // from the line of the statement replaced
+        const char* says;
+    } cases[] = {
+        {"a function", row, "INSERT INTO Zeta VALUES (hex(randomblob(16)));", 0,
+         "«hex» не является постоянным"},
+        {"arithmetic", row, "INSERT INTO Zeta VALUES (1 + 2);", 0, "«+»"},
+        {"the clock", row, "INSERT INTO Zeta VALUES (CURRENT_TIMESTAMP);", 0, "«CURRENT_TIMESTAMP»"},
+        {"text joined with a function", row, "INSERT INTO Zeta VALUES ('a' || lower('B'));", 0, "«lower»"},
+        {"on a later line of its statement", row, "INSERT INTO Zeta VALUES ('a\r\nb' ||\r\n  abs(-1));", 2,
+         "«abs»"},
+        {"the second value", pair, "INSERT INTO \"my table\" VALUES ('a', random());", 0, "«random»"},
+        {"a column default", row, "INSERT INTO Zeta DEFAULT VALUES;", 0, "«DEFAULT»"},
+        {"an upsert", row, "INSERT INTO Zeta VALUES (1) ON CONFLICT DO NOTHING;", 0, "«ON»"},
+        {"a sub-query", row, "INSERT INTO Zeta VALUES ((SELECT 1));", 0, "только команды DELETE FROM"},
+        {"an emptying that keeps the rows", "DELETE FROM Zeta;", "DELETE FROM Zeta WHERE 1 = 0;", 0,
+         "без условий"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeScript(QByteArray(good).replace(c.replaced, c.by));
+        expectRefused(QString::fromUtf8(c.says), before,
+                      int(good.left(good.indexOf(c.replaced)).count('\n')) + 1 + c.line);
+    }
+}
+
+// The checksum file a backup writes beside the script is the line sha256sum
+// writes: the real sha256sum checks it in the script's folder, whatever the
+// script is called, and the script stays as it was.
+TEST_F(RestoreTest, TheChecksumFileIsOneSha256sumReads)
+{
+    const QString tool = QStandardPaths::findExecutable(u"sha256sum"_s);
+    if (tool.isEmpty())
+        GTEST_SKIP() << "no sha256sum";
+    for (const QString& name : {u"copy.sql"_s, u"Копия Тальвен.sql"_s, u"back\\slash.sql"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = work.file(name);
+        ASSERT_EQ(admin({u"backup"_s, source, file}).exitCode, 0);
+        EXPECT_TRUE(dumptest::readFile(file).endsWith(dumptest::expectedSampleBody()));
+        const QByteArray line = dumptest::readFile(file + u".sha256"_s);
+        EXPECT_EQ(line.count('\n'), 1);
+        EXPECT_TRUE(line.endsWith('\n'));
+        EXPECT_EQ(line.startsWith('\\'), name.contains(u'\\')) << "an escaped name is marked";
+        QProcess check;
+        check.setWorkingDirectory(work.path());
+        check.start(tool, {u"-c"_s, name + u".sha256"_s});
+        ASSERT_TRUE(check.waitForFinished(30000));
+        EXPECT_EQ(check.exitCode(), 0)
+            << check.readAllStandardError().toStdString() << check.readAllStandardOutput().toStdString();
+    }
+}
+
+// One digit changed in a value is found: the restore and the dry run refuse
+// the script and the database keeps its rows. A script without a checksum
+// file is restored, the summary saying it was not checked.
+TEST_F(RestoreTest, RefusesAScriptThatDiffersFromItsChecksum)
+{
+    ASSERT_EQ(admin({u"backup"_s, source, script}).exitCode, 0);
+    const QByteArray good = dumptest::readFile(script);
+    const ProcessResult first = admin({u"restore"_s, script, target});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains(u"Контрольная сумма совпадает"_s)) << first.out.toStdString();
+    const QStringList before = dumptest::tableContents(target);
+    const QByteArray checksum = dumptest::readFile(script + u".sha256"_s);
+
+    struct {
+        const char* name;
+        QByteArray script;
+        QByteArray checksum;
+        const char* says;
+    } cases[] = {
+        {"a digit changed",
+         QByteArray(good).replace("INSERT INTO items VALUES (1, 42,", "INSERT INTO items VALUES (1, 43,"),
+         checksum, "контрольная сумма не совпадает"},
+        {"a line end lost", QByteArray(good).replace("'line 1\r\nline 2;'", "'line 1\nline 2;'"), checksum,
+         "контрольная сумма не совпадает"},
+        {"no checksum in the file", good, "not a checksum\n", "нет контрольной суммы"},
+        {"another file's checksum", good,
+         checksum.left(64) + "  other.sql\n" + checksum.left(64) + "  more.sql\n", "нет контрольной суммы"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(script, c.script);
+        test::writeFile(script + u".sha256"_s, c.checksum);
+        expectRefused(QString::fromUtf8(c.says), before);
+    }
+
+    writeScript(good);
+    const ProcessResult unchecked = admin({u"restore"_s, script, target});
+    ASSERT_EQ(unchecked.exitCode, 0) << unchecked.err.toStdString();
+    EXPECT_TRUE(unchecked.out.contains(u"не проверена"_s)) << unchecked.out.toStdString();
 }
 
 // The rows each table got, from the summary a restore or a dry run prints.
@@ -231,16 +369,8 @@ TEST_F(RestoreTest, RefusesAnIncompleteOrForeignScriptAndChangesNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::writeFile(script, c.script);
-        for (const QStringList& args : {QStringList{u"restore"_s, script, target},
-                                        QStringList{u"restore"_s, u"--dry-run"_s, script, target}}) {
-            const ProcessResult run = admin(args);
-            EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
-            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.says))) << run.err.toStdString();
-            EXPECT_TRUE(run.err.contains(u"База данных не изменена"_s)) << run.err.toStdString();
-            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-            EXPECT_EQ(dumptest::tableContents(target), before);
-        }
+        writeScript(c.script);
+        expectRefused(QString::fromUtf8(c.says), before);
     }
 }
 
@@ -262,6 +392,8 @@ TEST_F(RestoreTest, RefusesMissingFilesAndWrongArguments)
         const ProcessResult run = admin(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_FALSE(run.err.isEmpty());
+        // Said in Russian, without the engine's English.
+        EXPECT_FALSE(run.err.contains(u"unable to open"_s)) << run.err.toStdString();
     }
     // Neither missing file was created.
     EXPECT_FALSE(QFile::exists(work.file(u"missing.sdb"_s)));

@@ -8,6 +8,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,6 +17,8 @@
 
 #include <cerrno>
 #include <clocale>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,42 +192,73 @@ TEST_F(SqlDumpWriterTest, ReplacesAnExistingFileAndLeavesNoTemporaryFile)
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-// A write function that fails the way a full disk does, after a short write.
-struct FailingDisk {
-    int calls = 0;
-    int failOnCall;
-    ssize_t operator()(int fd, const void* data, std::size_t size)
-    {
-        ++calls;
-        if (calls == failOnCall) {
-            errno = ENOSPC;
-            return -1;
-        }
-        return ::write(fd, data, std::min<std::size_t>(size, 10));
-    }
-};
-
-TEST_F(SqlDumpWriterTest, AFailedWriteKeepsTheExistingFile)
+// The checksum file, when asked for: the script's digest and name as
+// sha256sum writes them, replacing an older one; none without the option.
+TEST_F(SqlDumpWriterTest, WritesTheChecksumFileBesideTheScriptWhenAsked)
 {
     const QString out = work.file(u"copy.sql"_s);
+    rt::SqlDumpWriter(fixedOptions()).write(db, out);
+    EXPECT_FALSE(QFile::exists(out + u".sha256"_s));
+
+    test::writeFile(out + u".sha256"_s, "an old checksum\n");
+    rt::SqlDumpWriter::Options o = fixedOptions();
+    o.checksumFile = true;
+    rt::SqlDumpWriter(o).write(db, out);
+    const QByteArray script = dumptest::readFile(out);
+    EXPECT_TRUE(script.endsWith(dumptest::expectedSampleBody()));
+    EXPECT_EQ(dumptest::readFile(out + u".sha256"_s),
+              QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex() + "  copy.sql\n");
+    EXPECT_EQ(strayFiles(work.path(), {u"talvendata.sdb"_s, u"copy.sql"_s, u"copy.sql.sha256"_s}),
+              QStringList());
+}
+
+// The file a descriptor writes to.
+QString fileOf(int fd)
+{
+    return QFileInfo(u"/proc/self/fd/%1"_s.arg(fd)).symLinkTarget();
+}
+
+// A full disk fails the script at once, after a part of it, or while its
+// checksum file is written: the error says so in Russian, and the old script
+// and its checksum file stay as they were.
+TEST_F(SqlDumpWriterTest, AFullDiskKeepsTheExistingFiles)
+{
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0) << "no /dev/full";
+    const QString out = work.file(u"copy.sql"_s);
     const QByteArray good = "-- the good copy of yesterday\r\n"_ba;
-    for (const int failOnCall : {1, 3}) {
-        SCOPED_TRACE(failOnCall);
+    const QByteArray goodSum = "0123  copy.sql\n"_ba;
+    struct {
+        const char* name;
+        std::function<bool(int fd, int call)> fails;
+    } cases[] = {
+        {"at once", [](int, int call) { return call == 1; }},
+        {"after a part", [](int, int call) { return call == 3; }},
+        {"in the checksum file", [](int fd, int) { return fileOf(fd).contains(u".sha256."_s); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         test::writeFile(out, good);
-        auto disk = std::make_shared<FailingDisk>();
-        disk->failOnCall = failOnCall;
+        test::writeFile(out + u".sha256"_s, goodSum);
         rt::SqlDumpWriter::Options o = fixedOptions();
-        o.writeFunction = [disk](int fd, const void* p, std::size_t n) { return (*disk)(fd, p, n); };
+        o.checksumFile = true;
+        o.writeFunction = [&c, full, calls = 0](int fd, const void* p, std::size_t n) mutable {
+            // Short writes, then the kernel's own answer of a full device.
+            return c.fails(fd, ++calls) ? ::write(full, p, n) : ::write(fd, p, std::min<std::size_t>(n, 10));
+        };
         try {
             rt::SqlDumpWriter(o).write(db, out);
             ADD_FAILURE() << "no error";
         } catch (const rt::IoError& e) {
-            EXPECT_TRUE(e.message().contains(u"copy.sql"_s)) << e.what();
-            EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << e.what();
+            EXPECT_TRUE(e.message().startsWith(u"Не удается записать файл "_s)) << e.what();
+            EXPECT_TRUE(e.message().endsWith(u": на диске не хватает места"_s)) << e.what();
         }
         EXPECT_EQ(dumptest::readFile(out), good);
-        EXPECT_EQ(strayFiles(work.path(), {u"talvendata.sdb"_s, u"copy.sql"_s}), QStringList());
+        EXPECT_EQ(dumptest::readFile(out + u".sha256"_s), goodSum);
+        EXPECT_EQ(strayFiles(work.path(), {u"talvendata.sdb"_s, u"copy.sql"_s, u"copy.sql.sha256"_s}),
+                  QStringList());
     }
+    ::close(full);
 }
 
 // The copy is complete once it is renamed into place: a folder that cannot be

@@ -23,17 +23,7 @@ protected:
     void SetUp() override
     {
         GridFixture::SetUp();
-        grid = new rt::DBGrid(&window);
-        other = new QLineEdit(&window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(grid);
-        layout->addWidget(other);
-        grid->setColumns(columns());
-        grid->setDataSource(source.get());
-        window.resize(400, 300);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(host.show(columns(), source.get(), QSize(400, 300)));
     }
 
     // A point inside the bottom (own) title cell of a column.
@@ -48,9 +38,10 @@ protected:
                           grid->visualRect(grid->model()->index(row, column)).center());
     }
 
-    QWidget window;
-    rt::DBGrid* grid = nullptr;
-    QLineEdit* other = nullptr;
+    GridWindow host;
+    QWidget& window = host.window;
+    rt::DBGrid* grid = host.grid;
+    QLineEdit* other = host.other;
 };
 
 TEST_F(DBGridTest, SortMarkerClicksDownUpDownAndMovesToAnotherColumnDown)

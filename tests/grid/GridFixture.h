@@ -2,11 +2,15 @@
 
 #include "runtime/db/Dataset.h"
 #include "runtime/sqlite/Sqlite.h"
+#include "runtime/widgets/grid/DBGrid.h"
 #include "runtime/widgets/grid/GridColumn.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QtGlobal>
 
 #include <memory>
@@ -14,6 +18,28 @@
 namespace gridtest {
 
 using namespace Qt::Literals::StringLiterals;
+
+// A shown, active window with a grid over a source and one other control to
+// move the focus to.
+struct GridWindow {
+    QWidget window;
+    rt::DBGrid* grid = new rt::DBGrid(&window);
+    QLineEdit* other = new QLineEdit(&window);
+
+    // True once the window is active.
+    bool show(const QList<rt::GridColumn>& columns, rt::DataSource* source, QSize size)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        layout->addWidget(other);
+        grid->setColumns(columns);
+        grid->setDataSource(source);
+        window.resize(size);
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+};
 
 // A small documents table: three rows, kinds 1, 2 and 10, the last with a note.
 class GridFixture : public ::testing::Test {

@@ -66,7 +66,7 @@ TEST_F(AboutDialogTest, ShowsTheProgramsNameMakerLinksAndVersion)
         EXPECT_TRUE(f->lblWeb->toolTip().isEmpty());
         return 1;
     });
-    w().N5->trigger();
+    test::trigger(w().N5);
     EXPECT_EQ(script.modalCount(), 1);
     // Created for the showing and gone after it.
     EXPECT_TRUE(w().findChildren<TAboutFrm*>().isEmpty());

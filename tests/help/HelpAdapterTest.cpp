@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -60,7 +61,7 @@ protected:
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << window->windowTitle().toStdString();
         QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
-        QTest::keyClick(focus, Qt::Key_F1);
+        test::keyClick(focus, Qt::Key_F1); // in the main window F1 gives the "Помощь" command
         const QString topic = shown();
         if (rt::help::helpWindow())
             rt::help::helpWindow()->hide();
@@ -72,7 +73,7 @@ protected:
 
 TEST_F(HelpAdapterTest, HelpItemAndF1InTheMainWindowOpenTheHelpTopicWhateverHasTheFocus)
 {
-    w().N4->trigger();
+    test::trigger(w().N4);
     EXPECT_EQ(shown(), u"/topics/start.htm"_s);
     rt::help::htmlHelp(nullptr, {}, rt::help::HelpCommand::CloseAll);
 
@@ -80,7 +81,7 @@ TEST_F(HelpAdapterTest, HelpItemAndF1InTheMainWindowOpenTheHelpTopicWhateverHasT
     for (QWidget* focus : {static_cast<QWidget*>(w().edSearch), static_cast<QWidget*>(w().tvNavTree),
                            static_cast<QWidget*>(w().MainGrid)}) {
         focus->setFocus();
-        QTest::keyClick(focus, Qt::Key_F1);
+        test::keyClick(focus, Qt::Key_F1);
         EXPECT_EQ(shown(), u"/topics/start.htm"_s) << focus->objectName().toStdString();
         rt::help::helpWindow()->hide();
     }
@@ -192,15 +193,15 @@ TEST_F(HelpAdapterTest, TheMainWindowsBoxesCarryTheNumbersOfTheirTopics)
         switch (box) {
         case Box::Message:
             script.answerMessage(rt::MsgButton::No);
-            command->trigger();
+            test::trigger(command);
             return script.messages().constLast().helpContext;
         case Box::Input:
             script.answerInputCancel();
-            command->trigger();
+            test::trigger(command);
             return script.inputHelpContexts().constLast();
         case Box::SaveFile:
             script.answerSaveFile(QString());
-            command->trigger();
+            test::trigger(command);
             return script.saveRequests().constLast().helpContext;
         }
         return 0;
@@ -233,7 +234,7 @@ TEST_F(HelpAdapterTest, TheMainWindowsBoxesCarryTheNumbersOfTheirTopics)
 TEST_F(HelpAdapterTest, AMissingHelpFileShowsNothing)
 {
     rt::HelpSystem::setHelpFile(work.file(u"talven.chm"_s));
-    w().N4->trigger();
+    test::trigger(w().N4);
     EXPECT_EQ(rt::help::helpWindow(), nullptr);
     EXPECT_TRUE(script.messages().isEmpty());
 }
@@ -243,7 +244,7 @@ TEST_F(HelpAdapterTest, AFileThatIsNoHelpFileGivesOneWarning)
     test::writeFile(work.file(u"talven.chm"_s), "MZ not a help file");
     rt::HelpSystem::setHelpFile(work.file(u"talven.chm"_s));
     script.answerMessage(rt::MsgButton::Ok);
-    w().N4->trigger();
+    test::trigger(w().N4);
     EXPECT_EQ(rt::help::helpWindow(), nullptr);
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages()[0].caption, u"Тальвен"_s);
@@ -290,6 +291,35 @@ TEST(ProgramHelpFile, IsTheProgramsOwnPathWithChm)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProgramHelpFile(QString::fromUtf8(c.program)), QString::fromUtf8(c.help));
+}
+
+// An installed program (or an unpacked package) finds its help in
+// share/talven/ beside its bin/ folder; a file beside the program comes first.
+TEST(ProgramHelpFile, BesideTheProgramFirstThenTheInstalledDataFolder)
+{
+    const struct {
+        const char* name;
+        bool beside;
+        bool installed;
+        const char* expected; // relative to the prefix
+    } cases[] = {
+        {"installed only", false, true, "share/talven/talven.chm"},
+        {"both", true, true, "bin/talven.chm"},
+        {"beside only", true, false, "bin/talven.chm"},
+        {"neither: the name beside, which the help request finds missing", false, false, "bin/talven.chm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir prefix;
+        QDir(prefix.path()).mkpath(u"bin"_s);
+        QDir(prefix.path()).mkpath(u"share/talven"_s);
+        if (c.beside)
+            test::writeFile(prefix.filePath(u"bin/talven.chm"_s), "ITSF");
+        if (c.installed)
+            test::writeFile(prefix.filePath(u"share/talven/talven.chm"_s), "ITSF");
+        EXPECT_EQ(ProgramHelpFile(prefix.filePath(u"bin/talven"_s)),
+                  prefix.filePath(QString::fromUtf8(c.expected)));
+    }
 }
 
 TEST_F(MainWindowTest, TheApplicationsHelpFileLiesBesideTheProgram)

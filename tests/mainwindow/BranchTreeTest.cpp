@@ -76,7 +76,7 @@ TEST_F(MainWindowTest, NewSubBranchUnderANeverExpandedBranchShowsThemAll)
     start();
     select(node(1));
     script.answerInput(u"Химия"_s);
-    w().N11->trigger();
+    test::trigger(w().N11);
     ASSERT_EQ(script.inputPrompts().size(), 1);
     QTreeWidgetItem* industry = node(1);
     EXPECT_TRUE(industry->isExpanded());
@@ -87,7 +87,7 @@ TEST_F(MainWindowTest, NewSubBranchUnderANeverExpandedBranchShowsThemAll)
     expand(7);
     node(7)->setExpanded(false);
     script.answerInput(u"Иное"_s);
-    w().N11->trigger();
+    test::trigger(w().N11);
     EXPECT_TRUE(node(7)->isExpanded());
     EXPECT_EQ(childLabels(node(7)), (QStringList{u"100.09.Разное"_s, u"100.10.Иное"_s}));
 }
@@ -97,15 +97,15 @@ TEST_F(MainWindowTest, CancelledOrUnchangedInputsCreateAndRenameNothing)
     start();
     select(node(1));
     script.answerInputCancel();
-    w().N10->trigger();
+    test::trigger(w().N10);
     script.answerInput(u"Новая отрасль"_s);
-    w().N10->trigger();
+    test::trigger(w().N10);
     script.answerInputCancel();
-    w().N11->trigger();
+    test::trigger(w().N11);
     script.answerInputCancel();
-    w().N26->trigger();
+    test::trigger(w().N26);
     script.answerInput(u"Промышленность"_s);
-    w().N26->trigger();
+    test::trigger(w().N26);
     EXPECT_EQ(root()->childCount(), 4);
     EXPECT_EQ(node(1)->text(0), u"01. Промышленность"_s);
     EXPECT_EQ(DBMod->NextBranchCode(0), 101);
@@ -119,11 +119,11 @@ TEST_F(MainWindowTest, RenameRelabelsWithTheBlankOnEitherLevel)
     expand(7);
     select(node(7));
     script.answerInput(u"Другие"_s);
-    w().N26->trigger();
+    test::trigger(w().N26);
     EXPECT_EQ(node(7)->text(0), u"100. Другие"_s);
     select(node(8));
     script.answerInput(u"Всякое"_s);
-    w().N26->trigger();
+    test::trigger(w().N26);
     EXPECT_EQ(node(8)->text(0), u"100.09. Всякое"_s);
     ASSERT_EQ(script.inputPrompts().size(), 2);
     EXPECT_EQ(DBMod->GetBranchTitle(8), u"Всякое"_s);
@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, DeleteAsksWithTheLabelAndRemovesTheNodeOnYes)
     const QString filterBefore = filter();
     select(node(5));
     script.answerMessage(rt::MsgButton::No);
-    w().N12->trigger();
+    test::trigger(w().N12);
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages()[0].caption, u"Удаление"_s);
     EXPECT_EQ(script.messages()[0].text, u"Действительно хотите удалить отрасль: «10. Связь»?"_s);
@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, DeleteAsksWithTheLabelAndRemovesTheNodeOnYes)
     EXPECT_NE(node(5), nullptr);
 
     script.answerMessage(rt::MsgButton::Yes);
-    w().N12->trigger();
+    test::trigger(w().N12);
     EXPECT_EQ(node(5), nullptr);
     EXPECT_EQ(root()->childCount(), 3);
     // Its never-loaded sub-branch is gone from the table too; the list is not refiltered.
@@ -197,7 +197,7 @@ TEST_F(EmptyBranchesTest, FirstBranchReadsWithoutTheBlankUntilTheNextStart)
     w().pmTreePopup();
     EXPECT_TRUE(w().N10->isEnabled());
     script.answerInput(u"Title"_s);
-    w().N10->trigger();
+    test::trigger(w().N10);
     ASSERT_EQ(script.inputPrompts().size(), 1);
     ASSERT_EQ(root()->childCount(), 1);
     EXPECT_EQ(root()->child(0)->text(0), u"01.Title"_s);
@@ -219,7 +219,7 @@ TEST_F(FullBranchCodesTest, A256thBranchIsAWarningAndChangesNothing)
     start();
     script.answerInput(u"Лишняя"_s);
     script.answerMessage(rt::MsgButton::Ok);
-    w().N10->trigger();
+    test::trigger(w().N10);
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages()[0].caption, u"Внимание"_s);
     EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Warning);

@@ -66,23 +66,23 @@ TEST_F(ForeignRegister, TheTreeCommandsWorkWithoutSqliteSequence)
     EXPECT_EQ(childLabels(node(1)), (QStringList{u"09.09.Машиностроение"_s, u"09.10.Энергетика"_s}));
 
     script.answerInput(u"Связь"_s);
-    w().N10->trigger();
+    test::trigger(w().N10);
     EXPECT_TRUE(script.messages().isEmpty()) << script.messages().first().text.toStdString();
     EXPECT_EQ(childLabels(root()).last(), u"11.Связь"_s) << "the highest code is 10, not '9'";
 
     select(node(1));
     script.answerInput(u"Химия"_s);
-    w().N11->trigger();
+    test::trigger(w().N11);
     EXPECT_TRUE(script.messages().isEmpty());
     EXPECT_EQ(childLabels(node(1)).last(), u"09.11.Химия"_s);
     const quint16 chemistry = quint16(scalar(u"SELECT id FROM branches WHERE title = 'Химия'"_s));
 
     select(node(chemistry));
     script.answerInput(u"Нефтехимия"_s);
-    w().N26->trigger();
+    test::trigger(w().N26);
     EXPECT_EQ(node(chemistry)->text(0), u"09.11. Нефтехимия"_s);
     script.answerMessage(rt::MsgButton::Yes);
-    w().N12->trigger();
+    test::trigger(w().N12);
     EXPECT_EQ(scalar(u"SELECT count(*) FROM branches WHERE id = "_s + QString::number(chemistry)), 0);
     EXPECT_EQ(DBMod->GetSubBranchIds(1), u"3, 4"_s);
 }
@@ -180,20 +180,20 @@ TEST_F(ForeignRegister, DetailRowsReportsBackupAndDeletion)
     orgs().post();
     EXPECT_EQ(scalar(u"SELECT count(*) FROM organisations WHERE id = 1 AND nextcheck = '2024-05-06'"_s), 1);
 
-    w().N22->trigger();
-    w().N23->trigger(); // there is a loss: a workbook and no message
+    test::trigger(w().N22);
+    test::trigger(w().N23); // there is a loss: a workbook and no message
     EXPECT_EQ(spy.opened.size(), 2);
     EXPECT_TRUE(script.messages().isEmpty());
 
     const QString copy = work.file(u"copy.sql"_s);
     script.answerSaveFile(copy);
     script.answerMessage(rt::MsgButton::Ok);
-    w().miBackup->trigger();
+    test::trigger(w().miBackup);
     EXPECT_TRUE(test::readFile(copy).contains("INSERT INTO losses VALUES (7, '1', '\xcf\xee\xe6\xe0\xf0'"));
 
     ASSERT_TRUE(orgs().locate(u"id"_s, qlonglong(1)));
     script.answerMessage(rt::MsgButton::Yes);
-    w().N29->trigger();
+    test::trigger(w().N29);
     EXPECT_EQ(scalar(u"SELECT count(*) FROM organisations WHERE id = 1"_s), 0);
     EXPECT_EQ(script.messages().size(), 2) << "the backup's success and the question";
 }
@@ -205,7 +205,7 @@ TEST_F(ForeignRegister, ReportsReadNumbersStoredAsText)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEN_TEMPLATES_DIR "/list.xlsx"), work.file(u"list.xlsx"_s)));
     start();
-    w().N18->trigger();
+    test::trigger(w().N18);
     EXPECT_TRUE(script.messages().isEmpty());
     ASSERT_EQ(spy.opened.size(), 1);
     const rt::xlsx::Workbook book = rt::xlsx::Workbook::open(spy.opened.first());

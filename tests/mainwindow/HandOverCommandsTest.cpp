@@ -4,8 +4,16 @@
 
 #include "support/OpenerSpy.h"
 
+#include "runtime/xlsx/Workbook.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,7 +27,7 @@ protected:
 TEST_F(HandOver, ExportShowsTheWorkbookOrTheFailureMessage)
 {
     start();
-    w().N22->trigger();
+    test::trigger(w().N22);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(script.messages().isEmpty()) << "success shows nothing";
     // The list, its grid and the details panel end on the last organisation.
@@ -27,19 +35,47 @@ TEST_F(HandOver, ExportShowsTheWorkbookOrTheFailureMessage)
     EXPECT_EQ(w().MainGrid->currentIndex().row(), count() - 1);
     orgs().first();
     ASSERT_TRUE(w().dcbOwnership->isSelected()) << "the first organisation has a form of ownership";
-    w().N22->trigger();
+    test::trigger(w().N22);
     EXPECT_FALSE(w().dcbOwnership->isSelected()) << "the last one has none, and the panel shows it";
     EXPECT_EQ(opened.size(), 2);
 
     openerWorks = false;
     script.answerMessage(rt::MsgButton::Ok);
-    w().N22->trigger();
+    test::trigger(w().N22);
     ASSERT_EQ(script.messages().size(), 1);
     const rt::ShownMessage& m = script.messages().constFirst();
     EXPECT_EQ(m.caption, u"Экспорт данных"_s);
-    EXPECT_EQ(m.text, u"Во время передачи данных произошла ошибка"_s);
+    // The cause follows in a paragraph of its own.
+    EXPECT_TRUE(
+        m.text.startsWith(u"Во время передачи данных произошла ошибка.\n\nНе удалось открыть книгу "_s))
+        << m.text.toStdString();
+    EXPECT_TRUE(m.text.endsWith(u" в программе электронных таблиц."_s)) << m.text.toStdString();
     EXPECT_EQ(m.icon, rt::MsgIcon::Information);
     EXPECT_EQ(m.buttons, rt::MsgButtons(rt::MsgButton::Ok));
+}
+
+// Every write of the workbook file goes to /dev/full: the message names the
+// cause, in Russian.
+TEST_F(HandOver, ExportOnAFullDiskSaysWhy)
+{
+    start();
+    rt::xlsx::Workbook::setWriteFunction([](int, const void* data, std::size_t size) -> ssize_t {
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        const ssize_t written = ::write(full, data, size);
+        const int error = errno;
+        ::close(full);
+        errno = error;
+        return written;
+    });
+    const auto normalDisk = qScopeGuard([] { rt::xlsx::Workbook::setWriteFunction(nullptr); });
+    script.answerMessage(rt::MsgButton::Ok);
+    test::trigger(w().N22);
+    ASSERT_EQ(script.messages().size(), 1);
+    const QString text = script.messages().constFirst().text;
+    EXPECT_TRUE(text.startsWith(u"Во время передачи данных произошла ошибка.\n\nНе удалось записать файл "_s))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(u": запись: на диске не хватает места."_s)) << text.toStdString();
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(HandOver, ReportsFromTemplatesShowTheWholeListAfterwards)
@@ -54,7 +90,7 @@ TEST_F(HandOver, ReportsFromTemplatesShowTheWholeListAfterwards)
         w().ShowOrgCount();
         ASSERT_EQ(status(), u"Организаций: 1"_s);
         opened.clear();
-        report->trigger();
+        test::trigger(report);
         EXPECT_EQ(opened.size(), 1);
         EXPECT_TRUE(script.messages().isEmpty());
         EXPECT_EQ(count(), all);
@@ -66,7 +102,7 @@ TEST_F(HandOver, ReportsFromTemplatesShowTheWholeListAfterwards)
     QFile::remove(work.file(u"list.xlsx"_s));
     orgs().setFilter(u"id = 1"_s);
     script.answerMessage(rt::MsgButton::Ok);
-    w().N18->trigger();
+    test::trigger(w().N18);
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages()[0].caption, u"Тальвен"_s);
     EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Error);
@@ -79,7 +115,7 @@ TEST_F(HandOver, LossesListWithoutLossesSaysSo)
 {
     start();
     script.answerMessage(rt::MsgButton::Ok);
-    w().N23->trigger();
+    test::trigger(w().N23);
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages().constFirst().text, u"Утрат не обнаружено"_s);
     EXPECT_TRUE(opened.isEmpty());
@@ -92,7 +128,7 @@ TEST_F(HandOver, BackupAsksForTheFileAndReportsWhereItWent)
     test::writeFile(target, "old contents");
     script.answerSaveFile(target);
     script.answerMessage(rt::MsgButton::Ok);
-    w().miBackup->trigger();
+    test::trigger(w().miBackup);
 
     ASSERT_EQ(script.saveRequests().size(), 1);
     const rt::Dialogs::SaveFileRequest& r = script.saveRequests().constFirst();
@@ -112,13 +148,17 @@ TEST_F(HandOver, BackupAsksForTheFileAndReportsWhereItWent)
     EXPECT_TRUE(written.startsWith("-- Talven data access version: 1.0\r\n"));
     EXPECT_TRUE(written.contains("\r\n-- Database: talvendata.sdb\r\n"));
     EXPECT_TRUE(written.contains("\r\nDELETE FROM organisations;\r\nINSERT INTO organisations VALUES (1, "));
+    // Its checksum file beside it, naming it as it is called in its folder.
+    EXPECT_EQ(test::readFile(target + u".sha256"_s),
+              QCryptographicHash::hash(written, QCryptographicHash::Sha256).toHex() + "  "_ba +
+                  QFile::encodeName(u"Копия_Тальвен.sql"_s) + "\n"_ba);
 }
 
 TEST_F(HandOver, BackupCancelledWritesNothing)
 {
     start();
     script.answerSaveFile(QString());
-    w().miBackup->trigger();
+    test::trigger(w().miBackup);
     EXPECT_TRUE(script.messages().isEmpty());
     EXPECT_EQ(QDir(work.path()).entryList({u"*.sql"_s}).size(), 0);
 }
@@ -130,7 +170,7 @@ TEST_F(HandOver, FailedBackupShowsTheErrorAndNoSuccess)
     test::writeFile(blocker, "a file where a folder should be");
     script.answerSaveFile(blocker + u"/copy.sql"_s);
     script.answerMessage(rt::MsgButton::Ok);
-    w().miBackup->trigger();
+    test::trigger(w().miBackup);
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Error)
         << "the general error display, not the success box";

@@ -10,7 +10,7 @@ TEST_F(MainWindowTest, DeleteAnsweredNoKeepsTheRowAndYesRemovesIt)
     orgs().locate(u"shortname"_s, u"Почтамт"_s);
 
     script.answerMessage(rt::MsgButton::No);
-    w().N29->trigger();
+    test::trigger(w().N29);
     ASSERT_EQ(script.messages().size(), 1);
     const rt::ShownMessage& m = script.messages().first();
     EXPECT_EQ(m.caption, u"Удаление"_s);
@@ -21,7 +21,7 @@ TEST_F(MainWindowTest, DeleteAnsweredNoKeepsTheRowAndYesRemovesIt)
     EXPECT_EQ(status(), u"Организаций: 10"_s);
 
     script.answerMessage(rt::MsgButton::Yes);
-    w().N29->trigger();
+    test::trigger(w().N29);
     EXPECT_EQ(count(), SampleCount - 1);
     EXPECT_EQ(status(), u"Организаций: 9"_s);
     EXPECT_FALSE(names().contains(u"Почтамт"_s));
@@ -37,7 +37,7 @@ TEST_F(MainWindowTest, DelKeyInTheListAsksBeforeDeleting)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
     w().MainGrid->setFocus();
     script.answerMessage(rt::MsgButton::No);
-    QTest::keyClick(w().MainGrid, Qt::Key_Delete);
+    test::keyClick(w().MainGrid, Qt::Key_Delete);
     EXPECT_EQ(script.messages().size(), 1);
     EXPECT_EQ(count(), SampleCount);
 }
@@ -84,14 +84,14 @@ TEST_F(MainWindowTest, NewOrganisationCancelledInTheCardLeavesNothingPending)
     for (QTreeWidgetItem* n : {static_cast<QTreeWidgetItem*>(nullptr), root(), node(1)}) {
         select(n);
         answerCardCancel();
-        w().N6->trigger();
+        test::trigger(w().N6);
         EXPECT_EQ(orgs().state(), rt::DatasetState::Browse);
         EXPECT_EQ(count(), before);
     }
     expand(1);
     select(node(4));
     answerCardCancel();
-    w().SpeedButton1->click();
+    test::click(w().SpeedButton1);
     EXPECT_EQ(orgs().state(), rt::DatasetState::Browse);
     EXPECT_EQ(count(), 2); // the sub-branch's list, unchanged
     EXPECT_TRUE(script.messages().isEmpty());
@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, NewOrganisationCodeForLongBranchCodes)
         select(node(c.subbranch));
         code.clear();
         answerCardCancel();
-        w().N6->trigger();
+        test::trigger(w().N6);
         EXPECT_EQ(code, c.code);
     }
 }
@@ -133,7 +133,7 @@ TEST_F(FullSubBranchTest, NumberPastTheLimitIsAWarningAndAddsNoRow)
     expand(1);
     select(node(2));
     script.answerMessage(rt::MsgButton::Ok);
-    w().N6->trigger();
+    test::trigger(w().N6);
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages().first().caption, u"Внимание"_s);
     EXPECT_EQ(script.messages().first().icon, rt::MsgIcon::Warning);

@@ -9,6 +9,7 @@
 #include "runtime/widgets/controls/DBEdit.h"
 #include "runtime/widgets/controls/DBLookupCombo.h"
 #include "runtime/widgets/grid/DBGrid.h"
+#include "support/Commands.h"
 #include "support/TestSupport.h"
 #include "ui/main/BranchFrmUnit.h"
 #include "ui/main/FilterParts.h"

@@ -184,6 +184,8 @@ TEST_F(MainWindowTest, EveryControlCarriesTheNameAUserReadsBesideIt)
     }
     EXPECT_EQ(w().tvNavTree->accessibleName(), u"Отраслевой рубрикатор"_s);
     EXPECT_EQ(w().MainGrid->accessibleName(), u"Список организаций"_s);
+    // The supervisor of the details panel beside the supervisor filter.
+    EXPECT_EQ(w().lcbKurator->accessibleName(), u"Подробнее: Куратор"_s);
 
     // Nothing a user acts on outside the details panel (whose fields are named
     // by their form) is left without a name.

@@ -73,18 +73,34 @@ TEST(AdminInit, MakesTheFolderAndAnEmptyRegister)
     const AdminRun r = admin({u"init"_s, dir});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
-    EXPECT_EQ(folderEntries(dir), (QStringList{u"list.xlsx"_s, u"summary.xlsx"_s, u"talvendata.sdb"_s}));
-    // The report templates are the repository's built workbooks.
-    for (const QString& t : {u"list.xlsx"_s, u"summary.xlsx"_s})
+    // A complete working folder: the settings, the address lists and the
+    // report templates the package ships in share/talven, beside the register.
+    EXPECT_EQ(folderEntries(dir), (QStringList{u"cities.dat"_s, u"list.xlsx"_s, u"regions.dat"_s,
+                                               u"summary.xlsx"_s, u"talven.ini"_s, u"talvendata.sdb"_s}));
+    for (const QString& t :
+         {u"talven.ini"_s, u"cities.dat"_s, u"regions.dat"_s, u"list.xlsx"_s, u"summary.xlsx"_s})
         EXPECT_EQ(test::readFile(dir + u'/' + t),
                   test::readFile(QStringLiteral(TALVEN_TEMPLATES_DIR "/") + t))
             << t.toStdString();
     rt::Connection db;
     openExisting(db, dir + u"/talvendata.sdb"_s);
+    // No organisation or supervisor yet; the branch classifier to file them under.
     for (const QString& table : data::requiredTables()) {
         EXPECT_TRUE(db.tableExists(table)) << table.toStdString();
-        EXPECT_EQ(scalar(db, u"SELECT count(*) FROM %1"_s.arg(table)), 0) << table.toStdString();
+        if (table != u"branches") {
+            EXPECT_EQ(scalar(db, u"SELECT count(*) FROM %1"_s.arg(table)), 0) << table.toStdString();
+        }
     }
+    EXPECT_GT(scalar(db, u"SELECT count(*) FROM branches WHERE parent_id = 0"_s), 0);
+    EXPECT_EQ(scalar(db, u"SELECT count(*) FROM branches b WHERE parent_id <> 0 AND NOT EXISTS "
+                         u"(SELECT 1 FROM branches p WHERE p.id = b.parent_id AND p.parent_id = 0)"_s),
+              0)
+        << "every sub-branch under a first-level branch";
+    // Codes 1, 2, ... among the children of each parent, as new branches are numbered.
+    EXPECT_EQ(scalar(db, u"SELECT count(*) FROM branches b WHERE code <> (SELECT count(*) FROM branches c "
+                         u"WHERE c.parent_id = b.parent_id AND c.id <= b.id)"_s),
+              0);
+    EXPECT_GT(scalar(db, u"SELECT count(*) FROM branches WHERE parent_id <> 0"_s), 0);
 }
 
 // Neither command may open, change or replace a file that is already there,

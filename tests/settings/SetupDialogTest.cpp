@@ -21,7 +21,7 @@ protected:
             (SetupFrm->*button)->click();
             return SetupFrm->result();
         });
-        w().N27->trigger();
+        test::trigger(w().N27);
     }
 
     int newOrganisationProfile()
@@ -113,7 +113,7 @@ TEST_F(SetupDialog, CancelStoresNothingButKeepsTheChoiceShown)
         d->reject();
         return d->result();
     });
-    w().N27->trigger();
+    test::trigger(w().N27);
     EXPECT_EQ(SetupFrm->result(), TSetupFrm::ResultCancel);
     EXPECT_EQ(DBMod->DefaultProfile, 3);
 }

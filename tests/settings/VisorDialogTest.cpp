@@ -38,7 +38,7 @@ protected:
             EXPECT_FALSE(dialog->isVisible()) << "the actions must close the dialog";
             return dialog->result();
         });
-        w().N25->trigger();
+        test::trigger(w().N25);
     }
 
     // Types text into an edit (or an editable drop-down's edit) key by key.

@@ -342,7 +342,9 @@ TEST(DialogsRealTest, F1InABoxAsksForItsOwnHelpContext)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        spy.asked.clear();
+        // A fresh list, not clear(): Qt 6.4 compares a cleared list's kept
+        // buffer with an empty list's null one through memcmp, which UBSan refuses.
+        spy.asked = {};
         c.show();
         EXPECT_EQ(spy.asked, c.asked);
     }

@@ -91,24 +91,33 @@ TEST_F(ErrorDisplayTest, FailingDisplayDoesNotEscapeGuarded)
     EXPECT_TRUE(script.unanswered().constFirst().contains(u"boom."_s));
 }
 
-// Errors a user can meet from the engine keep their own text, with the Russian
-// explanation of their code in front.
-TEST_F(ErrorDisplayTest, EngineErrorsGetTheirExplanationInFront)
+// Errors a user can meet from the engine are said in Russian only: the
+// engine's English stays where there is no explanation, and under the
+// explanation of a broken constraint (it names the constraint). A Russian
+// text of the program's own is shown as it is, whatever its code.
+TEST_F(ErrorDisplayTest, EngineErrorsAreSaidInRussian)
 {
     const struct {
         int code;
         const char* text;
-        const char* explanation; // empty: none
+        const char* shown;
     } cases[] = {
-        {5, "database is locked", "База данных занята другой программой"},
-        {6, "database table is locked", "База данных занята другой программой"},
-        {8, "attempt to write a readonly database", "доступен только для чтения"},
-        {13, "database or disk is full", "На диске не хватает места"},
-        {11, "database disk image is malformed", "Файл базы данных повреждён"},
-        {26, "file is not a database", "не является базой данных"},
-        {778, "disk I/O error", "Ошибка чтения или записи"}, // SQLITE_IOERR_WRITE
-        {1, "near \"x\": syntax error", ""},
-        {21, "bad parameter or other API misuse", ""},
+        {5, "database is locked",
+         "База данных занята другой программой: повторите команду, когда та её освободит."},
+        {6, "database table is locked",
+         "База данных занята другой программой: повторите команду, когда та её освободит."},
+        {8, "attempt to write a readonly database",
+         "Файл базы данных доступен только для чтения: изменения сохранить нельзя."},
+        {13, "database or disk is full", "На диске не хватает места: изменения не сохранены."},
+        {11, "database disk image is malformed",
+         "Файл базы данных повреждён: восстановите его из резервной копии."},
+        {26, "file is not a database", "Файл не является базой данных или повреждён."},
+        {778, "disk I/O error", "Ошибка чтения или записи файла базы данных на диске."}, // SQLITE_IOERR_WRITE
+        {19, "UNIQUE constraint failed: t.x",
+         "Запись нарушает ограничение, заданное в базе данных.\n\nUNIQUE constraint failed: t.x."},
+        {1, "near \"x\": syntax error", "near \"x\": syntax error."},
+        {21, "bad parameter or other API misuse", "bad parameter or other API misuse."},
+        {5, "Запись занята другим пользователем", "Запись занята другим пользователем."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -116,15 +125,7 @@ TEST_F(ErrorDisplayTest, EngineErrorsGetTheirExplanationInFront)
         script.answerMessage(MsgButton::Ok);
         rt::guarded([&] { throw rt::DbError(QString::fromUtf8(c.text), c.code); });
         ASSERT_EQ(script.messages().size(), 1);
-        const QString shown = script.messages().constFirst().text;
-        const QString own = QString::fromUtf8(c.text) + u'.';
-        if (*c.explanation == 0) {
-            EXPECT_EQ(shown, own);
-        } else {
-            EXPECT_TRUE(shown.section(u'\n', 0, 0).contains(QString::fromUtf8(c.explanation)))
-                << shown.toStdString();
-            EXPECT_TRUE(shown.endsWith(u"\n\n"_s + own)) << shown.toStdString();
-        }
+        EXPECT_EQ(script.messages().constFirst().text, QString::fromUtf8(c.shown));
     }
 }
 
@@ -144,6 +145,28 @@ TEST_F(ErrorDisplayTest, ALockedDatabaseIsExplained)
     EXPECT_FALSE(rt::guarded([&] { ours.exec(u"INSERT INTO t VALUES (2)"_s); }));
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages().constFirst().text,
-              u"База данных занята другой программой: повторите команду, когда та её освободит.\n\n"
-              u"database is locked."_s);
+              u"База данных занята другой программой: повторите команду, когда та её освободит."_s);
+}
+
+// A full database, made so by capping its pages: the engine's own error
+// reaches the user in Russian only.
+TEST_F(ErrorDisplayTest, AFullDatabaseIsSaidInRussian)
+{
+    QTemporaryDir dir;
+    rt::Connection db;
+    db.open(dir.filePath(u"talvendata.sdb"_s), rt::Connection::Options{.create = true});
+    db.exec(u"CREATE TABLE t(x)"_s);
+    rt::Statement pages(db, u"PRAGMA page_count"_s);
+    ASSERT_TRUE(pages.step());
+    db.exec(u"PRAGMA max_page_count = %1"_s.arg(pages.int64(0)));
+
+    DialogScript script;
+    script.answerMessage(MsgButton::Ok);
+    EXPECT_FALSE(rt::guarded([&] {
+        rt::Statement insert(db, u"INSERT INTO t VALUES (?1)"_s);
+        insert.bind(1, QByteArray(100000, 'x'));
+        insert.exec();
+    }));
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().constFirst().text, u"На диске не хватает места: изменения не сохранены."_s);
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QTreeWidget>
 
@@ -120,4 +122,63 @@ TEST_F(CommandTest, NoErrorLeavesAConnectedHandler)
     delete shortLived;
     other.trigger();
     EXPECT_EQ(calls, 0);
+}
+
+// A command that opens a modal window runs once the signal that gave it has
+// returned, with the signal's arguments, under the same guard.
+TEST_F(CommandTest, AModalCommandRunsAfterTheSignalReturns)
+{
+    Window window;
+    QAction action;
+    QTreeWidget tree;
+    QPoint seen;
+    ui::connectModalCommand(&action, &QAction::triggered, &window, &Window::onPlain);
+    ui::connectModalCommand(&tree, &QWidget::customContextMenuRequested, &window,
+                            [&](const QPoint& pos) { seen = pos; });
+    action.trigger();
+    Q_EMIT tree.customContextMenuRequested(QPoint(3, 4));
+    EXPECT_EQ(window.plain, 0);
+    EXPECT_EQ(seen, QPoint());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.plain, 1);
+    EXPECT_EQ(seen, QPoint(3, 4));
+
+    QAction failing;
+    ui::connectModalCommand(&failing, &QAction::triggered, &window, [] { throw LimitError(u"Нельзя."_s); });
+    DialogScript script;
+    script.answerMessage(MsgButton::Ok);
+    failing.trigger();
+    EXPECT_NO_THROW(QCoreApplication::processEvents());
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().constFirst().caption, u"Внимание"_s);
+}
+
+// A queued command is dropped when its window is gone by the time it would
+// run, or when a modal window other than its own blocks it then (a second
+// press queued before the first one's window opened).
+TEST_F(CommandTest, AQueuedCommandOfAGoneOrBlockedWindowDoesNotRun)
+{
+    int calls = 0;
+    auto* shortLived = new Window;
+    ui::queueCommand(shortLived, [&] { ++calls; });
+    delete shortLived;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0);
+
+    Window main;
+    QDialog dialog;
+    dialog.setModal(true);
+    auto* inDialog = new QWidget(&dialog);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    QStringList ran;
+    ui::queueCommand(&main, [&] { ran << u"main"_s; });
+    ui::queueCommand(&dialog, [&] { ran << u"dialog"_s; });
+    ui::queueCommand(inDialog, [&] { ran << u"in dialog"_s; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (QStringList{u"dialog"_s, u"in dialog"_s}));
+    dialog.hide();
+    ui::queueCommand(&main, [&] { ran << u"main"_s; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran.size(), 3);
 }

@@ -221,3 +221,29 @@ TEST_F(FormTableTest, BindShowsTheRowInEveryControl)
     EXPECT_EQ(form.control<rt::DBDateEdit>("dtDay")->date(), QDate(2001, 2, 3));
     EXPECT_EQ(form.control<rt::DBLookupCombo>("lcbPerson")->currentText(), u"Андреева"_s);
 }
+
+// A bound one-line text holds what its column takes: the register's names
+// and persons their lengths, a column the register does not describe no
+// limit at all (not Qt's 32,767).
+TEST_F(FormTableTest, BoundTextsTakeTheLimitOfTheirColumn)
+{
+    db.exec(
+        u"CREATE TABLE organisations (id INTEGER PRIMARY KEY, shortname TEXT, director TEXT, extra TEXT)"_s);
+    db.exec(u"INSERT INTO organisations (shortname) VALUES ('Школа')"_s);
+    rt::Dataset orgs(db, u"SELECT * FROM organisations"_s);
+    orgs.open();
+    rt::DataSource orgsSource(&orgs);
+    static const ui::FormDescription texts{
+        .fields = {{.control = "edShortname", .column = u"shortname"_s, .label = u"Наименование"_s},
+                   {.control = "edDirector", .column = u"director"_s, .label = u"Руководитель"_s, .row = 1},
+                   {.control = "edExtra", .column = u"extra"_s, .label = u"Прочее"_s, .row = 2}},
+    };
+    ui::Form form(host(), texts);
+    form.bind(&orgsSource);
+    EXPECT_EQ(form.control<rt::DBEdit>("edShortname")->textLimit(), 255);
+    EXPECT_EQ(form.control<rt::DBEdit>("edShortname")->maxLength(), 255);
+    EXPECT_EQ(form.control<rt::DBEdit>("edDirector")->textLimit(), 100);
+    EXPECT_EQ(form.control<rt::DBEdit>("edExtra")->textLimit(), 0);
+    EXPECT_GT(form.control<rt::DBEdit>("edExtra")->maxLength(), 1000000);
+    EXPECT_EQ(form.control<rt::DBEdit>("edShortname")->text(), u"Школа"_s);
+}

@@ -6,8 +6,6 @@
 #include "runtime/dump/SqlDumpWriter.h"
 #include "runtime/sqlite/Sqlite.h"
 
-#include <QTextStream>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace admin {
@@ -25,8 +23,7 @@ int backup(const QStringList& args)
         rt::SqlDumpWriter(TDumpComponent::ScriptOptions()).write(db, args[1]);
         return 0;
     } catch (const rt::Error& e) {
-        QTextStream(stderr) << e.message() << u'\n';
-        return 1;
+        return support::printError(e);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/core/Error.h"
+#include "runtime/sqlite/EngineErrors.h"
 #include "runtime/sqlite/Sqlite.h"
 
 #include <QString>
@@ -15,13 +16,28 @@ inline int usage(const QString& line)
     return 2;
 }
 
+// The text printed for an error: an engine error in Russian where its code
+// has an explanation.
+inline QString errorText(const rt::Error& e)
+{
+    if (const auto* db = dynamic_cast<const rt::DbError*>(&e))
+        return rt::explainedEngineError(db->code(), db->message());
+    return e.message();
+}
+
+inline int printError(const rt::Error& e)
+{
+    QTextStream(stderr) << errorText(e) << u'\n';
+    return 1;
+}
+
 // Opens a database that must exist; its errors name the file.
 inline void openExisting(rt::Connection& db, const QString& path, const rt::Connection::Options& options = {})
 {
     try {
         db.open(path, options);
     } catch (const rt::DbError& e) {
-        throw rt::DbError(QStringLiteral("%1: %2").arg(path, e.message()), e.code());
+        throw rt::DbError(QStringLiteral("%1: %2").arg(path, errorText(e)), e.code());
     }
 }
 

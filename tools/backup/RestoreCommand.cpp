@@ -1,3 +1,4 @@
+#include "Checksum.h"
 #include "CommandSupport.h"
 #include "Commands.h"
 #include "ScriptRestore.h"
@@ -91,12 +92,16 @@ int restore(const QStringList& arguments)
     const QString& target = args[1];
     try {
         QFile file(script);
+        if (!file.exists())
+            throw rt::IoError(u"Файл %1 не найден"_s.arg(script));
         if (!file.open(QIODevice::ReadOnly))
             throw rt::IoError(u"Не удается прочитать файл %1: %2"_s.arg(script, file.errorString()));
-        QByteArray utf8 = rt::cp1251::decodeToUtf8(file.readAll());
+        const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             throw rt::IoError(u"Не удается прочитать файл %1: %2"_s.arg(script, file.errorString()));
         file.close();
+        const ChecksumCheck checksum = checkChecksum(script, bytes);
+        QByteArray utf8 = rt::cp1251::decodeToUtf8(bytes);
 
         rt::Connection db;
         rt::Connection::Options options;
@@ -104,36 +109,32 @@ int restore(const QStringList& arguments)
         // connection that cannot write.
         options.readOnly = dryRun;
         openExisting(db, target, options);
+        ScriptRestore restore(db, std::move(utf8));
+        TerminalProgress progress(dryRun ? u"Проверка"_s : u"Восстановление"_s);
+        auto report = [&progress](qlonglong n, qsizetype done, qsizetype total) { progress(n, done, total); };
         std::vector<TableRows> tables;
-        try {
-            ScriptRestore restore(db, std::move(utf8));
-            TerminalProgress progress(dryRun ? u"Проверка"_s : u"Восстановление"_s);
-            auto report = [&progress](qlonglong n, qsizetype done, qsizetype total) {
-                progress(n, done, total);
-            };
-            if (dryRun) {
-                tables = restore.run(false, report);
-            } else {
-                rt::Transaction transaction(db);
-                tables = restore.run(true, report);
-                transaction.commit();
-            }
-        } catch (const ScriptProblem& e) {
-            // The transaction has rolled back: the database is as it was.
-            QTextStream(stderr) << (e.line > 0 ? u"%1, строка %2: %3"_s.arg(script).arg(e.line).arg(e.message)
-                                               : u"%1: %2"_s.arg(script, e.message))
-                                << u"\nБаза данных не изменена.\n"_s;
-            return 1;
+        if (dryRun) {
+            tables = restore.run(false, report);
+        } else {
+            rt::Transaction transaction(db);
+            tables = restore.run(true, report);
+            transaction.commit();
         }
+        QTextStream(stdout) << checksum.note << u'\n';
         printTables(
             dryRun ? u"Проверка %1: сценарий полон, база данных %2 не изменена. Будет восстановлено:"_s.arg(
                          script, target)
                    : u"Восстановлено из %1 в %2:"_s.arg(script, target),
             tables);
         return 0;
-    } catch (const rt::Error& e) {
-        QTextStream(stderr) << e.message() << u'\n';
+    } catch (const ScriptProblem& e) {
+        // The transaction has rolled back: the database is as it was.
+        QTextStream(stderr) << (e.line > 0 ? u"%1, строка %2: %3"_s.arg(script).arg(e.line).arg(e.message)
+                                           : u"%1: %2"_s.arg(script, e.message))
+                            << u"\nБаза данных не изменена.\n"_s;
         return 1;
+    } catch (const rt::Error& e) {
+        return support::printError(e);
     }
 }
 

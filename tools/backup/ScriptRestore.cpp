@@ -1,6 +1,8 @@
 #include "ScriptRestore.h"
+#include "ScriptStatements.h"
 
 #include "runtime/dump/SqlDumpWriter.h"
+#include "runtime/sqlite/EngineErrors.h"
 
 #include <QHash>
 
@@ -174,6 +176,13 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
         if (found == indexOf.cend())
             throw ScriptProblem{startLine, u"таблицы %1 нет среди таблиц резервной копии"_s.arg(kind.table)};
         const size_t t = found.value();
+        // The text is checked only now, once the engine has compiled it: it is
+        // valid SQL, and its statement ends at tail.
+        const std::optional<StatementFault> fault = kind.action == StatementKind::Delete
+                                                        ? checkDeleteStatement(start, tail)
+                                                        : checkInsertStatement(start, tail);
+        if (fault)
+            throw ScriptProblem{lines.lineOf(start + fault->at), fault->message};
         if (kind.action == StatementKind::Delete) {
             if (hasBlock[t])
                 throw ScriptProblem{startLine, u"второй блок таблицы %1"_s.arg(kind.table)};
@@ -189,7 +198,7 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
             while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             }
             if (rc != SQLITE_DONE)
-                throw ScriptProblem{startLine, db_.lastError()};
+                throw ScriptProblem{startLine, rt::explainedEngineError(rc, db_.lastError())};
             if (sqlite3_get_autocommit(db))
                 throw ScriptProblem{startLine, refusal(SQLITE_TRANSACTION)};
             if (kind.action == StatementKind::Insert)

@@ -3,13 +3,8 @@
 #include "init/NewDatabase.h"
 #include "init/Templates.h"
 
-#include "runtime/text/Cp1251.h"
-
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,28 +21,6 @@ int usage()
 {
     QTextStream(stderr) << u"usage: talven-admin demo DIR [--organisations N]\n"_s;
     return 2;
-}
-
-// Lines in Windows-1251, each ended by CR LF, as the program's text files are.
-QByteArray windowsText(const QStringList& lines)
-{
-    QByteArray out;
-    for (const QString& line : lines)
-        out += rt::cp1251::encode(line) + "\r\n";
-    return out;
-}
-
-// Writes a file of the working folder unless one is already there (the
-// settings and lists may be the user's own). Returns false when it was kept.
-bool writeNew(const QString& path, const QByteArray& bytes)
-{
-    if (QFileInfo::exists(path))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw rt::IoError(
-            u"Не удается записать файл %1: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
-    return true;
 }
 
 } // namespace
@@ -104,21 +77,7 @@ int demo(const QStringList& args)
                    .arg(counts.seminars)
                    .arg(counts.renamings);
 
-        const QDir folder(dir);
-        const struct {
-            QString name;
-            QByteArray bytes;
-        } files[] = {
-            {u"talven.ini"_s, windowsText({u"[COMMON]"_s, u"profile=2"_s})},
-            {u"cities.dat"_s, windowsText(demodata::cities())},
-            {u"regions.dat"_s, windowsText(demodata::districts())},
-        };
-        for (const auto& f : files) {
-            const QString p = folder.filePath(f.name);
-            if (!writeNew(p, f.bytes))
-                out << u"Файл %1 уже есть и оставлен без изменений\n"_s.arg(QDir::toNativeSeparators(p));
-        }
-        for (const QString& kept : installTemplates(dir))
+        for (const QString& kept : installWorkingFiles(dir))
             out << u"Файл %1 уже есть и оставлен без изменений\n"_s.arg(QDir::toNativeSeparators(kept));
         return 0;
     } catch (const rt::Error& e) {

@@ -121,7 +121,35 @@ struct Check {
     QString recommendation;
 };
 
+// Branches and their sub-branches, coded 1, 2, ... among their siblings.
+std::vector<SubRef> insertClassifier(rt::Connection& db, Counts& counts)
+{
+    std::vector<SubRef> subs;
+    rt::Statement st = db.prepare(insertSql(u"branches"_s, {u"title"_s, u"code"_s, u"parent_id"_s}));
+    int branchCode = 0;
+    for (const Branch& b : classifier()) {
+        run(st, {b.title, ++branchCode, 0});
+        const int branchId = int(db.lastInsertRowId());
+        ++counts.branches;
+        int subCode = 0;
+        for (const SubBranch& s : b.subs) {
+            run(st, {s.title, ++subCode, branchId});
+            subs.push_back({branchId, branchCode, int(db.lastInsertRowId()), subCode, &s});
+            ++counts.subBranches;
+        }
+    }
+    return subs;
+}
+
 } // namespace
+
+void addClassifier(rt::Connection& db)
+{
+    rt::Transaction tx(db);
+    Counts counts;
+    insertClassifier(db, counts);
+    tx.commit();
+}
 
 Counts fill(rt::Connection& db, const Options& options)
 {
@@ -145,23 +173,7 @@ Counts fill(rt::Connection& db, const Options& options)
         }
     }
 
-    // Branches and their sub-branches, coded 1, 2, ... among their siblings.
-    std::vector<SubRef> subs;
-    {
-        rt::Statement st = db.prepare(insertSql(u"branches"_s, {u"title"_s, u"code"_s, u"parent_id"_s}));
-        int branchCode = 0;
-        for (const Branch& b : classifier()) {
-            run(st, {b.title, ++branchCode, 0});
-            const int branchId = int(db.lastInsertRowId());
-            ++counts.branches;
-            int subCode = 0;
-            for (const SubBranch& s : b.subs) {
-                run(st, {s.title, ++subCode, branchId});
-                subs.push_back({branchId, branchCode, int(db.lastInsertRowId()), subCode, &s});
-                ++counts.subBranches;
-            }
-        }
-    }
+    std::vector<SubRef> subs = insertClassifier(db, counts);
 
     QStringList orgColumns;
     for (const QString& c : OrgColumns)

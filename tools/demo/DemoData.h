@@ -32,12 +32,12 @@ struct Counts {
     int renamings = 0;
 };
 
+// Adds the branch classifier the package ships (the demo register's
+// branches and sub-branches, without organisations) to an empty schema, in
+// one transaction: a new register made by init starts with it. Throws rt::DbError.
+void addClassifier(rt::Connection& db);
+
 // Adds the register to an empty schema, in one transaction. Throws rt::DbError.
 Counts fill(rt::Connection& db, const Options& options);
-
-// The towns and settlements (cities.dat) and the municipal districts
-// (regions.dat) the addresses of the register use, in file order.
-QStringList cities();
-QStringList districts();
 
 } // namespace admin::demodata

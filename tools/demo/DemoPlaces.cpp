@@ -1,5 +1,6 @@
-// The places of the demo register: towns and districts, streets, addresses and
-// the lists of towns and districts written beside the register.
+// The places of the demo register: towns and districts, streets and addresses.
+// Their towns and districts are those of the address lists the package ships
+// (templates/cities.dat, templates/regions.dat).
 
 #include "DemoData.h"
 #include "DemoInternal.h"
@@ -89,27 +90,3 @@ const std::vector<Place>& towns()
 }
 
 } // namespace admin::demodata::detail
-
-namespace admin::demodata {
-
-using namespace detail;
-
-QStringList cities()
-{
-    QStringList l;
-    for (const Place& p : places())
-        l << p.town;
-    return l;
-}
-
-QStringList districts()
-{
-    QStringList l;
-    for (const Place& p : places()) {
-        if (!p.district.isEmpty() && !l.contains(p.district))
-            l << p.district;
-    }
-    return l;
-}
-
-} // namespace admin::demodata

@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "NewDatabase.h"
 #include "Templates.h"
+#include "demo/DemoData.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -17,10 +18,10 @@ int init(const QStringList& args)
         return 2;
     }
     try {
-        const QString path = createDatabase(args.first());
+        const QString path = createDatabase(args.first(), demodata::addClassifier);
         QTextStream out(stdout);
         out << u"Создана пустая база данных %1\n"_s.arg(QDir::toNativeSeparators(path));
-        for (const QString& kept : installTemplates(args.first()))
+        for (const QString& kept : installWorkingFiles(args.first()))
             out << u"Файл %1 уже есть и оставлен без изменений\n"_s.arg(QDir::toNativeSeparators(kept));
         return 0;
     } catch (const rt::Error& e) {

@@ -4,37 +4,35 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace admin {
 
-QStringList installTemplates(const QString& dir)
+QStringList workingFileNames()
+{
+    return {u"talven.ini"_s, u"cities.dat"_s, u"regions.dat"_s, u"list.xlsx"_s, u"summary.xlsx"_s};
+}
+
+QStringList installWorkingFiles(const QString& dir)
 {
     QStringList kept;
-    for (const QString& name : {u"list.xlsx"_s, u"summary.xlsx"_s}) {
+    for (const QString& name : workingFileNames()) {
         QFile source(u":/templates/"_s + name);
         if (!source.open(QIODevice::ReadOnly))
-            throw rt::IoError(u"Шаблон %1 не встроен в программу"_s.arg(name));
+            throw rt::IoError(u"Файл %1 не встроен в программу"_s.arg(name));
         const QByteArray bytes = source.readAll();
         const QString path = QDir(dir).filePath(name);
-        QFile target(path);
-        // NewOnly: a template the user already has (perhaps their own design) stays.
-        if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (target.exists()) {
-                kept << path;
-                continue;
-            }
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+            kept << path;
+            continue;
+        }
+        QSaveFile target(path);
+        if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
             throw rt::IoError(u"Не удается записать файл %1: %2"_s.arg(QDir::toNativeSeparators(path),
                                                                        target.errorString()));
-        }
-        if (target.write(bytes) != bytes.size() || !target.flush()) {
-            const QString error = target.errorString();
-            target.close();
-            QFile::remove(path);
-            throw rt::IoError(
-                u"Не удается записать файл %1: %2"_s.arg(QDir::toNativeSeparators(path), error));
-        }
     }
     return kept;
 }

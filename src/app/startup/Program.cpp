@@ -1,11 +1,13 @@
 #include "app/startup/Program.h"
 
 #include "reports/DBMod.h"
+#include "runtime/ui/Accessible.h"
 #include "runtime/ui/Dialogs.h"
 #include "ui/card/AddressFormUnit.h"
 #include "ui/card/OrgFrmUnit.h"
 #include "ui/card/SetupFrmUnit.h"
 #include "ui/card/VisorFrmUnit.h"
+#include "ui/common/Conflicts.h"
 #include "ui/main/BranchFrmUnit.h"
 #include "ui/main/Main.h"
 #include "ui/main/SPHTMLHelp.h"
@@ -20,6 +22,11 @@ Program::Program()
     SPHTMLHelpStartUp();
     TakeCurrentYear();
     rt::Dialogs::setApplicationTitle(u"Тальвен"_s);
+    // A statement waiting for another program's lock shows a busy cursor;
+    // a row another program changed first is asked about.
+    ui::installSharingAnswers();
+    // Drop-downs are named by their labels on the accessibility bus too.
+    rt::installAccessibleInterfaces();
 
     // The first window created is the application's main window.
     MainFrm = new TMainFrm;

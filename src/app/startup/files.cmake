@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES Program.h Program.cpp)
+set(COMPONENT_SOURCES Program.h Program.cpp WorkDirChoice.h WorkDirChoice.cpp WorkDirFrm.h WorkDirFrm.cpp)

@@ -1,3 +1,1 @@
-set(COMPONENT_SOURCES
-    DBModCharts.cpp
-    ChartFrmUnit.h ChartFrmUnit.cpp)
+set(COMPONENT_SOURCES DBModCharts.cpp)

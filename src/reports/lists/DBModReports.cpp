@@ -5,6 +5,7 @@
 #include "reports/spreadsheet/Spreadsheet.h"
 #include "runtime/core/Progress.h"
 #include "runtime/ui/Dialogs.h"
+#include "runtime/ui/ErrorDisplay.h"
 
 #include <QDate>
 
@@ -40,7 +41,7 @@ void writeTitles(reports::SpreadsheetSheet& sheet, const QStringList& titles)
 
 } // namespace
 
-bool TDBMod::ExportOrgList(rt::Progress* progress)
+bool TDBMod::ExportOrgList(rt::Progress* progress, QString* cause)
 {
     try {
         reports::Spreadsheet excel;
@@ -85,8 +86,10 @@ bool TDBMod::ExportOrgList(rt::Progress* progress)
         reports::tellCutTexts(excel, u"Экспорт данных"_s);
         return true;
     } catch (const std::exception&) {
-        // The caller reports the failure with its own message; the error text
-        // itself is not shown.
+        // The caller reports the failure with its own message, the cause
+        // under it.
+        if (cause)
+            *cause = rt::errorText(std::current_exception());
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "reports/spreadsheet/Spreadsheet.h"
 
+#include "runtime/core/SystemErrors.h"
 #include "runtime/ui/ErrorDisplay.h"
 
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include <sys/stat.h>
@@ -268,15 +268,14 @@ void ensurePrivateFolder(const QString& folder)
     const QByteArray path = QFile::encodeName(folder);
     const QString shown = QDir::toNativeSeparators(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        throw AutomationError(
-            u"Не удалось создать папку %1: %2"_s.arg(shown, QString::fromLocal8Bit(strerror(errno))));
+        throw AutomationError(u"Не удалось создать папку %1: %2"_s.arg(shown, rt::systemErrorText(errno)));
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
         throw AutomationError(
             u"Папка %1 не является личной папкой пользователя: книга не записана"_s.arg(shown));
     if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
-        throw AutomationError(u"Не удалось закрыть доступ к папке %1: %2"_s.arg(
-            shown, QString::fromLocal8Bit(strerror(errno))));
+        throw AutomationError(
+            u"Не удалось закрыть доступ к папке %1: %2"_s.arg(shown, rt::systemErrorText(errno)));
 }
 
 } // namespace

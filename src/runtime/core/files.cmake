@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES Error.h Progress.h)
+set(COMPONENT_SOURCES Error.h Progress.h SystemErrors.h SystemErrors.cpp)

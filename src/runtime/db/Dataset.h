@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/db/RowConflict.h"
 #include "runtime/sqlite/Sqlite.h"
 
 #include <QObject>
@@ -31,6 +32,14 @@ struct OrderColumn {
 // qlonglong, double, QString, QByteArray. Writes go to the table named in the
 // query's FROM clause, keyed by the key column (default "id"), always through
 // bound parameters; a posted or deleted row is stored at once.
+//
+// Several programs may share the database: a post stores only the columns
+// changed since edit(), and only where they still hold the values this
+// dataset read; a delete only where the row is still there. When another
+// program was first, nothing is stored and post() or deleteRecord() raises
+// RowConflictError, the row staying pending; keepMine(), takeStored() or
+// saveAsNew() settle it before the next post(). A column another program
+// changed to the very value this one stores is no conflict.
 //
 // Row rules: append() and moving to another row first post a pending changed
 // row and drop a pending unchanged new one. A new row is added at the end of
@@ -143,11 +152,34 @@ public:
     // Deletes the current row from the table (a pending new row is just dropped).
     void deleteRecord();
 
+    // Settling a RowConflictError of the pending row, before posting again:
+    // keepMine() stores this program's values over the others' at the next
+    // post; takeStored() puts the stored values into the row in place of
+    // this program's changes of those columns (its other changes stay
+    // pending); saveAsNew() makes a row deleted meanwhile a new row with all
+    // its values, its key included, which the next post inserts.
+    void keepMine(const RowConflictError& conflict);
+    void takeStored(const RowConflictError& conflict);
+    void saveAsNew();
+    // Whether the pending row changes the column: set since edit(), or not
+    // empty in a new row.
+    bool isColumnChanged(const QString& column) const;
+    // Reads the current row again from the table (not while it is pending),
+    // its details too. False, and nothing changes, when the row is no longer
+    // stored.
+    bool rereadCurrentRow();
+
+    // The label of a column for the user (messages about a row name its
+    // columns by it); the column's name until one is set.
+    void setColumnLabel(const QString& column, const QString& label);
+    QString columnLabel(const QString& column) const;
+    // Says for the user which row is current (a conflict names it).
+    void setRowSubjectHandler(std::function<QString()> handler);
+
     // Master-detail: only rows whose detailColumn equals the master's current
     // masterColumn are held; re-read whenever the master's current row changes
     // while the master's data source is enabled. A new row takes the link value.
     void setMasterSource(DataSource* master, const QString& masterColumn, const QString& detailColumn);
-    DataSource* masterSource() const { return master_; }
     // The open details are brought up to date by the operation that moved or
     // changed this dataset's current row (not through its signals): an error
     // of a detail's re-query is raised by that operation once it is complete.
@@ -157,6 +189,10 @@ public:
     // new row is in place or the row is stored.
     void setNewRecordHandler(std::function<void()> handler);
     void setAfterPostHandler(std::function<void()> handler);
+    // Runs at each post before the row is written, inside a transaction
+    // that holds the write lock until the row is stored (another program
+    // waits meanwhile); it may still set values of the row.
+    void setBeforeWriteHandler(std::function<void()> handler);
 
 Q_SIGNALS:
     // Whole content replaced (open, close, run, order): views reset.

@@ -5,6 +5,8 @@
 #include "runtime/db/DatasetImpl.h"
 #include "runtime/db/DatasetInternal.h"
 
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace rt {
@@ -195,9 +197,17 @@ void Dataset::post()
     if (!isEditing())
         return;
     Connection& c = *connection_;
+    // A handler that numbers the row reads what others stored: it and the
+    // write hold the write lock together (unless a caller's transaction
+    // already holds it).
+    std::optional<Transaction> writing;
+    if (d->beforeWriteHandler) {
+        if (!c.inTransaction())
+            writing.emplace(c, Transaction::Write);
+        d->beforeWriteHandler();
+    }
     const int n = d->columns();
     const int row = current_;
-    const quint32* data = d->rows[size_t(row)].data;
     if (state_ == DatasetState::Edit) {
         QList<int> cols;
         for (int i = 0; i < n; ++i) {
@@ -205,24 +215,14 @@ void Dataset::post()
                 cols << i;
         }
         if (!cols.isEmpty()) {
-            const QString table = d->writeTable();
             const int key = d->keyIndexOrThrow();
             const QVariant keyValue = rows::toVariant(rows::cell(d->original, n, key));
             if (!keyValue.isValid())
                 throw DbError(u"Запись не найдена или изменена другим пользователем"_s);
-            QStringList sets;
-            for (int i : std::as_const(cols))
-                sets << identifier(d->names[i]) + u" = ?"_s;
-            Statement st(c, u"UPDATE "_s + identifier(table) + u" SET "_s + sets.join(u", "_s) +
-                                u" WHERE "_s + identifier(keyColumn_) + u" = ?"_s);
-            int p = 1;
-            for (int i : std::as_const(cols))
-                st.bind(p++, rows::toVariant(rows::cell(data, n, i)));
-            st.bind(p, keyValue);
-            st.exec();
-            if (c.changes() == 0)
-                throw DbError(u"Запись не найдена или изменена другим пользователем"_s);
+            d->updateGuarded(cols, keyValue);
         }
+        if (writing)
+            writing->commit();
         d->endEdit();
         std::exception_ptr error;
         Q_EMIT stateChanged(state_);
@@ -234,6 +234,7 @@ void Dataset::post()
     }
 
     // Insert.
+    const quint32* data = d->rows[size_t(row)].data;
     const QString table = d->writeTable();
     QList<int> cols;
     for (int i = 0; i < n; ++i) {
@@ -258,6 +259,8 @@ void Dataset::post()
         st.bind(p++, rows::toVariant(rows::cell(data, n, i)));
     st.exec();
     const qlonglong newKey = c.lastInsertRowId();
+    if (writing)
+        writing->commit();
     const int key = columnIndex(keyColumn_);
     const bool keyRead = key >= 0 && rows::cell(data, n, key).type == rows::Null;
     if (keyRead)
@@ -319,7 +322,7 @@ void Dataset::deleteRecord()
     st.bind(1, keyValue);
     st.exec();
     if (connection_->changes() == 0)
-        throw DbError(u"Запись не найдена или изменена другим пользователем"_s);
+        d->deletedMeanwhile(true);
 
     const bool wasEditing = state_ == DatasetState::Edit;
     Q_EMIT rowAboutToBeRemoved(row);

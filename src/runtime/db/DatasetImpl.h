@@ -108,6 +108,9 @@ struct Dataset::Impl {
     // Record handlers (setNewRecordHandler, setAfterPostHandler).
     std::function<void()> newRecordHandler;
     std::function<void()> afterPostHandler;
+    std::function<void()> beforeWriteHandler;
+    std::function<QString()> subjectHandler;
+    QHash<QString, QString> labels;
 
     int count() const { return int(rows.size()); }
     int columns() const { return int(names.size()); }
@@ -149,6 +152,15 @@ struct Dataset::Impl {
     void endEdit();
     void dropNewRow();
     void writeCell(int column, const QVariant& value);
+    // Replaces cells of a block (columns by number) in a new block.
+    const quint32* withCells(const quint32* block, const QList<QPair<int, QVariant>>& cells);
+
+    // Guarded writing (DatasetConflict.cpp).
+    // The UPDATE of the changed columns guarded by the values read; raises
+    // RowConflictError when another program was first.
+    void updateGuarded(const QList<int>& cols, const QVariant& keyValue);
+    [[noreturn]] void deletedMeanwhile(bool inDelete = false);
+    QString subject() const;
 
     // Master-detail (DatasetMaster.cpp).
     QVariant masterValue() const;

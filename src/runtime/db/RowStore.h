@@ -143,7 +143,6 @@ public:
         chunks_.swap(other.chunks_);
         std::swap(next_, other.next_);
         std::swap(left_, other.left_);
-        std::swap(reserved_, other.reserved_);
     }
 
     // The pool outlives the arena; it is not exchanged by swap().
@@ -158,7 +157,6 @@ public:
             chunks_.push_back({p ? p : new quint32[size], size});
             next_ = chunks_.back().begin;
             left_ = size;
-            reserved_ += size * sizeof(quint32);
         }
         quint32* p = next_;
         next_ += words;
@@ -169,14 +167,13 @@ public:
     void adopt(Arena& other)
     {
         chunks_.insert(chunks_.end(), other.chunks_.begin(), other.chunks_.end());
-        reserved_ += other.reserved_;
         if (!other.chunks_.empty()) {
             next_ = other.next_;
             left_ = other.left_;
         }
         other.chunks_.clear();
         other.next_ = nullptr;
-        other.left_ = other.reserved_ = 0;
+        other.left_ = 0;
     }
     void clear()
     {
@@ -185,9 +182,7 @@ public:
         chunks_.clear();
         next_ = nullptr;
         left_ = 0;
-        reserved_ = 0;
     }
-    size_t bytesReserved() const { return reserved_; }
 
     struct Chunk {
         quint32* begin;
@@ -202,7 +197,6 @@ public:
         if (!c.begin || (next_ >= c.begin && next_ <= c.begin + c.words))
             return;
         release(c);
-        reserved_ -= c.words * sizeof(quint32);
         c = {nullptr, 0};
     }
     // Forgets the chunks freed.
@@ -226,7 +220,6 @@ private:
     std::vector<Chunk> chunks_;
     quint32* next_ = nullptr;
     size_t left_ = 0;
-    size_t reserved_ = 0;
 };
 
 // The words of a row block of count columns.

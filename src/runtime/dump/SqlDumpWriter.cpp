@@ -1,10 +1,12 @@
 #include "runtime/dump/SqlDumpWriter.h"
 
 #include "runtime/core/Progress.h"
+#include "runtime/core/SystemErrors.h"
 #include "runtime/dump/SqlLiteral.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "runtime/text/Cp1251.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +15,6 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -28,26 +29,23 @@ namespace {
 
 constexpr qsizetype kBufferSize = 1 << 20;
 
-QString systemMessage(int error)
+[[noreturn]] void fail(const QString& what, int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    throw IoError(u"%1: %2"_s.arg(what, systemErrorText(error)));
 }
 
-// The script file while it is written: a temporary file beside the target,
-// renamed over it by commit(), removed if anything fails before.
-class ScriptFile {
+// A file while it is written: a temporary file beside the target, renamed
+// over it by replaceTarget(), removed if anything fails before.
+class TempFile {
 public:
-    ScriptFile(const QString& target, const SqlDumpWriter::Options& options)
-        : writeFn_(options.writeFunction), syncFn_(options.syncFunction)
+    TempFile(const QString& target, const SqlDumpWriter::Options& options)
+        : target_(target), writeFn_(options.writeFunction), syncFn_(options.syncFunction)
     {
-        QFileInfo info(target);
-        if (info.isSymLink())
-            info = QFileInfo(info.symLinkTarget());
-        target_ = info.absoluteFilePath();
-        folder_ = info.absolutePath();
+        const QFileInfo info(target_);
         for (int attempt = 0;; ++attempt) {
-            temp_ = QDir(folder_).filePath(u".%1.%2.tmp"_s.arg(
-                info.fileName(), QString::number(QRandomGenerator::global()->generate(), 16)));
+            temp_ = QDir(info.absolutePath())
+                        .filePath(u".%1.%2.tmp"_s.arg(
+                            info.fileName(), QString::number(QRandomGenerator::global()->generate(), 16)));
             fd_ = ::open(QFile::encodeName(temp_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ >= 0)
                 break;
@@ -61,22 +59,101 @@ public:
             ::fchmod(fd_, st.st_mode & 07777) != 0) {
             const int error = errno;
             ::close(fd_);
+            fd_ = -1;
             ::unlink(QFile::encodeName(temp_).constData());
+            temp_.clear();
             fail(u"Не удается создать файл %1"_s.arg(QDir::toNativeSeparators(target_)), error);
         }
-        buffer_.reserve(kBufferSize + kBufferSize / 4);
     }
 
-    ~ScriptFile()
+    ~TempFile()
     {
         if (fd_ >= 0)
             ::close(fd_);
-        if (!committed_ && !temp_.isEmpty())
+        if (!replaced_ && !temp_.isEmpty())
             ::unlink(QFile::encodeName(temp_).constData());
     }
 
-    ScriptFile(const ScriptFile&) = delete;
-    ScriptFile& operator=(const ScriptFile&) = delete;
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    void write(const char* p, std::size_t left)
+    {
+        while (left > 0) {
+            const ssize_t n = writeFn_ ? writeFn_(fd_, p, left) : ::write(fd_, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                failWrite(n < 0 ? errno : ENOSPC);
+            p += n;
+            left -= std::size_t(n);
+        }
+    }
+
+    // Syncs and closes the temporary file.
+    void finish()
+    {
+        if (sync(fd_) != 0)
+            failWrite(errno);
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            failWrite(errno);
+    }
+
+    void replaceTarget()
+    {
+        if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
+            failWrite(errno);
+        replaced_ = true;
+    }
+
+    int sync(int fd) const { return syncFn_ ? syncFn_(fd) : ::fsync(fd); }
+
+    [[noreturn]] void failWrite(int error) const
+    {
+        fail(u"Не удается записать файл %1"_s.arg(QDir::toNativeSeparators(target_)), error);
+    }
+
+private:
+    QString target_;
+    SqlDumpWriter::WriteFunction writeFn_;
+    SqlDumpWriter::SyncFunction syncFn_;
+    QString temp_;
+    int fd_ = -1;
+    bool replaced_ = false;
+};
+
+// The line sha256sum writes for a file in its own folder: the digest, two
+// blanks and the name, with a leading "\" and the name's "\", line feed and
+// carriage return escaped when it has any.
+QByteArray checksumLine(const QByteArray& digest, const QString& fileName)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    QByteArray escaped;
+    for (const char c : name) {
+        if (c == '\\')
+            escaped += "\\\\";
+        else if (c == '\n')
+            escaped += "\\n";
+        else if (c == '\r')
+            escaped += "\\r";
+        else
+            escaped += c;
+    }
+    return (escaped.size() != name.size() ? "\\"_ba : QByteArray()) + digest.toHex() + "  "_ba + escaped +
+           "\n"_ba;
+}
+
+// The script file while it is written, with its digest; commit() puts it in
+// place of the target (and its checksum file beside it, when asked for).
+class ScriptFile {
+public:
+    ScriptFile(const QString& target, const SqlDumpWriter::Options& options)
+        : options_(options), target_(SqlDumpWriter::resolvedTarget(target)), file_(target_, options)
+    {
+        buffer_.reserve(kBufferSize + kBufferSize / 4);
+    }
 
     QByteArray& buffer() { return buffer_; }
 
@@ -89,19 +166,32 @@ public:
     void commit()
     {
         flush();
-        if (sync(fd_) != 0)
-            failWrite(errno);
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-            failWrite(errno);
-        if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
-            failWrite(errno);
-        committed_ = true;
-        // Make the rename itself durable. A folder that cannot be synced at
-        // all (EINVAL: the file system does not support it) is accepted.
-        const int dir = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0 || (sync(dir) != 0 && errno != EINVAL)) {
+        file_.finish();
+        // The checksum file is complete before either file is replaced, so a
+        // failure up to the renames leaves the old pair as it was.
+        std::optional<TempFile> checksum;
+        if (options_.checksumFile) {
+            const QFileInfo info(target_);
+            checksum.emplace(SqlDumpWriter::checksumFileName(target_), options_);
+            const QByteArray line = checksumLine(hash_.result(), info.fileName());
+            checksum->write(line.constData(), std::size_t(line.size()));
+            checksum->finish();
+        }
+        file_.replaceTarget();
+        if (checksum) {
+            try {
+                checksum->replaceTarget();
+            } catch (...) {
+                // An old checksum beside the new script would call it damaged.
+                ::unlink(QFile::encodeName(SqlDumpWriter::checksumFileName(target_)).constData());
+                throw;
+            }
+        }
+        // Make the renames themselves durable. A folder that cannot be synced
+        // at all (EINVAL: the file system does not support it) is accepted.
+        const QString folder = QFileInfo(target_).absolutePath();
+        const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0 || (file_.sync(dir) != 0 && errno != EINVAL)) {
             const int error = errno;
             if (dir >= 0)
                 ::close(dir);
@@ -113,41 +203,17 @@ public:
     }
 
 private:
-    int sync(int fd) const { return syncFn_ ? syncFn_(fd) : ::fsync(fd); }
-
     void flush()
     {
-        const char* p = buffer_.constData();
-        std::size_t left = std::size_t(buffer_.size());
-        while (left > 0) {
-            const ssize_t n = writeFn_ ? writeFn_(fd_, p, left) : ::write(fd_, p, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                failWrite(n < 0 ? errno : ENOSPC);
-            p += n;
-            left -= std::size_t(n);
-        }
+        hash_.addData(buffer_);
+        file_.write(buffer_.constData(), std::size_t(buffer_.size()));
         buffer_.resize(0);
     }
 
-    [[noreturn]] void failWrite(int error)
-    {
-        fail(u"Не удается записать файл %1"_s.arg(QDir::toNativeSeparators(target_)), error);
-    }
-
-    [[noreturn]] static void fail(const QString& what, int error)
-    {
-        throw IoError(u"%1: %2"_s.arg(what, systemMessage(error)));
-    }
-
-    SqlDumpWriter::WriteFunction writeFn_;
-    SqlDumpWriter::SyncFunction syncFn_;
+    const SqlDumpWriter::Options& options_;
     QString target_;
-    QString folder_;
-    QString temp_;
-    int fd_ = -1;
-    bool committed_ = false;
+    TempFile file_;
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
     QByteArray buffer_;
 };
 
@@ -243,6 +309,19 @@ QString SqlDumpWriter::scriptDateText(const QDateTime& when, const QLocale& loca
         text += u' ' + locale.toString(when.time(), format.trimmed());
     }
     return text;
+}
+
+QString SqlDumpWriter::resolvedTarget(const QString& fileName)
+{
+    QFileInfo info(fileName);
+    if (info.isSymLink())
+        info = QFileInfo(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
+QString SqlDumpWriter::checksumFileName(const QString& fileName)
+{
+    return resolvedTarget(fileName) + u".sha256"_s;
 }
 
 QStringList SqlDumpWriter::tableNames(Connection& db)

@@ -23,6 +23,7 @@ class Progress;
 // Rows are read forward once and written as they are read. The script goes to
 // a temporary file in the target's folder that replaces the target only when
 // it is complete and synced, so a failed run leaves an existing file as it was.
+// The script can have its checksum file written beside it (Options).
 class SqlDumpWriter {
 public:
     // write(2)-like: returns the number of bytes written or -1 with errno set.
@@ -46,6 +47,11 @@ public:
         SyncFunction syncFunction;
         // Told the count of rows written (of every table) as they are written.
         Progress* progress = nullptr;
+        // Also writes checksumFileName(): the script's SHA-256 as one line in
+        // the form of sha256sum, so that "sha256sum -c" run in the script's
+        // folder checks it. It is written like the script (a temporary file
+        // renamed over the old one) and complete before either is replaced.
+        bool checksumFile = false;
     };
 
     SqlDumpWriter() = default;
@@ -54,6 +60,12 @@ public:
     // Throws rt::DbError when a query fails and rt::IoError when the file
     // cannot be written; the target is then untouched.
     void write(Connection& db, const QString& fileName) const;
+
+    // The file a script is written to: fileName, or the file a symbolic link
+    // of that name points to (the link stays).
+    static QString resolvedTarget(const QString& fileName);
+    // The checksum file of a script: its resolved name with ".sha256" added.
+    static QString checksumFileName(const QString& fileName);
 
     // The tables whose blocks a script of this database holds, in its order
     // (the engine's bookkeeping tables such as sqlite_sequence included).

@@ -11,6 +11,9 @@ namespace {
 struct Explanation {
     int code;
     const char16_t* text;
+    // The engine's text adds what the explanation cannot say (which
+    // constraint, on which column), so it stays under it.
+    bool keepsEngineText = false;
 };
 
 // The one table of engine codes and their explanations.
@@ -26,27 +29,47 @@ constexpr Explanation Explanations[] = {
     {SQLITE_CANTOPEN, u"Файл базы данных не удаётся открыть."},
     {SQLITE_NOMEM, u"Не хватает памяти."},
     {SQLITE_TOOBIG, u"Значение слишком велико для базы данных."},
-    {SQLITE_CONSTRAINT, u"Запись нарушает ограничение, заданное в базе данных."},
+    {SQLITE_CONSTRAINT, u"Запись нарушает ограничение, заданное в базе данных.", true},
 };
+
+const Explanation* explanationOf(int code)
+{
+    const int primary = code & 0xFF;
+    for (const Explanation& e : Explanations) {
+        if (e.code == primary)
+            return &e;
+    }
+    return nullptr;
+}
+
+// The engine writes English; a text with Cyrillic letters is the program's
+// own, which says what happened in its own words.
+bool isProgramText(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x0400 && c.unicode() <= 0x04FF)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
 QString engineErrorExplanation(int code)
 {
-    const int primary = code & 0xFF;
-    for (const Explanation& e : Explanations) {
-        if (e.code == primary)
-            return QString::fromUtf16(e.text);
-    }
-    return QString();
+    const Explanation* e = explanationOf(code);
+    return e ? QString::fromUtf16(e->text) : QString();
 }
 
 QString explainedEngineError(int code, const QString& text)
 {
-    const QString explanation = engineErrorExplanation(code);
-    if (explanation.isEmpty() || text.startsWith(explanation))
+    const Explanation* e = explanationOf(code);
+    if (!e || isProgramText(text))
         return text;
-    return text.isEmpty() ? explanation : explanation + u"\n\n"_s + text;
+    const QString explanation = QString::fromUtf16(e->text);
+    if (!e->keepsEngineText || text.isEmpty())
+        return explanation;
+    return explanation + u"\n\n"_s + text;
 }
 
 } // namespace rt

@@ -6,13 +6,15 @@ namespace rt {
 
 // The Russian explanation of an error code of the database engine that a
 // user can meet (a locked database, a read-only file, a full disk, a damaged
-// file...), put in front of the engine's own text by the general error
-// display; the empty text for codes that need none. Extended codes count as
+// file...); the empty text for codes that have none. Extended codes count as
 // their primary code.
 QString engineErrorExplanation(int code);
 
-// The text shown for an engine error: the explanation, when the code has one,
-// in a paragraph of its own before the engine's text.
+// The text shown for an engine error: the explanation in place of the
+// engine's English when the code has one; the engine's text when it has none.
+// A broken constraint keeps the engine's text (which names the constraint
+// and its column) in a paragraph of its own under the explanation. A text in
+// Russian is the program's own and is shown as it is.
 QString explainedEngineError(int code, const QString& text);
 
 } // namespace rt

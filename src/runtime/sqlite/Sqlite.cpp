@@ -2,11 +2,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -37,6 +39,12 @@ StorageClass storageClass(const QVariant& v)
     default:
         return StorageClass::Text;
     }
+}
+
+bool isBusyError(int code)
+{
+    const int primary = code & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 namespace {
@@ -283,8 +291,10 @@ void Connection::open(const QString& path, const Options& options)
     path_ = path;
     sqlite3_extended_result_codes(db_, 0);
     try {
-        if (options.busyTimeoutMs > 0)
-            sqlite3_busy_timeout(db_, options.busyTimeoutMs);
+        busyTimeoutMs_ = options.busyTimeoutMs;
+        busyRetryMs_ = std::max(options.busyRetryMs, options.busyTimeoutMs);
+        if (busyRetryMs_ > 0)
+            sqlite3_busy_handler(db_, &Connection::onBusy, this);
         if (options.readUncommitted)
             exec(u"PRAGMA read_uncommitted = 1"_s);
         // The first read: sqlite3_open_v2 succeeds on any file and looks at it lazily.
@@ -305,6 +315,7 @@ void Connection::open(const QString& path, const Options& options)
 
 void Connection::close()
 {
+    versionQuery_.reset();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -334,11 +345,120 @@ int Connection::changes() const
     return sqlite3_changes(db_);
 }
 
+namespace {
+
+std::function<void()>& busyNotifier()
+{
+    static std::function<void()> notifier;
+    return notifier;
+}
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+} // namespace
+
+void Connection::setBusyNotifier(std::function<void()> notifier)
+{
+    busyNotifier() = std::move(notifier);
+}
+
+// SQLite's busy handler: count is 0 on the first call of a wait. Returning 0
+// gives up (the statement fails with SQLITE_BUSY), 1 tries the lock again.
+int Connection::onBusy(void* self, int count)
+{
+    auto* c = static_cast<Connection*>(self);
+    const qint64 now = monotonicMs();
+    if (count == 0) {
+        c->busySince_ = now;
+        c->busyNotified_ = false;
+    }
+    const qint64 waited = now - c->busySince_;
+    if (waited >= c->busyRetryMs_ || c->noWait_)
+        return 0;
+    // Short sleeps first: most locks are held for a few milliseconds.
+    const int step = count < 3 ? 1 : (count < 10 ? 5 : 20);
+    if (waited >= c->busyTimeoutMs_ && !c->busyNotified_) {
+        c->busyNotified_ = true;
+        if (const auto& notify = busyNotifier()) {
+            try {
+                notify();
+            } catch (...) {
+                // A notifier must not stop the wait: the cursor is only a hint.
+            }
+        }
+    }
+    sqlite3_sleep(int(std::min<qint64>(step, c->busyRetryMs_ - waited)));
+    return 1;
+}
+
+bool Connection::inTransaction() const
+{
+    return db_ && sqlite3_get_autocommit(db_) == 0;
+}
+
+qlonglong Connection::changeCounter()
+{
+    if (!versionQuery_)
+        versionQuery_ = std::make_unique<Statement>(*this, u"PRAGMA data_version"_s);
+    Statement& st = *versionQuery_;
+    noWait_ = true;
+    struct Wait {
+        bool& flag;
+        ~Wait() { flag = false; }
+    } wait{noWait_};
+    const qlonglong version = st.step() ? st.int64(0) : 0;
+    st.reset();
+    return version;
+}
+
 bool Connection::tableExists(const QString& name)
 {
     Statement st(*this, u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"_s);
     st.bind(1, name);
     return st.step();
+}
+
+namespace {
+
+// A write refused because of the file or its folder (rather than by a lock).
+bool refusedByTheFile(int rc)
+{
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
+           primary == SQLITE_IOERR || primary == SQLITE_AUTH;
+}
+
+} // namespace
+
+bool Connection::isWritable()
+{
+    if (!db_ || sqlite3_db_readonly(db_, "main") == 1)
+        return false;
+    if (!sqlite3_get_autocommit(db_))
+        return true;
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return !refusedByTheFile(rc);
+    // Setting the user version to the value it has makes the engine write
+    // the first page, and so create its journal; the rollback undoes it.
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr);
+    int version = 0;
+    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (rc == SQLITE_OK) {
+        const QByteArray set = "PRAGMA user_version = " + QByteArray::number(version);
+        rc = sqlite3_exec(db_, set.constData(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK || !refusedByTheFile(rc);
 }
 
 namespace {
@@ -447,9 +567,9 @@ QString Connection::lastError() const
 
 // ---- Transaction -------------------------------------------------------------
 
-Transaction::Transaction(Connection& db) : db_(db)
+Transaction::Transaction(Connection& db, Kind kind) : db_(db)
 {
-    db_.exec(u"BEGIN"_s);
+    db_.exec(kind == Write ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s);
 }
 
 Transaction::~Transaction()

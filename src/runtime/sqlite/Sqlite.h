@@ -23,6 +23,9 @@ StorageClass storageClass(const QVariant& v);
 
 class Connection;
 
+// Whether an engine error code says another program held the lock past the wait.
+bool isBusyError(int code);
+
 // One prepared statement (RAII). Parameters are numbered from 1, columns from 0.
 class Statement {
 public:
@@ -66,7 +69,12 @@ public:
     struct Options {
         bool create = false; // create a missing file (only the administrator's tool does)
         bool sharedCache = false;
+        // How long a statement waits quietly for a lock another program
+        // holds; then, up to busyRetryMs from the start of the wait (when
+        // longer), it goes on waiting and tells the busy notifier, so the
+        // user sees the program is waiting and not hung.
         int busyTimeoutMs = 0;
+        int busyRetryMs = 0;
         bool readUncommitted = false;
         bool readOnly = false; // nothing can be written through the connection
     };
@@ -89,6 +97,26 @@ public:
     qlonglong lastInsertRowId() const;
     int changes() const;
     bool tableExists(const QString& name);
+    // Whether a transaction is open on the connection.
+    bool inTransaction() const;
+    // A number that changes whenever another connection has committed a
+    // change to the database since the last call (this connection's own
+    // commits leave it), cheap enough to ask a few times a second. It does
+    // not wait for a lock: while another program writes, DbError (busy).
+    qlonglong changeCounter();
+
+    // Told once per statement that has waited past busyTimeoutMs for
+    // another program's lock (the windows show a busy cursor).
+    static void setBusyNotifier(std::function<void()> notifier);
+
+    // Whether the database can be written through this connection. Not when
+    // it was opened read-only, nor when the file cannot be written (the
+    // engine then opens it read-only by itself), nor when its folder takes no
+    // new file (every write needs a journal beside the database). Found out
+    // by a write transaction that changes one page and is rolled back, which
+    // leaves the file as it was; a database that another connection is
+    // writing just now, or a transaction of this one, counts as writable.
+    bool isWritable();
 
     // Registers a deterministic scalar function of one argument working on text.
     using TextFunction = std::function<QVariant(const QVariant&)>;
@@ -105,14 +133,25 @@ public:
     QString lastError() const;
 
 private:
+    static int onBusy(void* self, int count);
     sqlite3* db_ = nullptr;
     QString path_;
+    int busyTimeoutMs_ = 0;
+    int busyRetryMs_ = 0;
+    qint64 busySince_ = 0; // when the current wait began (ms of a monotonic clock)
+    bool busyNotified_ = false;
+    bool noWait_ = false;
+    std::unique_ptr<Statement> versionQuery_;
 };
 
-// Begins a transaction and rolls it back unless commit() was called.
+// Begins a transaction and rolls it back unless commit() was called. A
+// transaction for writing takes the write lock at once, so what it reads
+// before it writes (a maximum to number after) stays true until its commit:
+// another program waits for it instead of reading the same maximum.
 class Transaction {
 public:
-    explicit Transaction(Connection& db);
+    enum Kind { Deferred, Write };
+    explicit Transaction(Connection& db, Kind kind = Deferred);
     ~Transaction();
     void commit();
     Transaction(const Transaction&) = delete;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -146,7 +147,7 @@ MsgButton Dialogs::message(QWidget* parent, const QString& caption, const QStrin
                            MsgButtons buttons, int helpContext)
 {
     if (DialogScript* script = g_current) {
-        script->messages_.append(ShownMessage{caption, text, icon, buttons, helpContext});
+        script->messages_.append(ShownMessage{caption, text, icon, buttons, helpContext, {}});
         if (script->messageAnswers_.isEmpty())
             unanswered(script->unanswered_, u"message \""_s + caption + u"\": "_s + text);
         return script->messageAnswers_.takeFirst();
@@ -156,6 +157,32 @@ MsgButton Dialogs::message(QWidget* parent, const QString& caption, const QStrin
         box.setDefaultButton(QMessageBox::Yes);
     setHelpContext(&box, helpContext);
     return fromQtButton(box.exec());
+}
+
+int Dialogs::choose(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
+                    const QStringList& choices, int escapeChoice)
+{
+    if (DialogScript* script = g_current) {
+        script->messages_.append(ShownMessage{caption, text, icon, MsgButton::None, 0, choices});
+        if (script->choiceAnswers_.isEmpty())
+            unanswered(script->unanswered_, u"choice \""_s + caption + u"\": "_s + text);
+        const QString answer = script->choiceAnswers_.takeFirst();
+        const qsizetype index = choices.indexOf(answer);
+        if (index < 0)
+            throw Error(u"The choice offers no button \""_s + answer + u"\": "_s + choices.join(u", "_s));
+        return int(index);
+    }
+    QMessageBox box(toQtIcon(icon), caption, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons << box.addButton(choice, QMessageBox::ActionRole);
+    if (!buttons.isEmpty())
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.constFirst()));
+    if (escapeChoice >= 0 && escapeChoice < buttons.size())
+        box.setEscapeButton(buttons.at(escapeChoice));
+    box.exec();
+    const qsizetype index = buttons.indexOf(box.clickedButton());
+    return index < 0 ? escapeChoice : int(index);
 }
 
 QString Dialogs::input(QWidget* parent, const QString& caption, const QString& prompt, const QString& initial,
@@ -212,6 +239,16 @@ QString Dialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
     return withDefaultSuffix(files.constFirst(), request.defaultSuffix);
 }
 
+QString Dialogs::existingFolder(QWidget* parent, const QString& title, const QString& start)
+{
+    if (DialogScript* script = g_current) {
+        if (script->folderAnswers_.isEmpty())
+            unanswered(script->unanswered_, u"folder \""_s + title + u'"');
+        return script->folderAnswers_.takeFirst();
+    }
+    return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
 int Dialogs::execModal(QDialog* dialog)
 {
     if (DialogScript* script = g_current) {
@@ -241,6 +278,10 @@ void DialogScript::answerMessage(MsgButton button)
 {
     messageAnswers_.append(button);
 }
+void DialogScript::answerChoice(const QString& choice)
+{
+    choiceAnswers_.append(choice);
+}
 void DialogScript::answerInput(const QString& text)
 {
     inputAnswers_.append(text);
@@ -253,6 +294,10 @@ void DialogScript::answerSaveFile(const QString& path)
 {
     saveAnswers_.append(path);
 }
+void DialogScript::answerFolder(const QString& path)
+{
+    folderAnswers_.append(path);
+}
 void DialogScript::answerModal(std::function<int(QDialog*)> handler)
 {
     modalAnswers_.append(std::move(handler));
@@ -260,7 +305,8 @@ void DialogScript::answerModal(std::function<int(QDialog*)> handler)
 
 int DialogScript::pendingAnswers() const
 {
-    return int(messageAnswers_.size() + inputAnswers_.size() + saveAnswers_.size() + modalAnswers_.size());
+    return int(messageAnswers_.size() + choiceAnswers_.size() + inputAnswers_.size() + saveAnswers_.size() +
+               folderAnswers_.size() + modalAnswers_.size());
 }
 
 DialogScript* DialogScript::current()

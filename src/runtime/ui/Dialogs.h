@@ -3,6 +3,7 @@
 #include <QFlags>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,7 @@ struct ShownMessage {
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons;
     int helpContext = 0;
+    QStringList choices; // the buttons' texts of a choice (Dialogs::choose)
 };
 
 // The one seam for every modal interaction of the program: message boxes,
@@ -45,6 +47,13 @@ public:
     static MsgButton message(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
                              MsgButtons buttons = MsgButton::Ok, int helpContext = 0);
 
+    // A modal message box with buttons of the program's own texts
+    // ("Записать мои", "Повторить"...), the first the default; Esc and the
+    // title-bar button answer escapeChoice. Returns the number of the
+    // button pressed.
+    static int choose(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
+                      const QStringList& choices, int escapeChoice);
+
     // The input box: returns the text typed, or the initial text on Cancel.
     static QString input(QWidget* parent, const QString& caption, const QString& prompt,
                          const QString& initial, int helpContext = 0);
@@ -61,6 +70,9 @@ public:
     // The file-save dialog: the chosen path (with the default suffix added
     // when the name has none), or empty on Cancel.
     static QString saveFileName(QWidget* parent, const SaveFileRequest& request);
+
+    // The folder-choice dialog, opened on start: the folder chosen, or empty on Cancel.
+    static QString existingFolder(QWidget* parent, const QString& title, const QString& start);
 
     // Shows a window modally (exec) and returns its result code.
     static int execModal(QDialog* dialog);
@@ -81,9 +93,13 @@ public:
     DialogScript& operator=(const DialogScript&) = delete;
 
     void answerMessage(MsgButton button);
+    // The text of the button to press in the next choice (Dialogs::choose);
+    // a text the choice does not offer raises rt::Error there.
+    void answerChoice(const QString& choice);
     void answerInput(const QString& text); // typed text; use answerInputCancel for Cancel
     void answerInputCancel();
     void answerSaveFile(const QString& path); // empty: Cancel
+    void answerFolder(const QString& path);   // empty: Cancel
     // Runs for the next modal window instead of exec(); returns its result code.
     void answerModal(std::function<int(QDialog*)> handler);
 
@@ -103,8 +119,10 @@ public:
 private:
     friend class Dialogs;
     QList<MsgButton> messageAnswers_;
+    QList<QString> choiceAnswers_;
     QList<std::optional<QString>> inputAnswers_;
     QList<QString> saveAnswers_;
+    QList<QString> folderAnswers_;
     QList<std::function<int(QDialog*)>> modalAnswers_;
     QList<ShownMessage> messages_;
     QList<QString> inputPrompts_;

@@ -11,11 +11,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace rt {
 
-namespace {
-
-// The error's own text with a full stop added when it lacks one. A text that
-// already ends a sentence ('.', '!', '?', '…') is shown as it is, and so is an
-// empty one: "Ошибка!." or a lone "." would read as a fault of the display.
+// A text that already ends a sentence ('.', '!', '?', '…') is shown as it
+// is, and so is an empty one: "Ошибка!." or a lone "." would read as a fault
+// of the display.
 QString withFullStop(const QString& text)
 {
     if (text.isEmpty() || text.endsWith(u'.') || text.endsWith(u'!') || text.endsWith(u'?') ||
@@ -24,7 +22,7 @@ QString withFullStop(const QString& text)
     return text + u'.';
 }
 
-QString textOf(const std::exception_ptr& error)
+QString errorText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -39,11 +37,47 @@ QString textOf(const std::exception_ptr& error)
     }
 }
 
-} // namespace
-
 void showError(const QString& text, QWidget* parent)
 {
     Dialogs::message(parent, Dialogs::applicationTitle(), withFullStop(text), MsgIcon::Error, MsgButton::Ok);
+}
+
+namespace {
+
+ErrorSettler& settlerStore()
+{
+    static ErrorSettler settler;
+    return settler;
+}
+
+} // namespace
+
+void setErrorSettler(ErrorSettler settler)
+{
+    settlerStore() = std::move(settler);
+}
+
+bool settleOrShow(const std::exception_ptr& error, QWidget* parent) noexcept
+{
+    if (const ErrorSettler& settle = settlerStore()) {
+        try {
+            switch (settle(error, parent)) {
+            case Settled::RunAgain:
+                return true;
+            case Settled::Stop:
+                return false;
+            case Settled::NotMine:
+                break;
+            }
+        } catch (...) {
+            // Settling failed (the row could not take the stored values, an
+            // unanswered test script): that error is the one shown.
+            showException(std::current_exception(), parent);
+            return false;
+        }
+    }
+    showException(error, parent);
+    return false;
 }
 
 void showException(std::exception_ptr error, QWidget* parent)
@@ -52,7 +86,7 @@ void showException(std::exception_ptr error, QWidget* parent)
         return;
     QString text;
     try {
-        text = textOf(error);
+        text = errorText(error);
         showError(text, parent);
     } catch (const Error& e) {
         // The display itself failed (an unanswered test script, say): the error

@@ -1,6 +1,7 @@
 #include "runtime/xlsx/Package.h"
 
 #include "runtime/core/Error.h"
+#include "runtime/core/SystemErrors.h"
 #include "runtime/xlsx/Xml.h"
 
 #include <QFile>
@@ -8,8 +9,8 @@
 
 #include <zip.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
@@ -369,14 +370,23 @@ void PackageWriter::save(const QString& path)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+std::atomic<Workbook::WriteFunction> writeFunction{nullptr};
+} // namespace
+
+void setWriteFunction(Workbook::WriteFunction write)
+{
+    writeFunction = write;
+}
+
 void writeFileAtomically(const QString& path, const std::function<size_t(char*, size_t)>& next)
 {
+    const Workbook::WriteFunction write = writeFunction.load();
     const QFileInfo info(path);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     QByteArray pattern = folder + '/' + '.' + QFile::encodeName(info.fileName()) + ".XXXXXX";
     auto sysError = [&](const QString& what) {
-        return IoError(u"Не удалось записать файл %1: %2: %3"_s.arg(
-            path, what, QString::fromLocal8Bit(std::strerror(errno))));
+        return IoError(u"Не удалось записать файл %1: %2: %3"_s.arg(path, what, systemErrorText(errno)));
     };
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
@@ -391,7 +401,8 @@ void writeFileAtomically(const QString& path, const std::function<size_t(char*, 
                 break;
             size_t done = 0;
             while (done < got) {
-                const ssize_t written = ::write(fd, buffer.data() + done, got - done);
+                const ssize_t written = write ? write(fd, buffer.data() + done, got - done)
+                                              : ::write(fd, buffer.data() + done, got - done);
                 if (written < 0) {
                     if (errno == EINTR)
                         continue;

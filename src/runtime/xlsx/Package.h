@@ -85,5 +85,7 @@ private:
 // folder: short writes are continued, failures raise rt::IoError, the data is
 // flushed with fsync before the rename and the folder after it.
 void writeFileAtomically(const QString& path, const std::function<size_t(char*, size_t)>& next);
+// The write(2) writeFileAtomically uses (Workbook::setWriteFunction).
+void setWriteFunction(Workbook::WriteFunction write);
 
 } // namespace rt::xlsx::detail

@@ -505,6 +505,11 @@ int Workbook::deflateLevel()
     return saveLevel;
 }
 
+void Workbook::setWriteFunction(WriteFunction write)
+{
+    detail::setWriteFunction(write);
+}
+
 void Workbook::save(const QString& path) const
 {
     detail::WorkbookModel& m = *d_;

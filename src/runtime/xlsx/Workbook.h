@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -154,6 +157,12 @@ public:
     static constexpr int kDefaultDeflateLevel = 1;
     static void setDeflateLevel(int level); // clamped to 0..9
     static int deflateLevel();
+
+    // Replaces write(2) for the files every save() writes, for tests that make
+    // the disk fail (write a part, then fail with ENOSPC...); null puts write(2)
+    // back. A plain function: saves may run on another thread.
+    using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
+    static void setWriteFunction(WriteFunction write);
 
 private:
     explicit Workbook(std::unique_ptr<detail::WorkbookModel> model);

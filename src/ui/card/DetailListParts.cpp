@@ -1,5 +1,7 @@
 #include "ui/card/DetailListParts.h"
 
+#include "data/ColumnRules.h"
+#include "runtime/db/Dataset.h"
 #include "runtime/widgets/grid/DBGrid.h"
 
 #include <QGroupBox>
@@ -149,6 +151,14 @@ void SetUpDetailGrid(rt::DBGrid* grid, const QString& accessibleName, bool rowIn
     grid->setFitColumnsToWidth(true);
 }
 
+void BindDetailGrid(rt::DBGrid* grid, rt::DataSource* source)
+{
+    grid->setDataSource(source);
+    if (rt::Dataset* ds = source ? source->dataset() : nullptr)
+        for (const rt::GridColumn& c : grid->columns())
+            ds->setColumnLabel(c.field, QString(c.title).replace(u'|', u' ').simplified());
+}
+
 rt::GridColumn DetailColumn(const QString& field, const QString& title, int width, const codes::List* pick)
 {
     rt::GridColumn c;
@@ -160,4 +170,36 @@ rt::GridColumn DetailColumn(const QString& field, const QString& title, int widt
             c.pickList.append({qlonglong(item.code), item.text});
     }
     return c;
+}
+
+QList<rt::GridColumn> RuledColumns(const QString& table, QList<rt::GridColumn> columns)
+{
+    using Kind = data::ColumnRule::Kind;
+    for (rt::GridColumn& c : columns) {
+        if (c.hasPickList())
+            continue;
+        const data::ColumnRule rule = data::columnRule(table, c.field);
+        switch (rule.kind) {
+        case Kind::Integer:
+        case Kind::Year:
+            c.kind = rt::CellKind::Integer;
+            c.minimum = rule.minimum;
+            c.maximum = rule.maximum;
+            c.notAfter = rule.rangeEnd;
+            c.notBefore = rule.rangeStart;
+            if (rule.kind == Kind::Year)
+                c.orderMessage = data::yearOrderMessage();
+            break;
+        case Kind::Date:
+            c.kind = rt::CellKind::Date;
+            break;
+        case Kind::Text:
+        case Kind::AsEntered:
+            c.maxLength = rule.textLimit;
+            break;
+        default:
+            break;
+        }
+    }
+    return columns;
 }

@@ -13,8 +13,9 @@ class QVBoxLayout;
 class QWidget;
 
 namespace rt {
+class DataSource;
 class DBGrid;
-}
+} // namespace rt
 
 // What the card's detail lists share: the row of three flat picture buttons
 // above a list (new row, delete row, save changes; the same three pictures
@@ -54,5 +55,14 @@ void SetUpDetailGrid(rt::DBGrid* grid, const QString& accessibleName, bool rowIn
 
 // A column of a detail grid; with a code list, it shows the list's texts and
 // stores its codes.
+// Binds a detail grid to its list's data source; a message about one of
+// its rows (another program changed it) names the columns by their titles.
+void BindDetailGrid(rt::DBGrid* grid, rt::DataSource* source);
+
 rt::GridColumn DetailColumn(const QString& field, const QString& title, int width,
                             const codes::List* pick = nullptr);
+
+// The columns of a detail grid over a table, each taking what its column of
+// the table takes (data::columnRule): numbers within their range, years in
+// order with the other end of their range, dates, texts of their length.
+QList<rt::GridColumn> RuledColumns(const QString& table, QList<rt::GridColumn> columns);

@@ -1,6 +1,7 @@
 #include "ui/card/OrgDocsLists.h"
 
 #include "data/CodeLists.h"
+#include "data/ColumnRules.h"
 #include "reports/DBMod.h"
 #include "runtime/ui/Accessible.h"
 #include "runtime/widgets/controls/DBEdit.h"
@@ -32,22 +33,24 @@ QList<rt::GridColumn> TOrgDocsLists::DocsColumns()
 {
     const QString units = u"Кол-во единиц хранения|"_s;
     const QString inventories = units + u"Из них внесены в описи|"_s;
-    return {DetailColumn(u"doctype"_s, u"Вид док- ции"_s, 39, &codes::documentType()),
-            DetailColumn(u"total"_s, units + u"Всего"_s, 42),
-            DetailColumn(u"date_s"_s, units + u"Крайние даты|Начальн."_s, 57),
-            DetailColumn(u"date_e"_s, units + u"Крайние даты|Конечн."_s, 56),
-            DetailColumn(u"epmk_total"_s, inventories + u"Всего"_s, 41),
-            DetailColumn(u"epmk_date_s"_s, inventories + u"Крайние даты|Начальн."_s, 58),
-            DetailColumn(u"epmk_date_e"_s, inventories + u"Крайние даты|Конечн."_s, 60),
-            DetailColumn(u"stored_overdue"_s, u"Хранятся сверх устан. срока"_s, 55),
-            DetailColumn(u"units_per_year"_s, u"Образуется дел в год"_s, 60)};
+    return RuledColumns(u"documents"_s,
+                        {DetailColumn(u"doctype"_s, u"Вид док- ции"_s, 39, &codes::documentType()),
+                         DetailColumn(u"total"_s, units + u"Всего"_s, 42),
+                         DetailColumn(u"date_s"_s, units + u"Крайние даты|Начальн."_s, 57),
+                         DetailColumn(u"date_e"_s, units + u"Крайние даты|Конечн."_s, 56),
+                         DetailColumn(u"epmk_total"_s, inventories + u"Всего"_s, 41),
+                         DetailColumn(u"epmk_date_s"_s, inventories + u"Крайние даты|Начальн."_s, 58),
+                         DetailColumn(u"epmk_date_e"_s, inventories + u"Крайние даты|Конечн."_s, 60),
+                         DetailColumn(u"stored_overdue"_s, u"Хранятся сверх устан. срока"_s, 55),
+                         DetailColumn(u"units_per_year"_s, u"Образуется дел в год"_s, 60)});
 }
 
 QList<rt::GridColumn> TOrgDocsLists::LossColumns()
 {
-    return {DetailColumn(u"count"_s, u"Кол-во дел"_s, rt::GridColumn().width),
-            DetailColumn(u"date1"_s, u"Нач. дата"_s, 75), DetailColumn(u"date2"_s, u"Кон. дата"_s, 79),
-            DetailColumn(u"reason"_s, u"Причина"_s, 245)};
+    return RuledColumns(u"losses"_s, {DetailColumn(u"count"_s, u"Кол-во дел"_s, rt::GridColumn().width),
+                                      DetailColumn(u"date1"_s, u"Нач. дата"_s, 75),
+                                      DetailColumn(u"date2"_s, u"Кон. дата"_s, 79),
+                                      DetailColumn(u"reason"_s, u"Причина"_s, 245)});
 }
 
 void TOrgDocsLists::createControls()
@@ -83,6 +86,8 @@ void TOrgDocsLists::createControls()
     lblActions = new QLabel(u"Меры"_s, gbLosses);
     edActions = new rt::DBEdit(gbLosses);
     edActions->setObjectName(u"edActions"_s);
+    edReason->setTextLimit(data::textLimit(u"losses"_s, u"reason"_s));
+    edActions->setTextLimit(data::textLimit(u"losses"_s, u"action"_s));
     auto* edits = new QGridLayout;
     edits->setHorizontalSpacing(6);
     edits->setVerticalSpacing(3);
@@ -112,8 +117,8 @@ void TOrgDocsLists::bindControls()
     if (bound_ || !DBMod)
         return;
     bound_ = true;
-    grDocs->setDataSource(DBMod->srcDocs);
-    grDocLoss->setDataSource(DBMod->srcLosses);
+    BindDetailGrid(grDocs, DBMod->srcDocs);
+    BindDetailGrid(grDocLoss, DBMod->srcLosses);
     edCaptions->bind(DBMod->srcLosses, u"caption"_s);
     edReason->bind(DBMod->srcLosses, u"reason"_s);
     edActions->bind(DBMod->srcLosses, u"action"_s);
@@ -127,6 +132,8 @@ void TOrgDocsLists::showEvent(QShowEvent* event)
 
 void TOrgDocsLists::btnNewDocsClick()
 {
+    if (!grDocs->finishEditing())
+        return;
     rt::Dataset* docs = DBMod->myDocs;
     if (!docs->isOpen())
         docs->open();
@@ -147,6 +154,8 @@ void TOrgDocsLists::btnDelDocsClick()
 
 void TOrgDocsLists::btnApplyDocsClick()
 {
+    if (!grDocs->finishEditing())
+        return;
     rt::Dataset* docs = DBMod->myDocs;
     if (docs->isEditing())
         docs->post();

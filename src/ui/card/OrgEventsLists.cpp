@@ -32,17 +32,18 @@ TOrgEventsLists::~TOrgEventsLists() = default;
 
 QList<rt::GridColumn> TOrgEventsLists::CheckColumns()
 {
-    return {DetailColumn(u"type"_s, u"Тип"_s, 89, &codes::checkType()),
-            DetailColumn(u"date"_s, u"Дата"_s, 76),
-            DetailColumn(u"result"_s, u"Результат"_s, 144, &codes::checkResult()),
-            DetailColumn(u"due"_s, u"Срок"_s, 65), DetailColumn(u"executive"_s, u"Исполнитель"_s, 88)};
+    return RuledColumns(u"events"_s, {DetailColumn(u"type"_s, u"Тип"_s, 89, &codes::checkType()),
+                                      DetailColumn(u"date"_s, u"Дата"_s, 76),
+                                      DetailColumn(u"result"_s, u"Результат"_s, 144, &codes::checkResult()),
+                                      DetailColumn(u"due"_s, u"Срок"_s, 65),
+                                      DetailColumn(u"executive"_s, u"Исполнитель"_s, 88)});
 }
 
 QList<rt::GridColumn> TOrgEventsLists::SeminarColumns()
 {
-    return {DetailColumn(u"date"_s, u"Дата проведения"_s, 98),
-            DetailColumn(u"topic"_s, u"Тема семинара"_s, 261),
-            DetailColumn(u"person"_s, u"Кто проводил"_s, 105)};
+    return RuledColumns(u"seminars"_s, {DetailColumn(u"date"_s, u"Дата проведения"_s, 98),
+                                        DetailColumn(u"topic"_s, u"Тема семинара"_s, 261),
+                                        DetailColumn(u"person"_s, u"Кто проводил"_s, 105)});
 }
 
 void TOrgEventsLists::createControls()
@@ -82,6 +83,9 @@ void TOrgEventsLists::createControls()
     SetUpDetailGrid(grSeminar, gbSeminars->title(), true);
     grSeminar->setColumns(SeminarColumns());
     LayOutDetailGroup(gbSeminars, seminarButtons, grSeminar);
+    // Both lists of the page save with "Сохранить изменения": their group tells which.
+    rt::nameWithGroup(gbChecks, btnApply);
+    rt::nameWithGroup(gbSeminars, btnApplySeminar);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -95,9 +99,9 @@ void TOrgEventsLists::bindControls()
     if (bound_ || !DBMod)
         return;
     bound_ = true;
-    grChecks->setDataSource(DBMod->srcChecks);
+    BindDetailGrid(grChecks, DBMod->srcChecks);
     edRecommend->bind(DBMod->srcChecks, u"recommendation"_s);
-    grSeminar->setDataSource(DBMod->srcSeminars);
+    BindDetailGrid(grSeminar, DBMod->srcSeminars);
 }
 
 void TOrgEventsLists::showEvent(QShowEvent* event)
@@ -108,7 +112,8 @@ void TOrgEventsLists::showEvent(QShowEvent* event)
 
 void TOrgEventsLists::btnNewCheckClick()
 {
-    DBMod->AddCheck();
+    if (grChecks->finishEditing())
+        DBMod->AddCheck();
 }
 
 void TOrgEventsLists::btnDelCheckClick()
@@ -118,12 +123,14 @@ void TOrgEventsLists::btnDelCheckClick()
 
 void TOrgEventsLists::btnApplyClick()
 {
-    DBMod->PostCheck();
+    if (grChecks->finishEditing())
+        DBMod->PostCheck();
 }
 
 void TOrgEventsLists::btnNewSeminarClick()
 {
-    DBMod->AddSeminar();
+    if (grSeminar->finishEditing())
+        DBMod->AddSeminar();
 }
 
 void TOrgEventsLists::btnCancelSeminarClick()
@@ -133,5 +140,6 @@ void TOrgEventsLists::btnCancelSeminarClick()
 
 void TOrgEventsLists::btnApplySeminarClick()
 {
-    DBMod->PostSeminar();
+    if (grSeminar->finishEditing())
+        DBMod->PostSeminar();
 }

@@ -4,6 +4,7 @@
 
 #include "reports/DBMod.h"
 #include "runtime/core/Error.h"
+#include "runtime/ui/Accessible.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/controls/DBCheckBox.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
@@ -124,13 +125,18 @@ void TOrgFrm::createControls()
     // "Упр." and "Л.С." stand twice: their group tells which years they are.
     for (const char* g : {"gbDescribed", "gbTransferred"})
         for (QWidget* edit : f.group(g)->findChildren<rt::DBNumberEdit*>())
-            edit->setAccessibleDescription(f.group(g)->title());
+            rt::nameWithGroup(f.group(g), edit);
     edHistRefer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edNotes->setMinimumHeight(40);
     edCode->setToolTip(u"Выбрать подотрасль и присвоить новый номер"_s);
     edCode->editButton()->setToolTip(edCode->toolTip());
     edAddress->editButton()->setToolTip(u"Адресный справочник"_s);
     edArchAddress->editButton()->setToolTip(u"Адресный справочник"_s);
+    // The buttons inside the edits show a picture: their text names them.
+    edCode->editButton()->setText(u"Выбрать подотрасль"_s);
+    edAddress->editButton()->setText(u"Адресный справочник"_s);
+    edArchAddress->editButton()->setText(u"Адресный справочник"_s);
+    dtOrigin->calendarButton()->setText(u"Календарь"_s);
 
     // The bottom row: "Куратор" on the left, the buttons on the right.
     QGridLayout* bottom = f.grid("pnlBottom");
@@ -195,21 +201,24 @@ void TOrgFrm::connectHandlers()
     docTypesWatch_ = new rt::FocusWatch(gbDocTypes);
     ui::connectCommand(docTypesWatch_, &rt::FocusWatch::entered, this, &TOrgFrm::gbDocTypesEnter);
     ui::connectCommand(docTypesWatch_, &rt::FocusWatch::exited, this, &TOrgFrm::gbDocTypesExit);
-    ui::connectCommand(cbOwnership, &rt::DBCodeCombo::valueChanged, this, &TOrgFrm::cbOwnershipChange);
+    ui::connectCommand(&cbOwnership->link(), &rt::FieldLink::valueChanged, this, &TOrgFrm::cbOwnershipChange);
     ui::connectCommand(chbTillTerminated, &QCheckBox::toggled, this, &TOrgFrm::chbTillTerminatedClick);
     for (rt::DBNumberEdit* edit : YearEdits()) {
         edit->installEventFilter(this);
-        ui::connectCommand(edit, &rt::DBNumberEdit::entered, this,
+        ui::connectCommand(&edit->link(), &rt::FieldLink::entered, this,
                            [this, edit] { DateEditEnter(edit, yearEnterReason_); });
     }
     for (rt::DBNumberEdit* edit : {edDesc, edDescLS})
-        ui::connectCommand(edit, &rt::DBNumberEdit::valueChanged, this, [this, edit] { edDescChange(edit); });
+        ui::connectCommand(&edit->link(), &rt::FieldLink::valueChanged, this,
+                           [this, edit] { edDescChange(edit); });
 
-    ui::connectCommand(edAddress, &rt::DBEdit::exited, this, &TOrgFrm::edAddressExit);
-    ui::connectCommand(edCode, &rt::DBEdit::editButtonClicked, this, &TOrgFrm::edCodeEditButtons0Click);
-    ui::connectCommand(edAddress, &rt::DBEdit::editButtonClicked, this, &TOrgFrm::edAddressEditButtons0Click);
-    ui::connectCommand(edArchAddress, &rt::DBEdit::editButtonClicked, this,
-                       &TOrgFrm::DBEditEh3EditButtons0Click);
+    ui::connectCommand(&edAddress->link(), &rt::FieldLink::exited, this, &TOrgFrm::edAddressExit);
+    // The edits' buttons open the sub-branch and address dialogs.
+    ui::connectModalCommand(edCode, &rt::DBEdit::editButtonClicked, this, &TOrgFrm::edCodeEditButtons0Click);
+    ui::connectModalCommand(edAddress, &rt::DBEdit::editButtonClicked, this,
+                            &TOrgFrm::edAddressEditButtons0Click);
+    ui::connectModalCommand(edArchAddress, &rt::DBEdit::editButtonClicked, this,
+                            &TOrgFrm::DBEditEh3EditButtons0Click);
 }
 
 void TOrgFrm::bindControls()

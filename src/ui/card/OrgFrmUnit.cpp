@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
 
@@ -44,6 +45,8 @@ void TOrgFrm::FormShow()
     closing_ = false;
     confirmedName_.clear();
     bindControls();
+    // A register open for reading only has nothing to save to.
+    btnOk->setEnabled(!DBMod->ReadOnly);
     if (!DBMod->myVisors->isOpen())
         DBMod->myVisors->open();
     openedNew_ = orgInserting();

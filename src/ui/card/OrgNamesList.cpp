@@ -40,9 +40,9 @@ TOrgNamesList::~TOrgNamesList() = default;
 
 QList<rt::GridColumn> TOrgNamesList::NameColumns()
 {
-    return {DetailColumn(u"fullname"_s, u"Наименование"_s, 294),
-            DetailColumn(u"date_s"_s, u"Начальн. дата"_s, 85),
-            DetailColumn(u"date_e"_s, u"Конечн. дата"_s, 87)};
+    return RuledColumns(u"names"_s, {DetailColumn(u"fullname"_s, u"Наименование"_s, 294),
+                                     DetailColumn(u"date_s"_s, u"Начальн. дата"_s, 85),
+                                     DetailColumn(u"date_e"_s, u"Конечн. дата"_s, 87)});
 }
 
 void TOrgNamesList::bindControls()
@@ -50,7 +50,7 @@ void TOrgNamesList::bindControls()
     if (bound_ || !DBMod)
         return;
     bound_ = true;
-    grNames->setDataSource(DBMod->srcNames);
+    BindDetailGrid(grNames, DBMod->srcNames);
 }
 
 void TOrgNamesList::showEvent(QShowEvent* event)
@@ -61,7 +61,8 @@ void TOrgNamesList::showEvent(QShowEvent* event)
 
 void TOrgNamesList::btnNewNameClick()
 {
-    DBMod->AddRenaming();
+    if (grNames->finishEditing())
+        DBMod->AddRenaming();
 }
 
 void TOrgNamesList::btnDelNameClick()
@@ -71,5 +72,6 @@ void TOrgNamesList::btnDelNameClick()
 
 void TOrgNamesList::btnApplyNameClick()
 {
-    DBMod->PostRenaming();
+    if (grNames->finishEditing())
+        DBMod->PostRenaming();
 }

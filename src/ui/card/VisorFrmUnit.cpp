@@ -1,5 +1,6 @@
 #include "ui/card/VisorFrmUnit.h"
 
+#include "data/ColumnRules.h"
 #include "reports/DBMod.h"
 #include "runtime/ui/Accessible.h"
 #include "runtime/ui/Dialogs.h"
@@ -77,12 +78,14 @@ void TVisorFrm::createControls()
     Label1->setObjectName(u"Label1"_s);
     edName = new rt::DBEdit(GroupBox1);
     edName->setObjectName(u"edName"_s);
+    edName->setTextLimit(data::textLimit(u"supervisors"_s, u"name"_s));
     edName->bind(DBMod->srcVisors, u"name"_s);
     Label2 = new QLabel(u"Должность"_s, GroupBox1);
     Label2->setObjectName(u"Label2"_s);
     cbPosition = new rt::DBComboBox(GroupBox1);
     cbPosition->setObjectName(u"cbPosition"_s);
     cbPosition->addItems({u"Главный специалист"_s, u"Ведущий специалист"_s, u"Специалист 1-ой категории"_s});
+    cbPosition->setTextLimit(data::textLimit(u"supervisors"_s, u"position"_s));
     cbPosition->bind(DBMod->srcVisors, u"position"_s);
     rt::showFullTextToolTips(edName);
     rt::showFullTextToolTips(cbPosition);

@@ -3,6 +3,10 @@
 #include "data/DBModUnit.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/ErrorDisplay.h"
+#include "ui/common/Conflicts.h"
+
+#include <QApplication>
+#include <QPointer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -10,6 +14,7 @@ namespace ui {
 
 bool runCommand(QWidget* window, const std::function<void()>& body) noexcept
 {
+    installSharingAnswers();
     bool completed = false;
     rt::guarded(
         [&] {
@@ -23,6 +28,20 @@ bool runCommand(QWidget* window, const std::function<void()>& body) noexcept
         },
         window);
     return completed;
+}
+
+void queueCommand(QWidget* window, std::function<void()> body)
+{
+    // The window is the call's context: the call is dropped when it is destroyed.
+    QMetaObject::invokeMethod(
+        window,
+        [window, body = std::move(body)] {
+            const QWidget* modal = QApplication::activeModalWidget();
+            if (modal && !modal->isAncestorOf(window))
+                return;
+            runCommand(window, body);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace ui

@@ -1,6 +1,8 @@
 #include "ui/common/FormTable.h"
 
+#include "data/ColumnRules.h"
 #include "runtime/core/Error.h"
+#include "runtime/db/Dataset.h"
 #include "runtime/ui/Accessible.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/controls/DBCheckBox.h"
@@ -35,11 +37,6 @@ QGridLayout* gridOf(QWidget* widget)
     if (widget->layout())
         throw rt::Error(u"Форма: у области %1 уже есть размещение другого вида"_s.arg(widget->objectName()));
     return new QGridLayout(widget);
-}
-
-template <typename Control> void bindTo(QWidget* widget, rt::DataSource* source, const QString& column)
-{
-    static_cast<Control*>(widget)->bind(source, column);
 }
 
 } // namespace
@@ -230,30 +227,17 @@ void Form::bind(rt::DataSource* main, const QHash<QString, rt::DataSource*>& sou
             continue;
         QWidget* w = widget(f.control);
         rt::DataSource* source = f.source.isEmpty() ? main : named(f.source);
-        switch (f.kind) {
-        case FieldKind::Text:
-            bindTo<rt::DBEdit>(w, source, f.column);
-            break;
-        case FieldKind::Memo:
-            bindTo<rt::DBMemo>(w, source, f.column);
-            break;
-        case FieldKind::CodeList:
-            bindTo<rt::DBCodeCombo>(w, source, f.column);
-            break;
-        case FieldKind::Lookup:
-            bindTo<rt::DBLookupCombo>(w, source, f.column);
-            break;
-        case FieldKind::Number:
-        case FieldKind::Year:
-            bindTo<rt::DBNumberEdit>(w, source, f.column);
-            break;
-        case FieldKind::Date:
-            bindTo<rt::DBDateEdit>(w, source, f.column);
-            break;
-        case FieldKind::CheckBox:
-            bindTo<rt::DBCheckBox>(w, source, f.column);
-            break;
+        // A message about the row (another program changed it) names the
+        // column as the form does.
+        if (rt::Dataset* ds = source ? source->dataset() : nullptr; ds && !f.label.isEmpty())
+            ds->setColumnLabel(f.column, QString(f.label).remove(u'&'));
+        // A text holds what its column takes.
+        if (f.kind == FieldKind::Text) {
+            const rt::Dataset* ds = source ? source->dataset() : nullptr;
+            static_cast<rt::DBEdit*>(w)->setTextLimit(
+                data::textLimit(ds ? ds->tableName() : QString(), f.column));
         }
+        rt::FieldLink::of(w)->bind(source, f.column);
     }
     // Lookups get their lists once bound.
     for (const FormField& f : description_.fields) {

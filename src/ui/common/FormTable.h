@@ -44,7 +44,7 @@ class DataSource;
 namespace ui {
 
 enum class FieldKind {
-    Text,     // rt::DBEdit, one line
+    Text,     // rt::DBEdit, one line, as long as its column takes (data::textLimit, set by bind)
     Memo,     // rt::DBMemo, multi-line, word-wrapped
     CodeList, // rt::DBCodeCombo over a code list: shows the text, stores the code
     Lookup,   // rt::DBLookupCombo over a list data source: shows display, stores key

@@ -138,7 +138,8 @@ TAboutFrm::TAboutFrm(QWidget* parent) : QDialog(parent)
     lblWeb->setStatusTip(u"Посетить сайт программы"_s);
     lblEmailAddress->setToolTip(u"Связаться с автором"_s);
     // Under the emblem, clear of the button row.
-    lblVersion = label("lblVersion", u"Версия: 1.5 от 14.02.2014 г."_s, {8, 144, 200, 14});
+    lblVersion = label("lblVersion", u"Версия: %1 от 14.02.2014 г."_s.arg(QLatin1StringView(TALVEN_VERSION)),
+                       {8, 144, 200, 14});
 
     Button1 = new QPushButton(u"ОК"_s, this);
     Button1->setObjectName(u"Button1"_s);

@@ -15,6 +15,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QStatusBar;
+class QTimer;
 class QPushButton;
 class QSplitter;
 class QToolButton;
@@ -87,6 +88,7 @@ public:
     QMenu* pmTree = nullptr;
     QMenu* pmGrid = nullptr;
     // Main menu items.
+    QAction* miRefresh = nullptr; // "Обновить" (F5) in "Вид"
     QAction *N1 = nullptr, *N6 = nullptr, *N38 = nullptr, *N22 = nullptr, *N7 = nullptr, *N16 = nullptr,
             *N13 = nullptr, *N17 = nullptr, *miBackup = nullptr, *N8 = nullptr;
     QAction *N2 = nullptr, *N19 = nullptr, *N37 = nullptr, *N9 = nullptr, *N24 = nullptr, *N44 = nullptr,
@@ -119,6 +121,12 @@ public:
     void FormCreate();
     void FormShow();
     void ShowOrgCount();
+    // The commands that write to the register (new, delete, branches,
+    // supervisors, parameters), disabled while it is open for reading only.
+    QList<QAction*> WritingCommands() const;
+    // Says once that the register is open for reading only, disables the
+    // commands that write and shows "Только чтение" in the status bar.
+    void ShowReadOnly();
 
     // ---- list commands ----
     void MainGridDblClick();
@@ -180,6 +188,23 @@ public:
     void pmGridPopup();
     void MainGridSortMarkingChanged();
 
+    // ---- changes made by other programs (MainRefresh.cpp) ----
+    // How often the window asks whether another program changed the register.
+    static constexpr int ChangeCheckMs = 300;
+    // A list whose last run took longer is not run again by itself: the
+    // status bar says the data changed and F5 runs it (tests change it).
+    static inline qint64 QuickRunMs = 300;
+    static QString ChangedNote();
+    // F5: runs the list again, keeping the current row, order and scroll.
+    void miRefreshClick();
+    // The idle check: another program's change runs the list again (a quick
+    // one) or shows the note (a long one). Nothing while a card or another
+    // modal window is open or a row is pending.
+    void CheckForeignChanges();
+    // Before a card opens: its organisation read afresh; false (and the list
+    // run again) when another program deleted it.
+    bool ReadCardRowAfresh();
+
     // ---- control views (MainViews.cpp) ----
     void N9Click();
     void N24Click();
@@ -214,9 +239,15 @@ private:
     // The selected node of tvNavTree and its level (-1: none).
     QTreeWidgetItem* selectedNode() const;
 
+    void refreshList();
+    void noteRun(qint64 ms);
+
     std::unique_ptr<FilterPartList> FilterParts;
     // The search text of the name condition last set by Enter.
     QString searchText_;
+    QTimer* changeWatch_ = nullptr;
+    qlonglong seenVersion_ = -1;
+    qint64 lastRunMs_ = 0;
     std::unique_ptr<ui::Form> details_;
     std::array<QLabel*, 3> statusPanels_{};
     QList<QComboBox*> storageCombos_;

@@ -4,6 +4,7 @@
 
 #include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
+#include "runtime/ui/ErrorDisplay.h"
 #include "runtime/ui/ProgressDisplay.h"
 
 #include <QDir>
@@ -16,13 +17,17 @@ using namespace Qt::Literals::StringLiterals;
 void TMainFrm::N22Click()
 {
     bool ok = false;
+    QString cause;
     {
         rt::ProgressDisplay progress(this, u"Экспорт списка организаций"_s, u"организаций"_s);
-        ok = DBMod->ExportOrgList(&progress);
+        ok = DBMod->ExportOrgList(&progress, &cause);
     }
-    if (!ok)
-        rt::Dialogs::message(this, u"Экспорт данных"_s, u"Во время передачи данных произошла ошибка"_s,
-                             rt::MsgIcon::Information, rt::MsgButton::Ok);
+    if (ok)
+        return;
+    QString text = u"Во время передачи данных произошла ошибка"_s;
+    if (!cause.isEmpty())
+        text += u".\n\n"_s + rt::withFullStop(cause);
+    rt::Dialogs::message(this, u"Экспорт данных"_s, text, rt::MsgIcon::Information, rt::MsgButton::Ok);
 }
 
 void TMainFrm::N23Click()

@@ -3,10 +3,10 @@
 #include "ui/main/Main.h"
 
 #include "reports/DBMod.h"
-#include "reports/charts/ChartFrmUnit.h"
 #include "runtime/ui/Dialogs.h"
 #include "ui/card/SetupFrmUnit.h"
 #include "ui/card/VisorFrmUnit.h"
+#include "ui/main/ChartFrmUnit.h"
 
 void TMainFrm::N25Click()
 {

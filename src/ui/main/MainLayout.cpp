@@ -364,6 +364,7 @@ void TMainFrm::createControls()
     stbStatus = new QStatusBar(this);
     stbStatus->setObjectName(u"stbStatus"_s);
     stbStatus->setSizeGripEnabled(true);
+    // The second panel holds the note that another program changed the data.
     const int widths[3] = {250, 250, 50};
     for (int i = 0; i < 3; ++i) {
         auto* panel = new QLabel(stbStatus);
@@ -460,6 +461,8 @@ void TMainFrm::createDetails()
     edDirector = details_->control<rt::DBEdit>("edDirector");
     dcbProfile = details_->control<rt::DBCodeCombo>("dcbProfile");
     lcbKurator = details_->control<rt::DBLookupCombo>("lcbKurator");
+    // "Куратор" stands above too, as the filter: the panel tells which.
+    rt::nameWithGroup(gbDetails, lcbKurator);
     edResponsPerson = details_->control<rt::DBEdit>("edResponsPerson");
     lbFormerName = new QLabel(gbDetails);
     lbFormerName->setObjectName(u"lbFormerName"_s);
@@ -468,7 +471,8 @@ void TMainFrm::createDetails()
     // A name too long for its field reads from its beginning, and in full as
     // a tooltip, as does a cut entry of the drop-downs.
     for (rt::DBEdit* edit : {edDirector, edResponsPerson}) {
-        ui::connectCommand(edit, &rt::DBEdit::valueChanged, this, [edit] { edit->setCursorPosition(0); });
+        ui::connectCommand(&edit->link(), &rt::FieldLink::valueChanged, this,
+                           [edit] { edit->setCursorPosition(0); });
         rt::showFullTextToolTips(edit);
     }
     for (QComboBox* combo :
@@ -551,28 +555,33 @@ void TMainFrm::createSelectPanel()
 void TMainFrm::connectHandlers()
 {
     using ui::connectCommand;
+    // Commands that open a modal window (the card, a dialog, a question, a
+    // report's message) run once the menu or the press that gave them has
+    // returned: see ui::connectModalCommand.
+    using ui::connectModalCommand;
     // List and window.
-    connectCommand(N6, &QAction::triggered, this, &TMainFrm::N6Click);
+    connectModalCommand(N6, &QAction::triggered, this, &TMainFrm::N6Click);
     connectCommand(N8, &QAction::triggered, this, &TMainFrm::N8Click);
     connectCommand(N19, &QAction::triggered, this, &TMainFrm::N19Click);
     connectCommand(N31, &QAction::triggered, this, &TMainFrm::N31Click);
-    connectCommand(N20, &QAction::triggered, this, &TMainFrm::N20Click);
-    connectCommand(N29, &QAction::triggered, this, &TMainFrm::N29Click);
-    connectCommand(SpeedButton1, &QToolButton::clicked, this, &TMainFrm::SpeedButton1Click);
-    connectCommand(MainGrid, &QAbstractItemView::doubleClicked, this, &TMainFrm::MainGridDblClick);
+    connectCommand(miRefresh, &QAction::triggered, this, &TMainFrm::miRefreshClick);
+    connectModalCommand(N20, &QAction::triggered, this, &TMainFrm::N20Click);
+    connectModalCommand(N29, &QAction::triggered, this, &TMainFrm::N29Click);
+    connectModalCommand(SpeedButton1, &QToolButton::clicked, this, &TMainFrm::SpeedButton1Click);
+    connectModalCommand(MainGrid, &QAbstractItemView::doubleClicked, this, &TMainFrm::MainGridDblClick);
     // Commands that hand over to the data module: export, reports, backup.
-    connectCommand(N22, &QAction::triggered, this, &TMainFrm::N22Click);
-    connectCommand(N23, &QAction::triggered, this, &TMainFrm::N23Click);
-    connectCommand(N18, &QAction::triggered, this, &TMainFrm::N18Click);
-    connectCommand(N15, &QAction::triggered, this, &TMainFrm::N15Click);
-    connectCommand(miBackup, &QAction::triggered, this, &TMainFrm::miBackupClick);
+    connectModalCommand(N22, &QAction::triggered, this, &TMainFrm::N22Click);
+    connectModalCommand(N23, &QAction::triggered, this, &TMainFrm::N23Click);
+    connectModalCommand(N18, &QAction::triggered, this, &TMainFrm::N18Click);
+    connectModalCommand(N15, &QAction::triggered, this, &TMainFrm::N15Click);
+    connectModalCommand(miBackup, &QAction::triggered, this, &TMainFrm::miBackupClick);
     // Settings dialogs and the charts window.
-    connectCommand(N25, &QAction::triggered, this, &TMainFrm::N25Click);
-    connectCommand(N27, &QAction::triggered, this, &TMainFrm::N27Click);
-    connectCommand(N40, &QAction::triggered, this, &TMainFrm::N40Click);
+    connectModalCommand(N25, &QAction::triggered, this, &TMainFrm::N25Click);
+    connectModalCommand(N27, &QAction::triggered, this, &TMainFrm::N27Click);
+    connectModalCommand(N40, &QAction::triggered, this, &TMainFrm::N40Click);
     // Help and About.
-    connectCommand(N4, &QAction::triggered, this, &TMainFrm::N4Click);
-    connectCommand(N5, &QAction::triggered, this, &TMainFrm::N5Click);
+    connectModalCommand(N4, &QAction::triggered, this, &TMainFrm::N4Click);
+    connectModalCommand(N5, &QAction::triggered, this, &TMainFrm::N5Click);
 
     // Control views and row colours.
     connectCommand(N9, &QAction::triggered, this, &TMainFrm::N9Click);
@@ -583,14 +592,14 @@ void TMainFrm::connectHandlers()
     connectCommand(N43, &QAction::triggered, this, &TMainFrm::N43Click);
     connectCommand(N36, &QAction::triggered, this, &TMainFrm::N36Click);
     connectCommand(N41, &QAction::triggered, this, &TMainFrm::N41Click);
-    connectCommand(N28, &QAction::triggered, this, &TMainFrm::N28Click);
+    connectModalCommand(N28, &QAction::triggered, this, &TMainFrm::N28Click);
     MainGrid->setRowColorFunction([this](int row) { return MainGridGetCellParams(row); });
 
     // Tree.
-    connectCommand(N10, &QAction::triggered, this, &TMainFrm::N10Click);
-    connectCommand(N11, &QAction::triggered, this, &TMainFrm::N11Click);
-    connectCommand(N12, &QAction::triggered, this, &TMainFrm::N12Click);
-    connectCommand(N26, &QAction::triggered, this, &TMainFrm::N26Click);
+    connectModalCommand(N10, &QAction::triggered, this, &TMainFrm::N10Click);
+    connectModalCommand(N11, &QAction::triggered, this, &TMainFrm::N11Click);
+    connectModalCommand(N12, &QAction::triggered, this, &TMainFrm::N12Click);
+    connectModalCommand(N26, &QAction::triggered, this, &TMainFrm::N26Click);
     connectCommand(N33, &QAction::triggered, this, &TMainFrm::N33Click);
     connectCommand(N34, &QAction::triggered, this, &TMainFrm::N34Click);
     connectCommand(pmTree, &QMenu::aboutToShow, this, &TMainFrm::pmTreePopup);

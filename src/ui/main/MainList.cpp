@@ -10,9 +10,12 @@
 #include "ui/main/BranchFrmUnit.h"
 #include "ui/main/FilterParts.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,10 +40,32 @@ void TMainFrm::FormShow()
     {
         // Opening a large register takes a moment.
         rt::BusyCursor busy;
+        QElapsedTimer clock;
+        clock.start();
         DBMod->myOrgs->open();
+        noteRun(clock.elapsed());
     }
     ShowOrgCount();
     FilterParts = std::make_unique<FilterPartList>();
+    if (DBMod->ReadOnly)
+        ShowReadOnly();
+}
+
+QList<QAction*> TMainFrm::WritingCommands() const
+{
+    return {N6, N28, N29, N10, N11, N12, N26, N25, N27};
+}
+
+void TMainFrm::ShowReadOnly()
+{
+    for (QAction* command : WritingCommands())
+        command->setEnabled(false);
+    SpeedButton1->setEnabled(false);
+    statusPanels_[1]->setText(u"Только чтение"_s);
+    rt::Dialogs::message(this, u"Только чтение"_s,
+                         u"Реестр открыт только для чтения: файл базы данных или его папка недоступны для "
+                         u"записи. Смотреть записи и составлять отчёты можно, изменения сохранить нельзя."_s,
+                         rt::MsgIcon::Information, rt::MsgButton::Ok);
 }
 
 void TMainFrm::ShowOrgCount()
@@ -59,7 +84,7 @@ void TMainFrm::N20Click()
 {
     // An empty list has no organisation to show: the card stays closed.
     const rt::Dataset* orgs = DBMod->myOrgs;
-    if (!orgs->isOpen() || orgs->currentRow() < 0)
+    if (!orgs->isOpen() || orgs->currentRow() < 0 || !ReadCardRowAfresh())
         return;
     OrgFrm->ShowCard(rt::asText(orgs->value(u"shortname"_s)), TOrgFrm::PageCommon);
 }

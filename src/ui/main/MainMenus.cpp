@@ -86,6 +86,9 @@ void TMainFrm::createMenus()
     N41 = checkItem(addItem(checks, "N41", u"Не запланированы"_s), false);
     N30 = addSeparator(view, "N30");
     N31 = checkItem(addItem(view, "N31", u"Подробнее"_s), true);
+    addSeparator(view, "miRefreshSeparator");
+    miRefresh = addItem(view, "miRefresh", u"Обновить"_s);
+    miRefresh->setShortcut(QKeySequence(Qt::Key_F5));
 
     QMenu* reports = addSubmenu(this, nullptr, MainMenu1, "N14", u"Отчеты"_s);
     N14 = reports->menuAction();
@@ -107,7 +110,7 @@ void TMainFrm::createMenus()
     N5 = addItem(help, "N5", u"О программе"_s);
 
     // The shortcuts work wherever the focus is in the window.
-    for (QAction* a : {N6, N4})
+    for (QAction* a : {N6, N4, miRefresh})
         a->setShortcutContext(Qt::WindowShortcut);
 }
 

@@ -4,6 +4,7 @@
 
 #include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
+#include "ui/common/Conflicts.h"
 #include "ui/main/BranchFrmUnit.h"
 
 #include <QMenu>
@@ -35,11 +36,13 @@ QTreeWidgetItem* TMainFrm::selectedNode() const
 void TMainFrm::pmTreePopup()
 {
     const int level = NodeLevel(selectedNode());
-    // With no node selected only a new first-level branch can be made.
-    N10->setEnabled(true);
-    N11->setEnabled(level == 1);
-    N12->setEnabled(level == 1 || level == 2);
-    N26->setEnabled(level == 1 || level == 2);
+    // With no node selected only a new first-level branch can be made; a
+    // register open for reading only takes none.
+    const bool writable = !DBMod->ReadOnly;
+    N10->setEnabled(writable);
+    N11->setEnabled(writable && level == 1);
+    N12->setEnabled(writable && (level == 1 || level == 2));
+    N26->setEnabled(writable && (level == 1 || level == 2));
     N33->setEnabled(true);
     N34->setEnabled(true);
 }
@@ -117,8 +120,31 @@ void TMainFrm::N26Click()
     const QString answer = rt::Dialogs::input(this, u"Новое название отрасли"_s, BranchPrompt, old, 1180);
     if (answer == old)
         return;
-    if (DBMod->RenameBranch(number, answer))
-        node->setText(0, DBMod->GetBranchCode(number) + u". "_s + answer);
+    // Renamed only while the title is still the one shown: another program
+    // may have renamed the branch while the input box was open.
+    QString stored;
+    QString title = answer;
+    switch (DBMod->RenameBranchFrom(number, old, answer, &stored)) {
+    case TDBModData::RenameResult::Gone:
+        return;
+    case TDBModData::RenameResult::Renamed:
+        break;
+    case TDBModData::RenameResult::RenamedMeanwhile:
+        switch (ui::askConflict(this, u"Отрасль «"_s + node->text(0) + u"»"_s, false,
+                                {rt::ConflictField{u"title"_s, u"Название"_s, stored, answer}})) {
+        case ui::ConflictChoice::KeepMine:
+            if (!DBMod->RenameBranch(number, answer))
+                return;
+            break;
+        case ui::ConflictChoice::TakeStored:
+            title = stored;
+            break;
+        default:
+            return;
+        }
+        break;
+    }
+    node->setText(0, DBMod->GetBranchCode(number) + u". "_s + title);
 }
 
 void TMainFrm::N33Click()

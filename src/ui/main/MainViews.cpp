@@ -88,7 +88,7 @@ void TMainFrm::N28Click()
 {
     // An empty list has no organisation to schedule a check for.
     const rt::Dataset* orgs = DBMod->myOrgs;
-    if (!orgs->isOpen() || orgs->currentRow() < 0)
+    if (!orgs->isOpen() || orgs->currentRow() < 0 || !ReadCardRowAfresh())
         return;
     const QString caption = rt::asText(orgs->value(u"shortname"_s));
     // The new check is pending in the list when the card turns to "Мероприятия".

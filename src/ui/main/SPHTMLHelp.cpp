@@ -127,5 +127,10 @@ QString ProgramHelpFile(const QString& programPath)
     QString name = info.fileName();
     if (const qsizetype dot = name.lastIndexOf(u'.'); dot > 0)
         name.truncate(dot);
-    return info.dir().filePath(name + u".chm"_s);
+    const QString beside = info.dir().filePath(name + u".chm"_s);
+    if (QFileInfo::exists(beside))
+        return beside;
+    // An installed program, or an unpacked copy of the package: bin/ and share/talven/.
+    const QString installed = QDir::cleanPath(info.dir().filePath(u"../share/talven/"_s + name + u".chm"_s));
+    return QFileInfo::exists(installed) ? installed : beside;
 }

@@ -39,5 +39,7 @@ void SPHTMLHelpStartUp();
 // help system.
 void SPHTMLHelpShutDown();
 
-// The help file of a program file: its own path with the extension ".chm".
+// The help file of a program file: its own path with the extension ".chm";
+// when there is none, the file of that name in the installed data folder,
+// ../share/talven/ from the program's folder, if that one exists.
 QString ProgramHelpFile(const QString& programPath);

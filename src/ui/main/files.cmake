@@ -1,8 +1,9 @@
 set(COMPONENT_SOURCES
     Main.h MainLayout.cpp MainMenus.cpp MainList.cpp MainTree.cpp MainFilters.cpp MainViews.cpp MainCommands.cpp
-    MainDialogs.cpp MainHelp.cpp
+    MainRefresh.cpp MainDialogs.cpp MainHelp.cpp
     ControlViews.h ControlViews.cpp
     FilterParts.h FilterParts.cpp
     BranchFrmUnit.h BranchFrmUnit.cpp
     SPHTMLHelp.h SPHTMLHelp.cpp
-    AboutFrmUnit.h AboutFrmUnit.cpp)
+    AboutFrmUnit.h AboutFrmUnit.cpp
+    ChartFrmUnit.h ChartFrmUnit.cpp)

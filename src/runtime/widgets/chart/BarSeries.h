@@ -49,10 +49,6 @@ public:
         BarSeries& series_;
     };
 
-    // The automatic colour of the point at index: neighbours differ clearly,
-    // and no two of the first several dozen are alike.
-    static QColor AutoColor(int index);
-
 Q_SIGNALS:
     void changed();
 

@@ -1,7 +1,6 @@
 #include "runtime/widgets/controls/DBCheckBox.h"
 
 #include "runtime/db/Dataset.h"
-#include "runtime/widgets/controls/FieldLink.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,12 +17,12 @@ bool matches(const QVariant& stored, const QVariant& wanted)
 
 } // namespace
 
-DBCheckBox::DBCheckBox(QWidget* parent) : QCheckBox(parent)
+DBCheckBox::DBCheckBox(QWidget* parent) : DataControl(parent)
 {
     init();
 }
 
-DBCheckBox::DBCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
+DBCheckBox::DBCheckBox(const QString& text, QWidget* parent) : DataControl(text, parent)
 {
     init();
 }
@@ -34,13 +33,7 @@ void DBCheckBox::init()
 {
     checked_ = u"1"_s;
     unchecked_ = u"0"_s;
-    link_ = new FieldLink(this, [this] { showValue(); });
     connect(this, &QCheckBox::toggled, this, &DBCheckBox::stateToggled);
-}
-
-void DBCheckBox::bind(DataSource* source, const QString& field)
-{
-    link_->bind(source, field);
 }
 
 void DBCheckBox::setValues(const QVariant& checkedValue, const QVariant& uncheckedValue)
@@ -56,8 +49,7 @@ void DBCheckBox::store(bool checked)
         setChecked(checked); // toggled writes it through
         return;
     }
-    if (link_->writeGuarded(checked ? checked_ : unchecked_))
-        Q_EMIT valueEdited();
+    link_->store(checked ? checked_ : unchecked_, false);
 }
 
 void DBCheckBox::showValue()
@@ -65,30 +57,13 @@ void DBCheckBox::showValue()
     const bool on = matches(link_->value(), checked_);
     if (on != isChecked()) {
         setChecked(on);
-        Q_EMIT valueChanged();
+        Q_EMIT link_->valueChanged();
     }
 }
 
 void DBCheckBox::stateToggled(bool on)
 {
-    if (link_->isShowing())
-        return;
-    if (!link_->writeGuarded(on ? checked_ : unchecked_))
-        return;
-    Q_EMIT valueEdited();
-    Q_EMIT valueChanged();
-}
-
-void DBCheckBox::focusInEvent(QFocusEvent* event)
-{
-    QCheckBox::focusInEvent(event);
-    Q_EMIT entered();
-}
-
-void DBCheckBox::focusOutEvent(QFocusEvent* event)
-{
-    QCheckBox::focusOutEvent(event);
-    Q_EMIT exited();
+    link_->store(on ? checked_ : unchecked_);
 }
 
 } // namespace rt

@@ -1,7 +1,5 @@
 #include "runtime/widgets/controls/DBCodeCombo.h"
 
-#include "runtime/widgets/controls/FieldLink.h"
-
 #include <cmath>
 
 namespace rt {
@@ -30,19 +28,13 @@ bool sameCode(const QVariant& v, qlonglong n)
     }
 }
 
-DBCodeCombo::DBCodeCombo(QWidget* parent)
-    : QComboBox(parent), link_(new FieldLink(this, [this] { showValue(); }))
+DBCodeCombo::DBCodeCombo(QWidget* parent) : DataControl(parent)
 {
     setEditable(false);
     connect(this, &QComboBox::activated, this, &DBCodeCombo::userChose);
 }
 
 DBCodeCombo::~DBCodeCombo() = default;
-
-void DBCodeCombo::bind(DataSource* source, const QString& field)
-{
-    link_->bind(source, field);
-}
 
 void DBCodeCombo::setItems(const QList<CodeItem>& items)
 {
@@ -66,10 +58,9 @@ void DBCodeCombo::setCode(const QVariant& code)
     // Stored first, then shown, as when the user chooses: whoever follows the
     // shown entry finds the column already set.
     const int i = indexOf(code);
-    if (!link_->writeGuarded(i >= 0 ? QVariant(items_[i].code) : QVariant()))
+    if (!link_->store(i >= 0 ? QVariant(items_[i].code) : QVariant(), false))
         return;
     showIndex(i);
-    Q_EMIT valueEdited();
 }
 
 int DBCodeCombo::indexOf(const QVariant& v) const
@@ -92,33 +83,16 @@ void DBCodeCombo::showIndex(int index)
         setCurrentIndex(index);
     if (shown_ != index) {
         shown_ = index;
-        Q_EMIT valueChanged();
+        Q_EMIT link_->valueChanged();
     }
 }
 
 void DBCodeCombo::userChose(int index)
 {
-    if (link_->isShowing() || index < 0 || index >= items_.size())
+    if (index < 0 || index >= items_.size())
         return;
-    if (!link_->writeGuarded(QVariant(items_[index].code)))
-        return;
-    const bool changed = shown_ != index;
-    shown_ = index;
-    Q_EMIT valueEdited();
-    if (changed)
-        Q_EMIT valueChanged();
-}
-
-void DBCodeCombo::focusInEvent(QFocusEvent* event)
-{
-    QComboBox::focusInEvent(event);
-    Q_EMIT entered();
-}
-
-void DBCodeCombo::focusOutEvent(QFocusEvent* event)
-{
-    QComboBox::focusOutEvent(event);
-    Q_EMIT exited();
+    if (link_->store(QVariant(items_[index].code), shown_ != index))
+        shown_ = index;
 }
 
 } // namespace rt

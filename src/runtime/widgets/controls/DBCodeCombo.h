@@ -1,13 +1,12 @@
 #pragma once
 
+#include "runtime/widgets/controls/DataControl.h"
+
 #include <QComboBox>
 #include <QList>
 #include <QVariant>
 
 namespace rt {
-
-class DataSource;
-class FieldLink;
 
 struct CodeItem {
     qlonglong code;
@@ -18,14 +17,11 @@ struct CodeItem {
 // code. Shows the caption of the stored code; shows no item (currentIndex -1)
 // when the value is NULL or not one of the codes. Choosing an item stores its
 // code as an integer.
-class DBCodeCombo : public QComboBox {
+class DBCodeCombo : public DataControl<QComboBox> {
     Q_OBJECT
 public:
     explicit DBCodeCombo(QWidget* parent = nullptr);
     ~DBCodeCombo() override;
-
-    void bind(DataSource* source, const QString& field);
-    FieldLink& link() const { return *link_; }
 
     void setItems(const QList<CodeItem>& items);
     QList<CodeItem> items() const { return items_; }
@@ -38,24 +34,14 @@ public:
     // value or an unknown code clears the selection and stores NULL).
     void setCode(const QVariant& code);
 
-Q_SIGNALS:
-    void valueEdited();
-    // The shown entry changed, by the user or because another value is shown.
-    void valueChanged();
-    void entered();
-    void exited();
-
 protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
+    void showValue() override;
 
 private:
-    void showValue();
     void showIndex(int index);
     void userChose(int index);
     int indexOf(const QVariant& v) const;
 
-    FieldLink* link_;
     QList<CodeItem> items_;
     int shown_ = -1;
 };

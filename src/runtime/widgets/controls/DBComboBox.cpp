@@ -1,16 +1,16 @@
 #include "runtime/widgets/controls/DBComboBox.h"
 
 #include "runtime/db/Dataset.h"
-#include "runtime/widgets/controls/FieldLink.h"
+#include "runtime/widgets/controls/TextInput.h"
 
 #include <QLineEdit>
 
 namespace rt {
 
-DBComboBox::DBComboBox(QWidget* parent)
-    : QComboBox(parent), link_(new FieldLink(this, [this] { showValue(); })), text_(*link_)
+DBComboBox::DBComboBox(QWidget* parent) : DataControl(parent), input_(nullptr), text_(*link_, TextLines::One)
 {
     setEditable(true);
+    input_ = new LineInput(lineEdit());
     // Choosing or typing only changes the column: the list itself stays as set.
     setInsertPolicy(QComboBox::NoInsert);
     connect(lineEdit(), &QLineEdit::textEdited, this, &DBComboBox::userEdited);
@@ -19,45 +19,35 @@ DBComboBox::DBComboBox(QWidget* parent)
 
 DBComboBox::~DBComboBox() = default;
 
-void DBComboBox::bind(DataSource* source, const QString& field)
+void DBComboBox::setTextLimit(int limit)
 {
-    link_->bind(source, field);
+    input_->setLimit(limit);
+}
+
+int DBComboBox::textLimit() const
+{
+    return input_->limit();
 }
 
 void DBComboBox::setValue(const QString& text)
 {
     if (text != currentText())
         setEditText(text);
-    userEdited(text);
+    userEdited(currentText());
 }
 
 void DBComboBox::showValue()
 {
     const QString text = text_.text();
+    input_->allowLength(text.size());
     if (text != currentText())
         setEditText(text);
-    if (text_.shown(text))
-        Q_EMIT valueChanged();
+    text_.shown(currentText());
 }
 
 void DBComboBox::userEdited(const QString& text)
 {
-    if (!text_.write(text))
-        return;
-    Q_EMIT valueEdited();
-    Q_EMIT valueChanged();
-}
-
-void DBComboBox::focusInEvent(QFocusEvent* event)
-{
-    QComboBox::focusInEvent(event);
-    Q_EMIT entered();
-}
-
-void DBComboBox::focusOutEvent(QFocusEvent* event)
-{
-    QComboBox::focusOutEvent(event);
-    Q_EMIT exited();
+    text_.write(text);
 }
 
 } // namespace rt

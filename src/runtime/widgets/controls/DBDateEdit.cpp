@@ -1,7 +1,8 @@
 #include "runtime/widgets/controls/DBDateEdit.h"
 
+#include "runtime/ui/Dialogs.h"
+#include "runtime/ui/ErrorDisplay.h"
 #include "runtime/widgets/controls/ButtonIcons.h"
-#include "runtime/widgets/controls/FieldLink.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -9,6 +10,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,8 +25,7 @@ const QString storedFormat = u"yyyy-MM-dd"_s;
 } // namespace
 
 DBDateEdit::DBDateEdit(QWidget* parent)
-    : QLineEdit(parent), link_(new FieldLink(this, [this] { showValue(); })),
-      button_(new QAction(detail::dropDownIcon(), QString(), this))
+    : DataControl(parent), button_(new QAction(detail::dropDownIcon(), QString(), this))
 {
     setInputMask(u"00.00.0000;_"_s);
     addAction(button_, QLineEdit::TrailingPosition);
@@ -35,17 +36,11 @@ DBDateEdit::DBDateEdit(QWidget* parent)
             showCalendar();
     });
     connect(this, &QLineEdit::textEdited, this, &DBDateEdit::userTyped);
-    connect(this, &QLineEdit::editingFinished, this, &DBDateEdit::finishEditing);
 }
 
 DBDateEdit::~DBDateEdit()
 {
     delete popup_;
-}
-
-void DBDateEdit::bind(DataSource* source, const QString& field)
-{
-    link_->bind(source, field);
 }
 
 QDate DBDateEdit::toDate(const QVariant& v)
@@ -66,6 +61,22 @@ QDate DBDateEdit::toDate(const QVariant& v)
         return dt.isValid() ? dt.date() : QDate();
     }
     return QDate();
+}
+
+QDate DBDateEdit::fromTyped(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const QString& format : {u"d.M.yyyy"_s, u"yyyy-M-d"_s}) {
+        const QDate d = QDate::fromString(t, format);
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+QString DBDateEdit::invalidDateMessage(const QString& typed)
+{
+    return u"Неверная дата: %1"_s.arg(typed.trimmed());
 }
 
 void DBDateEdit::setDate(const QDate& date)
@@ -101,52 +112,58 @@ void DBDateEdit::display(const QDate& d)
     const bool changed = d != date_;
     date_ = d;
     if (changed)
-        Q_EMIT valueChanged();
+        Q_EMIT link_->valueChanged();
 }
 
 void DBDateEdit::commit(const QDate& d)
 {
-    const bool changed = d != date_;
-    if (!link_->writeGuarded(d.isValid() ? QVariant(d.toString(storedFormat)) : QVariant()))
+    if (link_->isShowing())
         return;
-    date_ = d;
-    if (changed) {
-        Q_EMIT valueEdited();
-        Q_EMIT valueChanged();
-    }
+    typed_ = false;
+    const QVariant v = d.isValid() ? QVariant(d.toString(storedFormat)) : QVariant();
+    const bool changed = d != date_;
+    date_ = d; // what the link's signals find; a refused value is shown again
+    if (changed)
+        link_->store(v);
+    else
+        link_->writeGuarded(v);
 }
 
-void DBDateEdit::userTyped(const QString& text)
+void DBDateEdit::userTyped()
 {
     if (link_->isShowing())
         return;
     typed_ = true;
+    // Clearing stores at once; a date only once it is typed to its end, so
+    // that the days and months typed over an old date are never stored mixed
+    // with its other parts.
     if (textIsBlank()) {
         commit(QDate());
         return;
     }
-    const QDate d = QDate::fromString(text, shownFormat);
-    if (d.isValid())
+    const QDate d = fromTyped(text());
+    if (d.isValid() && cursorPosition() >= shownFormat.size())
         commit(d);
 }
 
-void DBDateEdit::finishEditing()
+bool DBDateEdit::holdsInvalidDate() const
+{
+    return typed_ && !textIsBlank() && !fromTyped(text()).isValid();
+}
+
+bool DBDateEdit::settle()
 {
     // Only what the user typed is settled: focus passing through writes
     // nothing (it would rewrite a value the edit cannot show in its own form,
     // or start a row in an empty list).
     if (link_->isShowing() || !typed_)
-        return;
-    typed_ = false;
-    if (textIsBlank()) {
-        commit(QDate());
-        return;
+        return true;
+    if (holdsInvalidDate()) {
+        Dialogs::message(this, u"Внимание"_s, invalidDateMessage(text()), MsgIcon::Warning, MsgButton::Ok);
+        return false;
     }
-    const QDate d = QDate::fromString(text(), shownFormat);
-    if (d.isValid())
-        commit(d);
-    else
-        display(date_); // an incomplete or impossible date: back to the value held
+    commit(textIsBlank() ? QDate() : fromTyped(text()));
+    return true;
 }
 
 QCalendarWidget* DBDateEdit::calendar()
@@ -204,29 +221,49 @@ void DBDateEdit::chosen(const QDate& d)
 
 void DBDateEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F4 ||
-        (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+    const int key = event->key();
+    if (key == Qt::Key_F4 || (key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
         showCalendar();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        bool settled = false;
+        guarded([&] { settled = settle(); }, this);
+        if (!settled) {
+            event->accept();
+            return;
+        }
+    }
+    if (key == Qt::Key_Escape && typed_) {
+        display(date_);
         event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);
 }
 
-void DBDateEdit::focusInEvent(QFocusEvent* event)
+void DBDateEdit::focusLeft(QFocusEvent* event)
 {
-    QLineEdit::focusInEvent(event);
-    Q_EMIT entered();
-}
-
-void DBDateEdit::focusOutEvent(QFocusEvent* event)
-{
-    QLineEdit::focusOutEvent(event);
-    // Leaving always settles the text (the line edit reports finishing only
-    // for changed text); settling twice is harmless.
-    if (!isCalendarVisible())
-        finishEditing();
-    Q_EMIT exited();
+    // A pop-up (the calendar, a menu) or another window taking the focus is
+    // no end of editing: the focus comes back here.
+    if (isCalendarVisible() || event->reason() == Qt::PopupFocusReason ||
+        event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    if (!holdsInvalidDate()) {
+        guarded([this] { settle(); }, this);
+        return;
+    }
+    // Refused once the focus has arrived where it went; then it comes back.
+    // An edit hidden meanwhile (its page or window closed) keeps the text
+    // and stores nothing.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || !holdsInvalidDate())
+            return;
+        guarded([this] { settle(); }, this);
+        if (isVisible() && isEnabled())
+            setFocus(Qt::OtherFocusReason);
+    });
 }
 
 } // namespace rt

@@ -2,26 +2,22 @@
 
 #include "runtime/db/Dataset.h"
 #include "runtime/widgets/controls/ButtonIcons.h"
-#include "runtime/widgets/controls/FieldLink.h"
+#include "runtime/widgets/controls/TextInput.h"
 
 #include <QAction>
+#include <QMimeData>
 
 namespace rt {
 
 DBEdit::DBEdit(QWidget* parent)
-    : QLineEdit(parent), link_(new FieldLink(this, [this] { showValue(); })),
-      button_(new QAction(detail::ellipsisIcon(), QString(), this)), text_(*link_)
+    : DataControl(parent), button_(new QAction(detail::ellipsisIcon(), QString(), this)),
+      input_(new LineInput(this)), text_(*link_, TextLines::One)
 {
     connect(this, &QLineEdit::textEdited, this, &DBEdit::userEdited);
     connect(button_, &QAction::triggered, this, [this] { Q_EMIT editButtonClicked(); });
 }
 
 DBEdit::~DBEdit() = default;
-
-void DBEdit::bind(DataSource* source, const QString& field)
-{
-    link_->bind(source, field);
-}
 
 void DBEdit::setEditButtonVisible(bool visible)
 {
@@ -38,18 +34,32 @@ bool DBEdit::isEditButtonVisible() const
     return actions().contains(button_);
 }
 
+void DBEdit::setTextLimit(int limit)
+{
+    input_->setLimit(limit);
+}
+
+int DBEdit::textLimit() const
+{
+    return input_->limit();
+}
+
 void DBEdit::setValue(const QString& text)
 {
-    showText(text);
-    userEdited(text);
+    const QString line = cleanText(text, TextLines::One);
+    input_->allowLength(0);
+    showText(line);
+    if (QLineEdit::text().size() < line.size())
+        tellTextCut(this, maxLength());
+    userEdited(QLineEdit::text());
 }
 
 void DBEdit::showValue()
 {
     const QString text = text_.text();
+    input_->allowLength(text.size());
     showText(text);
-    if (text_.shown(text))
-        Q_EMIT valueChanged();
+    text_.shown(QLineEdit::text());
 }
 
 void DBEdit::showText(const QString& text)
@@ -65,26 +75,10 @@ void DBEdit::showText(const QString& text)
 
 void DBEdit::userEdited(const QString& text)
 {
-    if (!text_.write(text))
-        return;
-    Q_EMIT valueEdited();
-    Q_EMIT valueChanged();
+    text_.write(text);
 }
 
-void DBEdit::focusInEvent(QFocusEvent* event)
-{
-    QLineEdit::focusInEvent(event);
-    Q_EMIT entered();
-}
-
-void DBEdit::focusOutEvent(QFocusEvent* event)
-{
-    QLineEdit::focusOutEvent(event);
-    Q_EMIT exited();
-}
-
-DBMemo::DBMemo(QWidget* parent)
-    : QPlainTextEdit(parent), link_(new FieldLink(this, [this] { showValue(); })), text_(*link_)
+DBMemo::DBMemo(QWidget* parent) : DataControl(parent), text_(*link_, TextLines::Several)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -94,15 +88,11 @@ DBMemo::DBMemo(QWidget* parent)
 
 DBMemo::~DBMemo() = default;
 
-void DBMemo::bind(DataSource* source, const QString& field)
-{
-    link_->bind(source, field);
-}
-
 void DBMemo::setValue(const QString& text)
 {
-    if (text != toPlainText())
-        setPlainText(text); // textChanged writes it through
+    const QString clean = cleanText(text, TextLines::Several);
+    if (clean != toPlainText())
+        setPlainText(clean); // textChanged writes it through
     else
         userEdited();
 }
@@ -112,28 +102,21 @@ void DBMemo::showValue()
     const QString text = text_.text();
     if (text != toPlainText())
         setPlainText(text);
-    if (text_.shown(text))
-        Q_EMIT valueChanged();
+    text_.shown(text);
+}
+
+void DBMemo::insertFromMimeData(const QMimeData* source)
+{
+    if (!source->hasText() || isReadOnly()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    insertPlainText(cleanText(source->text(), TextLines::Several));
 }
 
 void DBMemo::userEdited()
 {
-    if (!text_.write(toPlainText()))
-        return;
-    Q_EMIT valueEdited();
-    Q_EMIT valueChanged();
-}
-
-void DBMemo::focusInEvent(QFocusEvent* event)
-{
-    QPlainTextEdit::focusInEvent(event);
-    Q_EMIT entered();
-}
-
-void DBMemo::focusOutEvent(QFocusEvent* event)
-{
-    QPlainTextEdit::focusOutEvent(event);
-    Q_EMIT exited();
+    text_.write(toPlainText());
 }
 
 } // namespace rt

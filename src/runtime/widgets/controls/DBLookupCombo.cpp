@@ -1,7 +1,6 @@
 #include "runtime/widgets/controls/DBLookupCombo.h"
 
 #include "runtime/db/Dataset.h"
-#include "runtime/widgets/controls/FieldLink.h"
 
 namespace rt {
 
@@ -40,19 +39,13 @@ bool sameKey(const QVariant& a, const QVariant& b)
     return asText(a) == asText(b);
 }
 
-DBLookupCombo::DBLookupCombo(QWidget* parent)
-    : QComboBox(parent), link_(new FieldLink(this, [this] { showValue(); }))
+DBLookupCombo::DBLookupCombo(QWidget* parent) : DataControl(parent)
 {
     setEditable(false);
     connect(this, &QComboBox::activated, this, &DBLookupCombo::userChose);
 }
 
 DBLookupCombo::~DBLookupCombo() = default;
-
-void DBLookupCombo::bind(DataSource* source, const QString& field)
-{
-    link_->bind(source, field);
-}
 
 void DBLookupCombo::setList(DataSource* list, const QString& keyField, const QString& displayField)
 {
@@ -125,8 +118,7 @@ void DBLookupCombo::setKey(const QVariant& key)
 {
     const int i = indexOf(key);
     showIndex(i);
-    if (link_->writeGuarded(i >= 0 ? keys_[i] : QVariant()))
-        Q_EMIT valueEdited();
+    link_->store(i >= 0 ? keys_[i] : QVariant(), false);
 }
 
 int DBLookupCombo::indexOf(const QVariant& key) const
@@ -151,32 +143,15 @@ void DBLookupCombo::showIndex(int index)
     const bool changed = key.isValid() != shownKey_.isValid() || (key.isValid() && !sameKey(key, shownKey_));
     shownKey_ = key;
     if (changed)
-        Q_EMIT valueChanged();
+        Q_EMIT link_->valueChanged();
 }
 
 void DBLookupCombo::userChose(int index)
 {
-    if (link_->isShowing() || filling_ > 0 || index < 0 || index >= keys_.size())
+    if (filling_ > 0 || index < 0 || index >= keys_.size())
         return;
-    if (!link_->writeGuarded(keys_[index]))
-        return;
-    const bool changed = !sameKey(shownKey_, keys_[index]);
-    shownKey_ = keys_[index];
-    Q_EMIT valueEdited();
-    if (changed)
-        Q_EMIT valueChanged();
-}
-
-void DBLookupCombo::focusInEvent(QFocusEvent* event)
-{
-    QComboBox::focusInEvent(event);
-    Q_EMIT entered();
-}
-
-void DBLookupCombo::focusOutEvent(QFocusEvent* event)
-{
-    QComboBox::focusOutEvent(event);
-    Q_EMIT exited();
+    if (link_->store(keys_[index], !sameKey(shownKey_, keys_[index])))
+        shownKey_ = keys_[index];
 }
 
 } // namespace rt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/db/Dataset.h"
+#include "runtime/widgets/controls/DataControl.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -8,25 +9,19 @@
 
 namespace rt {
 
-class FieldLink;
-
 // A drop-down bound to a column that holds a key of another dataset (the
 // list): it lists the display column of the list's rows, shows the display of
 // the row whose key equals the stored value (no entry when none does) and
 // stores that row's key. The list is read again whenever the list dataset
 // resets or its rows change (while its data source is enabled); the list's
 // current row never moves.
-class DBLookupCombo : public QComboBox {
+class DBLookupCombo : public DataControl<QComboBox> {
     Q_OBJECT
 public:
     explicit DBLookupCombo(QWidget* parent = nullptr);
     ~DBLookupCombo() override;
 
-    void bind(DataSource* source, const QString& field);
-    FieldLink& link() const { return *link_; }
-
     void setList(DataSource* list, const QString& keyField, const QString& displayField);
-    DataSource* listSource() const { return list_; }
 
     bool isSelected() const { return currentIndex() >= 0; }
     // The key of the shown entry; invalid when none.
@@ -34,25 +29,16 @@ public:
     // Shows the entry of the key and stores it as if the user had chosen it.
     void setKey(const QVariant& key);
 
-Q_SIGNALS:
-    void valueEdited();
-    void valueChanged();
-    void entered();
-    void exited();
-
 protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
+    void showValue() override;
 
 private:
     void connectList();
     void reloadList();
-    void showValue();
     void showIndex(int index);
     void userChose(int index);
     int indexOf(const QVariant& key) const;
 
-    FieldLink* link_;
     QPointer<DataSource> list_;
     QPointer<Dataset> listConnected_;
     QString keyField_;

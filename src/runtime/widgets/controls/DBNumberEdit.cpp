@@ -1,7 +1,5 @@
 #include "runtime/widgets/controls/DBNumberEdit.h"
 
-#include "runtime/widgets/controls/FieldLink.h"
-
 #include <QLineEdit>
 #include <QLocale>
 
@@ -14,6 +12,9 @@ namespace rt {
 
 namespace {
 
+// Digits after the separator a real edit shows (trailing zeros dropped).
+constexpr int RealDecimals = 2;
+
 bool sameNumber(const QVariant& a, const QVariant& b)
 {
     if (a.isValid() != b.isValid())
@@ -23,8 +24,7 @@ bool sameNumber(const QVariant& a, const QVariant& b)
 
 } // namespace
 
-DBNumberEdit::DBNumberEdit(QWidget* parent)
-    : QAbstractSpinBox(parent), link_(new FieldLink(this, [this] { showValue(); }))
+DBNumberEdit::DBNumberEdit(QWidget* parent) : DataControl(parent)
 {
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     connect(lineEdit(), &QLineEdit::textEdited, this, &DBNumberEdit::userTyped);
@@ -32,11 +32,6 @@ DBNumberEdit::DBNumberEdit(QWidget* parent)
 }
 
 DBNumberEdit::~DBNumberEdit() = default;
-
-void DBNumberEdit::bind(DataSource* source, const QString& field)
-{
-    link_->bind(source, field);
-}
 
 void DBNumberEdit::setKind(Kind kind)
 {
@@ -88,7 +83,7 @@ QString DBNumberEdit::textFromNumber(const QVariant& v) const
         return QString::number(v.toLongLong());
     QLocale loc = locale();
     loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = loc.toString(v.toDouble(), 'f', decimals_);
+    QString text = loc.toString(v.toDouble(), 'f', RealDecimals);
     const QString point = loc.decimalPoint();
     if (text.contains(point)) {
         while (text.endsWith(u'0'))
@@ -195,20 +190,20 @@ void DBNumberEdit::display(const QVariant& v)
     value_ = v;
     update();
     if (changed)
-        Q_EMIT valueChanged();
+        Q_EMIT link_->valueChanged();
 }
 
 void DBNumberEdit::commit(const QVariant& v)
 {
-    const bool changed = !sameNumber(value_, v);
-    if (!link_->writeGuarded(v))
+    if (link_->isShowing())
         return;
-    value_ = v;
+    const bool changed = !sameNumber(value_, v);
+    value_ = v; // what the link's signals find; a refused value is shown again
+    if (changed)
+        link_->store(v);
+    else
+        link_->writeGuarded(v);
     update();
-    if (changed) {
-        Q_EMIT valueEdited();
-        Q_EMIT valueChanged();
-    }
 }
 
 void DBNumberEdit::userTyped(const QString& text)
@@ -265,18 +260,6 @@ QAbstractSpinBox::StepEnabled DBNumberEdit::stepEnabled() const
     if (d > min_)
         e |= StepDownEnabled;
     return e;
-}
-
-void DBNumberEdit::focusInEvent(QFocusEvent* event)
-{
-    QAbstractSpinBox::focusInEvent(event);
-    Q_EMIT entered();
-}
-
-void DBNumberEdit::focusOutEvent(QFocusEvent* event)
-{
-    QAbstractSpinBox::focusOutEvent(event); // finishes editing first
-    Q_EMIT exited();
 }
 
 DBYearEdit::DBYearEdit(QWidget* parent) : DBNumberEdit(parent)

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "runtime/widgets/controls/DataControl.h"
+
 #include <QAbstractSpinBox>
 #include <QVariant>
 
 namespace rt {
-
-class DataSource;
-class FieldLink;
 
 // A number bound to a column, with up/down buttons (also the arrow and page
 // keys and the wheel) moving by the step within the range. It has an empty
@@ -16,8 +15,9 @@ class FieldLink;
 // range; a number outside it is brought to the nearer limit when editing
 // finishes (Enter or leaving the edit), and text that is not a number is
 // replaced by the stored value then. Integer edits store qlonglong, real edits
-// double. Texts accept both "." and "," as the decimal separator.
-class DBNumberEdit : public QAbstractSpinBox {
+// double (shown with up to two digits after the separator). Texts accept
+// both "." and "," as the decimal separator.
+class DBNumberEdit : public DataControl<QAbstractSpinBox> {
     Q_OBJECT
 public:
     enum class Kind { Integer, Real };
@@ -25,13 +25,8 @@ public:
     explicit DBNumberEdit(QWidget* parent = nullptr);
     ~DBNumberEdit() override;
 
-    void bind(DataSource* source, const QString& field);
-    FieldLink& link() const { return *link_; }
-
     void setKind(Kind kind);
     Kind kind() const { return kind_; }
-    // Digits after the separator shown by a real edit (trailing zeros dropped).
-    void setDecimals(int decimals) { decimals_ = decimals; }
     void setRange(double minimum, double maximum);
     void setMinimum(double minimum);
     void setMaximum(double maximum);
@@ -56,19 +51,10 @@ public:
     QString textFromNumber(const QVariant& v) const;
     StepEnabled stepEnabled() const override;
 
-Q_SIGNALS:
-    void valueEdited();
-    // The shown value changed, by the user or because another value is shown.
-    void valueChanged();
-    void entered();
-    void exited();
-
 protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
+    void showValue() override;
 
 private:
-    void showValue();
     void display(const QVariant& v);
     void userTyped(const QString& text);
     void finishEditing();
@@ -80,9 +66,7 @@ private:
     QVariant clamped(const QVariant& v) const;
     bool inRange(const QVariant& v) const;
 
-    FieldLink* link_;
     Kind kind_ = Kind::Integer;
-    int decimals_ = 2;
     double min_ = -2147483647.0;
     double max_ = 2147483647.0;
     double step_ = 1;

@@ -42,6 +42,11 @@ FieldLink::FieldLink(QWidget* control, std::function<void()> show)
 {
 }
 
+FieldLink* FieldLink::of(const QWidget* control)
+{
+    return control ? control->findChild<FieldLink*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 void FieldLink::bind(DataSource* source, const QString& field)
 {
     field_ = field;
@@ -65,12 +70,6 @@ void FieldLink::setDataSource(DataSource* source)
         });
     }
     connectDataset();
-    show();
-}
-
-void FieldLink::setField(const QString& field)
-{
-    field_ = field;
     show();
 }
 
@@ -146,6 +145,16 @@ bool FieldLink::writeGuarded(const QVariant& v)
     return false;
 }
 
+bool FieldLink::store(const QVariant& v, bool changed)
+{
+    if (isShowing() || !writeGuarded(v))
+        return false;
+    Q_EMIT valueEdited();
+    if (changed)
+        Q_EMIT valueChanged();
+    return true;
+}
+
 void FieldLink::onRowChanged(int row)
 {
     const Dataset* ds = dataset();
@@ -166,19 +175,18 @@ void FieldLink::show()
     show_();
 }
 
-bool TextValue::shown(const QString& text)
+void TextValue::shown(const QString& text)
 {
     if (text == shown_)
-        return false;
+        return;
     shown_ = text;
-    return true;
+    Q_EMIT link_.valueChanged();
 }
 
-bool TextValue::write(const QString& text)
+bool TextValue::write(const QString& typed)
 {
-    if (link_.isShowing())
-        return false;
-    if (!link_.writeGuarded(text.isEmpty() && emptyIsNull_ ? QVariant() : QVariant(text)))
+    const QString text = cleanText(typed, lines_);
+    if (!link_.store(text.isEmpty() && emptyIsNull_ ? QVariant() : QVariant(text)))
         return false;
     shown_ = text;
     return true;

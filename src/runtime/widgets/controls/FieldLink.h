@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/db/Dataset.h"
+#include "runtime/widgets/controls/TextInput.h"
 
 #include <QColor>
 #include <QObject>
@@ -30,9 +31,11 @@ public:
     // show: the control's own "display the value now" routine; it reads value().
     FieldLink(QWidget* control, std::function<void()> show);
 
+    // The link of a data-aware control; null for any other widget.
+    static FieldLink* of(const QWidget* control);
+
     void setDataSource(DataSource* source);
     DataSource* dataSource() const { return source_; }
-    void setField(const QString& field);
     QString field() const { return field_; }
     void bind(DataSource* source, const QString& field);
 
@@ -56,10 +59,24 @@ public:
     // Writes like write(); on error shows it through the general error display
     // and shows the dataset's value again. Returns true on success.
     bool writeGuarded(const QVariant& v);
+    // Stores a value the user gave through the control: writes it like
+    // writeGuarded() and tells valueEdited(), then valueChanged() when the
+    // value the control shows changed. Stores nothing while the control shows
+    // a value. Returns true when it was written.
+    bool store(const QVariant& v, bool changed = true);
 
     bool isShowing() const { return showing_ > 0; }
     // Shows the value now (also used by controls after a failed write).
     void show();
+
+Q_SIGNALS:
+    // The user changed the value through the control (it has been written).
+    void valueEdited();
+    // The value the control shows changed: the user's, or another one shown.
+    void valueChanged();
+    // The focus entered or left the control.
+    void entered();
+    void exited();
 
 private:
     void connectDataset();
@@ -80,25 +97,28 @@ private:
 // What the text controls share (one-line, multi-line, drop-down): the text
 // last shown or written, and the write-through of the user's text. A cleared
 // text stores NULL, unless emptyIsNull is turned off (then the empty text).
+// What is written is the text as its kind holds it (TextLines): one line, or
+// several lines without NUL characters.
 class TextValue {
 public:
-    explicit TextValue(FieldLink& link) : link_(link) {}
+    TextValue(FieldLink& link, TextLines lines) : link_(link), lines_(lines) {}
 
     void setEmptyIsNull(bool on) { emptyIsNull_ = on; }
     bool emptyIsNull() const { return emptyIsNull_; }
 
     // The column's value as text, for the control to show.
     QString text() const { return asText(link_.value()); }
-    // Notes the text the control now shows; true when it is not the one
-    // shown or written last (the control then tells valueChanged()).
-    bool shown(const QString& text);
-    // Writes the user's text through; true when it was written (the control
-    // then tells valueEdited() and valueChanged()). Writes nothing while the
+    // Notes the text the control now shows; tells the link's valueChanged()
+    // when it is not the one shown or written last.
+    void shown(const QString& text);
+    // Writes the user's text through (the link tells valueEdited() and
+    // valueChanged()); true when it was written. Writes nothing while the
     // control shows a value; a refused value is shown again.
     bool write(const QString& text);
 
 private:
     FieldLink& link_;
+    TextLines lines_;
     bool emptyIsNull_ = true;
     QString shown_;
 };

@@ -1,5 +1,7 @@
 set(COMPONENT_SOURCES
     FieldLink.h FieldLink.cpp
+    DataControl.h
+    TextInput.h TextInput.cpp
     ButtonIcons.h ButtonIcons.cpp
     DBEdit.h DBEdit.cpp
     DBCheckBox.h DBCheckBox.cpp

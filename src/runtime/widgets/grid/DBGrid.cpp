@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -420,6 +421,25 @@ void DBGrid::deleteCurrentWithConfirmation()
     ds->deleteRecord();
 }
 
+bool DBGrid::holdsRefusedEdit() const
+{
+    return state() == EditingState && delegate_->openEditor() && !delegate_->refusal().isEmpty();
+}
+
+bool DBGrid::finishEditing()
+{
+    QLineEdit* editor = delegate_->openEditor();
+    if (state() != EditingState || !editor)
+        return true;
+    if (!delegate_->tellRefusal()) {
+        editor->setFocus();
+        return false;
+    }
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
 void DBGrid::appendRow()
 {
     Dataset* ds = dataset();
@@ -428,6 +448,13 @@ void DBGrid::appendRow()
 
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
+    // Keys the editor of a refused edit leaves to the grid (moving to
+    // another row, a new row, deleting) wait until it is corrected.
+    if (holdsRefusedEdit()) {
+        guarded([this] { delegate_->tellRefusal(); }, this);
+        event->accept();
+        return;
+    }
     bool handled = false;
     guarded(
         [&] {
@@ -482,8 +509,23 @@ void DBGrid::stepPickValue(const QModelIndex& index)
     model_->setData(index, list.at(next).code, Qt::EditRole);
 }
 
+void DBGrid::mousePressEvent(QMouseEvent* event)
+{
+    // A click elsewhere in the grid leaves a refused edit where it is (the
+    // editor has told the user and takes the focus back).
+    if (holdsRefusedEdit()) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
 void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (holdsRefusedEdit()) {
+        event->accept();
+        return;
+    }
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && editable() && (model_->flags(index) & Qt::ItemIsEditable) &&
         columns().at(index.column()).hasPickList()) {
@@ -509,7 +551,8 @@ bool DBGrid::owns(const QWidget* w) const
 
 void DBGrid::onFocusChanged(QWidget* old, QWidget* now)
 {
-    if (!now || !owns(old) || owns(now))
+    // The focus leaving a refused edit comes back to it.
+    if (!now || !owns(old) || owns(now) || holdsRefusedEdit())
         return;
     guarded(
         [&] {

@@ -23,6 +23,10 @@ class PickListDelegate;
 // also takes Insert (new row), Down on the last row (new row), Esc (drop the
 // pending row's changes) and Tab between cells; leaving the grid drops a new
 // row that was left unchanged.
+//
+// A cell edit the model refuses keeps its editor open (PickListDelegate):
+// while it is open with a refused text, the grid takes no key or click that
+// would leave the cell, and the focus leaving the grid comes back to it.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -45,7 +49,6 @@ public:
     void setGridLines(bool on); // row and column lines
     void setNeverShowVerticalScrollBar(bool on);
     void setFitColumnsToWidth(bool on);
-    bool fitsColumnsToWidth() const { return fit_; }
     // The narrowest the grid can be with every column at its fitted width and
     // a fill column at its minimum: below it the grid scrolls sideways.
     int fittedMinimumWidth() const;
@@ -72,6 +75,10 @@ public:
     void showFindDialog();
     // Asks "Delete record?" and deletes the current row on OK.
     void deleteCurrentWithConfirmation();
+    // Ends the edit of the cell being edited, if any, writing what was typed;
+    // an edit the model refuses is told and stays open (returns false).
+    // Commands that post the grid's rows call it first.
+    bool finishEditing();
 
     GridHeaderView* gridHeader() const { return header_; }
 
@@ -81,12 +88,14 @@ Q_SIGNALS:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     bool editable() const;
+    bool holdsRefusedEdit() const;
     void followDataset(int row);
     void scrollToCurrentLater();
     void applyWidths();

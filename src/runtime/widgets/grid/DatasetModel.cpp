@@ -1,9 +1,14 @@
 #include "runtime/widgets/grid/DatasetModel.h"
 
 #include "runtime/ui/ErrorDisplay.h"
+#include "runtime/widgets/controls/DBDateEdit.h"
+#include "runtime/widgets/controls/TextInput.h"
 
 #include <QBrush>
 #include <QDate>
+#include <QLocale>
+
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -345,52 +350,115 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
 
 bool DatasetModel::isDateColumn(int column) const
 {
-    return column >= 0 && column < dateColumn_.size() && dateColumn_.at(column);
+    return column >= 0 && column < columns_.size() &&
+           (columns_.at(column).kind == CellKind::Date ||
+            (column < dateColumn_.size() && dateColumn_.at(column)));
 }
 
-// A date typed into a date column: dd.mm.yyyy (or d.m.yyyy), or yyyy-mm-dd
-// as stored. Invalid when the text is no date.
-QDate DatasetModel::dateFromText(const QString& text)
+QVariant DatasetModel::fieldValue(int row, const QString& field) const
 {
-    for (const QString& format : {u"d.M.yyyy"_s, u"yyyy-M-d"_s}) {
-        const QDate d = QDate::fromString(text, format);
-        if (d.isValid())
-            return d;
+    const int index = dataset_ && !field.isEmpty() ? dataset_->columnIndex(field) : -1;
+    return index >= 0 && row >= 0 && row < dataset_->recordCount() ? dataset_->value(row, index) : QVariant();
+}
+
+namespace {
+
+QString numberText(double d)
+{
+    return QString::number(d, 'g', 15);
+}
+
+// "Введите целое число от 0 до 99." and the like.
+QString rangeMessage(const GridColumn& c)
+{
+    QString range;
+    if (c.minimum && c.maximum)
+        range = u" от %1 до %2"_s.arg(numberText(*c.minimum), numberText(*c.maximum));
+    else if (c.minimum)
+        range = u" не меньше %1"_s.arg(numberText(*c.minimum));
+    else if (c.maximum)
+        range = u" не больше %1"_s.arg(numberText(*c.maximum));
+    return (c.kind == CellKind::Integer ? u"Введите целое число"_s : u"Введите число"_s) + range + u'.';
+}
+
+} // namespace
+
+// A number typed into a number column: digits (with one "." or "," in a real
+// column) within the column's range, and in order with the row's other end
+// of its range.
+DatasetModel::CellEdit DatasetModel::numberFromEdit(int row, int column, const QString& text) const
+{
+    const GridColumn& c = columns_.at(column);
+    QString t = text;
+    t.replace(u',', u'.');
+    bool ok = false;
+    QVariant value;
+    double d = 0;
+    if (c.kind == CellKind::Integer) {
+        const qlonglong n = QLocale::c().toLongLong(t, &ok);
+        value = n;
+        d = double(n);
+    } else {
+        d = QLocale::c().toDouble(t, &ok);
+        ok = ok && std::isfinite(d);
+        value = d;
     }
-    return {};
+    if (!ok || (c.minimum && d < *c.minimum) || (c.maximum && d > *c.maximum))
+        return {{}, rangeMessage(c)};
+    const auto order = [&](const QString& field, bool thisIsLower) -> QString {
+        const QVariant other = fieldValue(row, field);
+        const StorageClass k = storageClass(other);
+        if (k != StorageClass::Integer && k != StorageClass::Real)
+            return {};
+        const double o = other.toDouble();
+        if (thisIsLower ? d <= o : d >= o)
+            return {};
+        const QString mine =
+            c.kind == CellKind::Integer ? QString::number(value.toLongLong()) : numberText(d);
+        const QString theirs = asText(other);
+        return thisIsLower ? c.orderMessage.arg(mine, theirs) : c.orderMessage.arg(theirs, mine);
+    };
+    for (const QString& refusal : {order(c.notAfter, true), order(c.notBefore, false)})
+        if (!refusal.isEmpty())
+            return {{}, refusal};
+    return {value, {}};
 }
 
 // Turns what an editor gives back into the value stored: an empty text is
-// NULL; a date column stores its date as yyyy-mm-dd (and refuses text that
-// is no date: nullopt); a whole number written plainly is stored as a
-// number, and so is a decimal number in a column that holds one already;
-// other text as typed.
-std::optional<QVariant> DatasetModel::valueFromEdit(int column, const QVariant& edited,
-                                                    const QVariant& original) const
+// NULL; a date column stores its date as yyyy-mm-dd (and refuses text that is
+// no date); a number column its number; a text column one line of at most
+// its length, a whole number written plainly as a number, and a decimal
+// number as one in a column that holds one already; other text as typed.
+DatasetModel::CellEdit DatasetModel::checkEdit(int row, int column, const QVariant& edited) const
 {
-    if (columns_.at(column).hasPickList())
-        return edited;
-    if (edited.typeId() != QMetaType::QString)
-        return edited;
-    const QString text = edited.toString();
-    if (text.isEmpty())
-        return QVariant();
+    if (column < 0 || column >= columns_.size())
+        return {{}, {}};
+    const GridColumn& c = columns_.at(column);
+    if (c.hasPickList() || (edited.typeId() != QMetaType::QString && !c.isNumber()))
+        return {edited, {}};
+    const QString text =
+        c.kind == CellKind::Text ? cleanText(asText(edited), TextLines::One) : asText(edited);
+    if (text.trimmed().isEmpty())
+        return {QVariant(), {}};
     if (isDateColumn(column)) {
-        const QDate d = dateFromText(text.trimmed());
+        const QDate d = DBDateEdit::fromTyped(text);
         if (!d.isValid())
-            return std::nullopt;
-        return QVariant(d.toString(u"yyyy-MM-dd"_s));
+            return {{}, DBDateEdit::invalidDateMessage(text)};
+        return {QVariant(d.toString(u"yyyy-MM-dd"_s)), {}};
     }
+    if (c.isNumber())
+        return numberFromEdit(row, column, text.trimmed());
+    const QString kept = c.maxLength > 0 ? text.left(c.maxLength) : text;
     bool ok = false;
-    const qlonglong n = text.toLongLong(&ok);
-    if (ok && QString::number(n) == text)
-        return n;
-    if (original.typeId() == QMetaType::Double) {
-        const double d = text.toDouble(&ok);
+    const qlonglong n = kept.toLongLong(&ok);
+    if (ok && QString::number(n) == kept)
+        return {n, {}};
+    if (storageClass(rawValue(row, column)) == StorageClass::Real) {
+        const double d = kept.toDouble(&ok);
         if (ok)
-            return d;
+            return {d, {}};
     }
-    return text;
+    return {kept, {}};
 }
 
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -409,10 +477,10 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         if (ds->currentRow() != index.row())
             return; // the row went away while moving (a dropped new row)
         const QVariant original = ds->value(field);
-        const std::optional<QVariant> edit = valueFromEdit(column, value, original);
-        if (!edit)
-            return; // no date: the cell keeps its value
-        const QVariant& stored = *edit;
+        const CellEdit edit = checkEdit(index.row(), column, value);
+        if (!edit.refusal.isEmpty())
+            return; // refused: the cell keeps its value
+        const QVariant& stored = edit.value;
         if (stored == original && stored.typeId() == original.typeId())
             return; // unchanged: the row stays as it is
         ds->setValue(field, stored);

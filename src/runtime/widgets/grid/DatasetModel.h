@@ -18,11 +18,14 @@ namespace rt {
 // model ignores the dataset and resets when it is enabled again.
 //
 // Display text: the pick-list caption for a pick-list column (the stored text
-// when no entry has the code), dd.mm.yyyy for a column declared as a date,
-// the value as text otherwise. A date column is edited as it is shown and
-// stores yyyy-mm-dd; a text that is no date leaves the cell as it was. Edits write
-// through to the dataset: the dataset's current row moves to the edited row
-// first, then the column is set (pick-list columns store the code).
+// when no entry has the code), dd.mm.yyyy for a date column (of kind Date,
+// or declared as a date), the value as text otherwise. An edit is checked by
+// the column's kind (checkEdit): a date column is edited as it is shown and
+// stores yyyy-mm-dd, a number column stores numbers within its range, a text
+// column one line of at most its length; a refused edit leaves the cell as it
+// was. Edits write through to the dataset: the dataset's current row moves to
+// the edited row first, then the column is set (pick-list columns store the
+// code).
 //
 // The vertical header shows the row indicator: "▶" on the current row, "✎"
 // while it is being edited, "*" while it is a new row; other rows are blank.
@@ -70,6 +73,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+    // What an edit of a cell gives: the value to store, or why it is refused
+    // (a message for the user; the cell keeps its value).
+    struct CellEdit {
+        QVariant value;
+        QString refusal;
+    };
+    CellEdit checkEdit(int row, int column, const QVariant& edited) const;
+    bool isDateColumn(int column) const;
+
 Q_SIGNALS:
     // The dataset's current row moved (or the model was reset); -1: no row.
     void currentRowChanged(int row);
@@ -84,9 +96,8 @@ private:
     template <typename F> void ownReset(F&& body);
     void updateIndicator(int oldRow, int newRow);
     QVariant rawValue(int row, int column) const;
-    std::optional<QVariant> valueFromEdit(int column, const QVariant& edited, const QVariant& original) const;
-    bool isDateColumn(int column) const;
-    static QDate dateFromText(const QString& text);
+    CellEdit numberFromEdit(int row, int column, const QString& text) const;
+    QVariant fieldValue(int row, const QString& field) const;
 
     QPointer<DataSource> source_;
     QPointer<Dataset> dataset_;

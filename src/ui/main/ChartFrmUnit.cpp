@@ -1,13 +1,13 @@
-#include "reports/charts/ChartFrmUnit.h"
+#include "ui/main/ChartFrmUnit.h"
 
 #include "reports/DBMod.h"
 #include "reports/spreadsheet/ReportSheet.h"
 #include "reports/spreadsheet/Spreadsheet.h"
 #include "runtime/ui/Accessible.h"
-#include "runtime/ui/ErrorDisplay.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/widgets/chart/BarChart.h"
 #include "runtime/widgets/chart/BarSeries.h"
+#include "ui/common/Command.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -36,11 +36,8 @@ TChartFrm::TChartFrm(QWidget* parent) : QDialog(parent)
     createControls();
     resize(770, 580);
 
-    // The reports layer lies below the windows' command guard: these two
-    // handlers use the runtime's own guard, which shows any error through the
-    // general error display (no limit of the register can arise here).
-    connect(btnok, &QPushButton::clicked, this, [this] { rt::guarded([this] { btnokClick(); }, this); });
-    connect(Button1, &QPushButton::clicked, this, [this] { rt::guarded([this] { Button1Click(); }, this); });
+    ui::connectCommand(btnok, &QPushButton::clicked, this, &TChartFrm::btnokClick);
+    ui::connectCommand(Button1, &QPushButton::clicked, this, &TChartFrm::Button1Click);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

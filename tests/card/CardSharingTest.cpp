@@ -1,0 +1,98 @@
+// The card's "Сохранить" when another program works on the same register:
+// a field it changed meanwhile is asked about, never overwritten silently;
+// its lock held past the wait leaves the card open until the save is done.
+#include "CardFixture.h"
+
+namespace {
+
+class CardSharingTest : public CardTest {
+protected:
+    void SetUp() override
+    {
+        TDBModData::BusyRetryMs = 300;
+        CardTest::SetUp();
+        other.open(work.file(u"talvendata.sdb"_s), rt::Connection::Options{});
+    }
+    void TearDown() override
+    {
+        TDBModData::BusyRetryMs = 5000;
+        CardTest::TearDown();
+    }
+    rt::Connection other;
+};
+
+struct SaveCase {
+    const char* what;
+    const char* answer;
+    const char* stored;
+    bool cardOpen;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class CardSaveRace : public CardSharingTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(CardSaveRace, AFieldChangedMeanwhileIsAskedAbout)
+{
+    const SaveCase& c = GetParam();
+    bool open = false;
+    openOrg(1, [&](TOrgFrm& card) {
+        card.edDirector->setValue(u"Сидоров"_s);
+        other.exec(u"UPDATE organisations SET director = 'Петров', vicedirector = 'Козлов' WHERE id = 1"_s);
+        script.answerChoice(QString::fromUtf8(c.answer));
+        card.btnOk->click();
+        open = card.isVisible();
+        if (open) {
+            EXPECT_EQ(card.edDirector->text(), u"Сидоров"_s) << "the user goes on editing";
+        }
+    });
+    EXPECT_EQ(open, c.cardOpen);
+    ASSERT_EQ(script.messages().size(), 1);
+    const rt::ShownMessage& m = script.messages()[0];
+    EXPECT_EQ(m.caption, u"Внимание"_s);
+    EXPECT_EQ(m.choices, (QStringList{u"Записать мои"_s, u"Взять чужие"_s, u"Отмена"_s}));
+    EXPECT_TRUE(m.text.startsWith(u"Организация «01.01-1 Завод»"_s)) << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(u"Руководитель: у другого пользователя «Петров», у вас «Сидоров»"_s))
+        << m.text.toStdString();
+    EXPECT_FALSE(m.text.contains(u"Козлов"_s)) << "a field the user left alone is no conflict";
+    EXPECT_EQ(stored(u"SELECT director FROM organisations WHERE id = 1"_s),
+              QVariant(QString::fromUtf8(c.stored)));
+    EXPECT_EQ(stored(u"SELECT vicedirector FROM organisations WHERE id = 1"_s), QVariant(u"Козлов"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CardSaveRace,
+                         ::testing::Values(SaveCase{"KeepMine", "Записать мои", "Сидоров", false},
+                                           SaveCase{"TakeTheirs", "Взять чужие", "Петров", false},
+                                           SaveCase{"Cancel", "Отмена", "Петров", true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(CardSharingTest, ANewOrganisationWaitsInItsOpenCardWhileAnotherProgramHoldsTheLock)
+{
+    openNew([&](TOrgFrm& card) {
+        fillRequired(card, u"Новый архив"_s);
+        other.exec(u"BEGIN EXCLUSIVE"_s);
+        script.answerChoice(u"Отмена"_s);
+        card.btnOk->click();
+        EXPECT_TRUE(card.isVisible()) << "the card stays open with its values";
+        EXPECT_EQ(card.edShortname->text(), u"Новый архив"_s);
+        EXPECT_EQ(orgs().state(), rt::DatasetState::Insert);
+
+        script.answerChoice(u"Повторить"_s);
+        script.answerChoice(u"Отмена"_s);
+        card.btnOk->click();
+        EXPECT_TRUE(card.isVisible());
+
+        other.exec(u"COMMIT"_s);
+        card.btnOk->click();
+        EXPECT_FALSE(card.isVisible()) << "saved at last";
+    });
+    ASSERT_EQ(script.messages().size(), 3);
+    for (const rt::ShownMessage& m : script.messages())
+        EXPECT_EQ(m.choices, (QStringList{u"Повторить"_s, u"Отмена"_s}));
+    EXPECT_EQ(storedInt(u"SELECT COUNT(*) FROM organisations WHERE shortname = 'Новый архив'"_s), 1);
+}
+
+} // namespace
