@@ -1,5 +1,6 @@
 #include "data/DBModUnit.h"
 
+#include "data/NameRules.h"
 #include "data/Schema.h"
 #include "runtime/dump/SqlDumpWriter.h"
 #include "runtime/ini/IniFile.h"
@@ -155,6 +156,7 @@ void TDBModData::DataModuleCreate()
         for (rt::Dataset* detail : {myDocs, myNames, myChecks, myLosses, mySeminars})
             detail->setKeyColumn(rowKeyOf(detail->tableName()));
         myServer.registerFunction(u"my_lower"_s, [](const QVariant& v) { return QVariant(my_lower(v)); });
+        data::registerNameFunctions(myServer);
         ReadOnly = !myServer.isWritable();
     }
 

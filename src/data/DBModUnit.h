@@ -99,6 +99,27 @@ public:
     // How many organisations name this supervisor as theirs (kurator_id).
     int CountVisorOrgs(const QVariant& visorId);
 
+    // Names (data/NameRules.h). An organisation whose current or former name
+    // has the same data::nameKey as a given name.
+    struct SameName {
+        qlonglong id = 0;
+        QString code;
+        QString shortname;
+        // The former name that matched; empty when the current one did.
+        QString formerName;
+    };
+    // Up to limit organisations other than exceptId named as name, those
+    // whose current name matches first. None for a name without a key.
+    QList<SameName> FindSameNames(const QString& name, const QVariant& exceptId, int limit = 5);
+    // The organisations named as name, for the list's row about to be
+    // stored under it: a new row, or one stored under another name. None
+    // when the row is stored under that name already.
+    QList<SameName> SameNamesBeforePost(const QString& name);
+    // The current organisation's former names that hold a word of the
+    // searched text its current name lacks, each as "«name» (from – to)";
+    // none when the current name holds every word.
+    QStringList FormerNamesFound(const QString& searchText);
+
     // Branch classifier.
     QString GetBranchTitle(quint16 id);
     QString GetBranchCode(quint16 id);

@@ -23,7 +23,7 @@ QList<QWidget*> fieldsOf(const QGroupBox* box)
 {
     QList<QWidget*> fields;
     for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!child->isWindow())
+        if (!child->isWindow() && child->isVisibleTo(box))
             fields << child;
     return fields;
 }

@@ -33,23 +33,3 @@ TEST(FilterPartListTest, PartsKeepTheirPlaceWhenReplacedAndCloseTheGapWhenRemove
     parts.clear();
     EXPECT_TRUE(parts.isEmpty());
 }
-
-TEST(FilterPartListTest, NameSearchKeepsTheTextInsideTheLiteral)
-{
-    struct Case {
-        const char* typed;
-        const char* suffix;
-    };
-    const Case cases[] = {
-        {"", " LIKE '%%'"},
-        {"ЗаВоД Ёлка", " LIKE '%завод ёлка%'"},
-        {"o'brien", " LIKE '%o''brien%'"},
-        {"'; DROP TABLE organisations; --", " LIKE '%''; drop table organisations; --%'"},
-        {"100%", " LIKE '%100\\%%' ESCAPE '\\'"},
-        {"дом_", " LIKE '%дом\\_%' ESCAPE '\\'"},
-        {"a\\b", " LIKE '%a\\b%'"},
-        {"a\\b_", " LIKE '%a\\\\b\\_%' ESCAPE '\\'"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(nameSearchSuffix(QString::fromUtf8(c.typed)), QString::fromUtf8(c.suffix)) << c.typed;
-}

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -150,18 +151,19 @@ TEST_F(MainWindowTest, EnterAddsTheLowerCaseConditionAndEscRemovesIt)
     start();
     w().edSearch->setText(u"ДОМ"_s);
     QTest::keyClick(w().edSearch, Qt::Key_Return);
-    EXPECT_EQ(filter(), u"my_lower(shortname) LIKE '%дом%'"_s);
+    EXPECT_EQ(filter(), u"(name_fold(shortname) LIKE '%дом%' OR id IN (SELECT org_id FROM names WHERE "
+                        u"name_fold(fullname) LIKE '%дом%'))"_s);
     EXPECT_EQ(names(), (QStringList{u"Дом_Быта"_s, u"Дом-Быта"_s}));
     EXPECT_EQ(w().edSearch->text(), u"ДОМ"_s);
     QTest::keyClick(w().edSearch, Qt::Key_Escape);
     EXPECT_EQ(filter(), QString());
     EXPECT_EQ(count(), SampleCount);
 
-    // Enter on an empty box matches every name; my_lower gives the empty
+    // Enter on an empty box matches every name; name_fold gives the empty
     // text for a missing name, so that organisation stays in the list too.
     w().edSearch->clear();
     QTest::keyClick(w().edSearch, Qt::Key_Enter);
-    EXPECT_EQ(filter(), u"my_lower(shortname) LIKE '%%'"_s);
+    EXPECT_EQ(filter(), u"name_fold(shortname) LIKE '%%'"_s);
     EXPECT_EQ(count(), SampleCount);
     // Shortening (here: still under four letters) removes it.
     type(w().edSearch, u"д"_s);
@@ -176,7 +178,8 @@ TEST_F(MainWindowTest, SearchTextWithQuotesAndWildcardsMatchesLiterally)
         QStringList found;
     };
     const Case cases[] = {
-        {"o'b", {u"O'Brien и партнёры"_s}},
+        {"o'brien", {u"O'Brien и партнёры"_s}},
+        {"«O»Brien", {u"O'Brien и партнёры"_s}},
         {"100%", {u"100% Качество"_s}},
         {"дом_", {u"Дом_Быта"_s}},
         {"_", {u"Дом_Быта"_s}},
@@ -281,3 +284,55 @@ TEST_F(MainWindowTest, TitleClicksOrderTheListWithoutANewQuery)
     EXPECT_EQ(orgs().orderText(), u"shortname"_s);
     EXPECT_EQ(w().MainGrid->sortField(), u"date_description"_s);
 }
+
+namespace {
+
+class FormerNames : public MainWindowTest {
+protected:
+    void seed(rt::Connection& db) override
+    {
+        seedSample(db);
+        db.exec(u"INSERT INTO names (org_id, fullname, date_s, date_e) VALUES "
+                u"(4, 'Ёлкинский леспромхоз', '1950-03-01', '1991-12-31'), "
+                u"(2, 'Артель «Звёздочка»', NULL, NULL)"_s);
+    }
+};
+
+TEST_F(FormerNames, SearchFindsWordsInAnyOrderInCurrentAndFormerNames)
+{
+    start();
+    struct Case {
+        QString typed;
+        QStringList found;
+        QString former; // what the details panel says of the first row
+    };
+    const Case cases[] = {
+        {u"леспромхоз ЕЛКИНСКИЙ"_s,
+         {u"Почтамт"_s},
+         u"Прежнее название: Ёлкинский леспромхоз (с 01.03.1950 по 31.12.1991)"_s},
+        {u"звездочка"_s, {u"Электросеть"_s}, u"Прежнее название: Артель «Звёздочка»"_s},
+        {u"«артель»   сеть"_s, {u"Электросеть"_s}, u"Прежнее название: Артель «Звёздочка»"_s},
+        {u"прогресс ЗАВОД"_s, {u"Завод Прогресс"_s}, QString()},
+        {u"O'BRIEN партнеры"_s, {u"O'Brien и партнёры"_s}, QString()},
+        {u"почтамт леспромхоз"_s,
+         {u"Почтамт"_s},
+         u"Прежнее название: Ёлкинский леспромхоз (с 01.03.1950 по 31.12.1991)"_s},
+        {u"почтамт звездочка"_s, {}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        w().edSearch->setText(c.typed);
+        QTest::keyClick(w().edSearch, Qt::Key_Return);
+        EXPECT_EQ(names(), c.found);
+        EXPECT_EQ(w().lbFormerName->text(), c.former);
+        EXPECT_EQ(w().lbFormerName->isVisibleTo(w().gbDetails), !c.former.isEmpty());
+        EXPECT_EQ(w().gbDetails->height() > TMainFrm::DetailsHeight, !c.former.isEmpty());
+        QTest::keyClick(w().edSearch, Qt::Key_Escape);
+        EXPECT_EQ(count(), SampleCount);
+        EXPECT_TRUE(w().lbFormerName->text().isEmpty()) << "no condition, no former name";
+        EXPECT_EQ(w().gbDetails->height(), TMainFrm::DetailsHeight);
+    }
+    EXPECT_TRUE(script.messages().isEmpty());
+}
+
+} // namespace

@@ -49,6 +49,7 @@ public:
     virtual QStringList primaryKey(const QString& table) = 0;
     virtual qlonglong highestKeyEver(const QString& table, const QString& keyColumn) = 0;
     virtual void registerFunction(const QString& name, Connection::TextFunction fn) = 0;
+    virtual void registerFunction(const QString& name, Connection::Utf8Function fn) = 0;
     virtual bool inTransaction() const = 0;
     virtual bool isWritable() = 0;
     virtual qlonglong changeCounter() = 0;

@@ -410,7 +410,12 @@ public:
 
     // The server has the functions the program uses (made when the register
     // was set up on it); a missing one is named now rather than at first use.
-    void registerFunction(const QString& name, Connection::TextFunction) override
+    void registerFunction(const QString& name, Connection::TextFunction) override { requireFunction(name); }
+    // The row-by-row functions of the name search have no server twin yet:
+    // a search on a server register fails at its first use until init makes them.
+    void registerFunction(const QString&, Connection::Utf8Function) override {}
+
+    void requireFunction(const QString& name)
     {
         if (single("SELECT count(*) FROM pg_proc WHERE proname = lower($1)", name.toUtf8()) == 0)
             throw DbError(

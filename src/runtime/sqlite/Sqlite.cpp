@@ -302,6 +302,11 @@ bool Connection::isKeyword(QByteArrayView word)
     return engine::sqliteIsKeyword(word);
 }
 
+void Connection::registerFunction(const QString& name, Utf8Function fn)
+{
+    engine().registerFunction(name, fn);
+}
+
 void Connection::registerFunction(const QString& name, TextFunction fn)
 {
     engine().registerFunction(name, std::move(fn));

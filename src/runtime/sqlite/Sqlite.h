@@ -209,6 +209,11 @@ public:
     // Registers a deterministic scalar function of one argument working on text.
     using TextFunction = std::function<QVariant(const QVariant&)>;
     void registerFunction(const QString& name, TextFunction fn);
+    // The same for a function called on every row of large tables: it reads
+    // the argument as UTF-8 bytes (NULL as empty) and appends its result to
+    // out, which comes empty; no conversion on the way in or out.
+    using Utf8Function = void (*)(QByteArrayView text, QByteArray& out);
+    void registerFunction(const QString& name, Utf8Function fn);
 
     // The SQLite library's version.
     static QString libraryVersion();

@@ -257,6 +257,32 @@ void callTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) noex
     }
 }
 
+// Runs a registered UTF-8 function: the argument's bytes in, the result's
+// bytes out, with no conversion; errors as for the text functions.
+void callUtf8Function(sqlite3_context* ctx, int argc, sqlite3_value** argv) noexcept
+{
+    try {
+        const auto fn = *static_cast<Connection::Utf8Function*>(sqlite3_user_data(ctx));
+        QByteArrayView text;
+        if (argc > 0 && sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+            text = QByteArrayView(p, sqlite3_value_bytes(argv[0]));
+        }
+        // One buffer for every call of the thread: its room is kept.
+        thread_local QByteArray out;
+        out.resize(0);
+        fn(text, out);
+        sqlite3_result_text64(ctx, out.constData(), sqlite3_uint64(out.size()), SQLITE_TRANSIENT,
+                              SQLITE_UTF8);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(ctx, "Ошибка в функции SQL", -1);
+    }
+}
+
 // What one statement of a backup script does, from the authorizer while the
 // statement is compiled: the statements of a backup script write exactly one
 // table, by DELETE or by INSERT, and do nothing else.
@@ -445,6 +471,16 @@ public:
         const int rc = sqlite3_create_function_v2(
             db_, name.toUtf8().constData(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, slot, callTextFunction,
             nullptr, nullptr, [](void* p) { delete static_cast<Connection::TextFunction*>(p); });
+        if (rc != SQLITE_OK)
+            throw DbError(errorText(db_), rc);
+    }
+
+    void registerFunction(const QString& name, Connection::Utf8Function fn) override
+    {
+        auto* slot = new Connection::Utf8Function(fn);
+        const int rc = sqlite3_create_function_v2(
+            db_, name.toUtf8().constData(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, slot, callUtf8Function,
+            nullptr, nullptr, [](void* p) { delete static_cast<Connection::Utf8Function*>(p); });
         if (rc != SQLITE_OK)
             throw DbError(errorText(db_), rc);
     }

@@ -43,6 +43,7 @@ void TOrgFrm::showEvent(QShowEvent* event)
 void TOrgFrm::FormShow()
 {
     closing_ = false;
+    confirmedName_.clear();
     bindControls();
     // A register open for reading only has nothing to save to.
     btnOk->setEnabled(!DBMod->ReadOnly);
@@ -109,6 +110,33 @@ bool TOrgFrm::CheckRequiredFields()
         c.control->setFocus();
         return false;
     }
+    return ConfirmNewName();
+}
+
+bool TOrgFrm::ConfirmNewName()
+{
+    const QString name = edShortname->text();
+    if (!orgEditing() || name == confirmedName_)
+        return true;
+    const QList<TDBModData::SameName> same = DBMod->SameNamesBeforePost(name);
+    if (same.isEmpty())
+        return true;
+    QStringList lines;
+    for (const TDBModData::SameName& org : same)
+        lines << org.code + u" — "_s + org.shortname +
+                     (org.formerName.isEmpty() ? QString()
+                                               : u" (прежнее название: "_s + org.formerName + u')');
+    const QString text = (same.size() == 1 ? u"В реестре уже есть организация с таким названием:\n\n"_s
+                                           : u"В реестре уже есть организации с таким названием:\n\n"_s) +
+                         lines.join(u'\n') + u"\n\nВсё равно сохранить?"_s;
+    if (rt::Dialogs::message(this, u"Внимание"_s, text, rt::MsgIcon::Warning,
+                             rt::MsgButton::Yes | rt::MsgButton::No, 1090) != rt::MsgButton::Yes) {
+        if (PageControl1->currentIndex() != PageCommon)
+            bringToFront(PageCommon);
+        edShortname->setFocus();
+        return false;
+    }
+    confirmedName_ = name;
     return true;
 }
 

@@ -147,7 +147,14 @@ public:
     bool FormCloseQuery();
     // The user asks for tab index: false keeps the current tab in front.
     bool PageControl1Changing(int index);
+    // The checks before the organisation is stored: the required values,
+    // then ConfirmNewName.
     bool CheckRequiredFields();
+    // A new organisation, or a changed name, that is already in the register
+    // under the same name written a little differently (current or former):
+    // lists them and asks whether to store it all the same. False keeps the
+    // card open; a name the user let through is not asked about again.
+    bool ConfirmNewName();
     void btnOkClick();
     void btnCancelClick();
 
@@ -227,6 +234,8 @@ private:
     void storeDueBound(bool bound);
 
     std::unique_ptr<ui::Form> form_;
+    // The name ConfirmNewName was told to store during this opening.
+    QString confirmedName_;
     rt::FocusWatch* docTypesWatch_ = nullptr;
     int startTab_ = PageCommon;
     int shownTab_ = PageCommon;

@@ -53,24 +53,3 @@ QString FilterPartList::compose() const
         conditions << entry.mid(entry.indexOf(u'#') + 1);
     return conditions.join(u" AND "_s);
 }
-
-QString nameSearchSuffix(const QString& text)
-{
-    const QString lower = QString(text).remove(QChar(u'\0')).toLower();
-    const bool wildcards = lower.contains(u'%') || lower.contains(u'_');
-    QString literal;
-    literal.reserve(lower.size() + 8);
-    for (const QChar c : lower) {
-        if (c == u'\'')
-            literal += u"''"_s;
-        else if (wildcards && (c == u'%' || c == u'_' || c == u'\\')) {
-            literal += u'\\';
-            literal += c;
-        } else
-            literal += c;
-    }
-    QString suffix = u" LIKE '%"_s + literal + u"%'"_s;
-    if (wildcards)
-        suffix += u" ESCAPE '\\'"_s;
-    return suffix;
-}

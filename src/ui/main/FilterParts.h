@@ -36,14 +36,6 @@ private:
     QStringList entries_;
 };
 
-// The name search's condition suffix for a typed text: " LIKE '%text%'" with
-// the text in lower case. The text always stays inside the literal: single
-// quotes are doubled, and a "%" or "_" the user typed matches itself (the
-// pattern then escapes them with "\" and ends in " ESCAPE '\'"). NUL
-// characters are left out: the engine's pattern would end at the first one,
-// and no name holds one (the register keeps text up to its first NUL).
-QString nameSearchSuffix(const QString& text);
-
 // The most characters the search box takes: more than any name has, and few
 // enough that the pattern stays far below the engine's limit on LIKE
 // patterns (50,000 bytes, which 25,000 Cyrillic letters reach).

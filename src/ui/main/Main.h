@@ -68,6 +68,9 @@ public:
     rt::DBCodeCombo* dcbProfile = nullptr;
     rt::DBLookupCombo* lcbKurator = nullptr;
     rt::DBEdit* edResponsPerson = nullptr;
+    // In the details panel, while the name condition is in force and the
+    // current organisation was found by a former name: that name and its dates.
+    QLabel* lbFormerName = nullptr;
     QGroupBox* gbSelect = nullptr;
     QComboBox* cbStorage = nullptr;
     QComboBox* cbHeating = nullptr;
@@ -103,6 +106,8 @@ public:
     // The narrowest the name column "Название" gets: the other columns keep
     // their widths, and the list scrolls sideways before the name goes below it.
     static constexpr int NameColumnMinWidth = 150;
+    // The height of the details panel (taller while it shows a former name).
+    static constexpr int DetailsHeight = 108;
 
     // The storage part names, indexed by the tag of the storage combos.
     static const std::array<QString, 7>& StorageFilterColumns();
@@ -173,6 +178,8 @@ public:
     void edSearchChange();
     // Returns true when the key was taken (Enter, Esc); other keys go to the box.
     bool edSearchKeyPress(int key);
+    // Shows or hides lbFormerName for the current organisation.
+    void ShowFormerName();
     void N38Click();
     void SelectChange(QComboBox* combo);
     void btnOkClick();
@@ -236,6 +243,8 @@ private:
     void noteRun(qint64 ms);
 
     std::unique_ptr<FilterPartList> FilterParts;
+    // The search text of the name condition last set by Enter.
+    QString searchText_;
     QTimer* changeWatch_ = nullptr;
     qlonglong seenVersion_ = -1;
     qint64 lastRunMs_ = 0;

@@ -3,6 +3,7 @@
 // ordering by column titles.
 #include "ui/main/Main.h"
 
+#include "data/NameRules.h"
 #include "reports/DBMod.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "ui/main/BranchFrmUnit.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -120,8 +122,10 @@ bool TMainFrm::edSearchKeyPress(int key)
     if (!FilterParts)
         return false;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        SetFilterPart(SearchPart, nameSearchSuffix(edSearch->text()));
+        searchText_ = edSearch->text();
+        FilterParts->setCondition(SearchPart, data::nameSearchCondition(searchText_));
         ApplyFilter();
+        ShowFormerName();
         return true;
     }
     if (key == Qt::Key_Escape) {
@@ -130,6 +134,22 @@ bool TMainFrm::edSearchKeyPress(int key)
         return true;
     }
     return false;
+}
+
+void TMainFrm::ShowFormerName()
+{
+    // Only while the list runs with the name condition: after a search of
+    // four letters, or once the condition is gone, no row was found by name.
+    const bool searched = FilterParts && FilterParts->contains(SearchPart) &&
+                          DBMod->myOrgs->filter() == ComposeFilter().trimmed();
+    const QStringList former = searched ? DBMod->FormerNamesFound(searchText_) : QStringList();
+    const QString text = former.isEmpty() ? QString() : u"Прежнее название: "_s + former.join(u"; "_s);
+    if (text == lbFormerName->text())
+        return;
+    lbFormerName->setText(text);
+    lbFormerName->setToolTip(text);
+    lbFormerName->setVisible(!text.isEmpty());
+    gbDetails->setFixedHeight(DetailsHeight + (text.isEmpty() ? 0 : lbFormerName->sizeHint().height()));
 }
 
 void TMainFrm::N38Click()

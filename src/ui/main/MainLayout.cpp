@@ -445,7 +445,7 @@ void TMainFrm::createDetails()
 {
     gbDetails = new QGroupBox(u"Подробнее"_s, Panel3);
     gbDetails->setObjectName(u"gbDetails"_s);
-    gbDetails->setFixedHeight(108);
+    gbDetails->setFixedHeight(DetailsHeight);
     // Disabled: its controls only display the current organisation, so they
     // are drawn at full contrast, as enabled ones are.
     gbDetails->setEnabled(false);
@@ -464,6 +464,10 @@ void TMainFrm::createDetails()
     // "Куратор" stands above too, as the filter: the panel tells which.
     rt::nameWithGroup(gbDetails, lcbKurator);
     edResponsPerson = details_->control<rt::DBEdit>("edResponsPerson");
+    lbFormerName = new QLabel(gbDetails);
+    lbFormerName->setObjectName(u"lbFormerName"_s);
+    lbFormerName->setVisible(false);
+    grid->addWidget(lbFormerName, grid->rowCount(), 0, 1, grid->columnCount());
     // A name too long for its field reads from its beginning, and in full as
     // a tooltip, as does a cut entry of the drop-downs.
     for (rt::DBEdit* edit : {edDirector, edResponsPerson}) {
@@ -630,6 +634,8 @@ void TMainFrm::bindControls()
     // The grid's own Ctrl+Delete removes a row without going through "Удалить":
     // the count follows every deletion.
     ui::connectCommand(DBMod->myOrgs, &rt::Dataset::afterDelete, this, &TMainFrm::ShowOrgCount);
+    ui::connectCommand(DBMod->myOrgs, &rt::Dataset::afterScroll, this, &TMainFrm::ShowFormerName);
+    ui::connectCommand(DBMod->myOrgs, &rt::Dataset::reset, this, &TMainFrm::ShowFormerName);
 }
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event)

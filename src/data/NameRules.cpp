@@ -1,0 +1,409 @@
+#include "data/NameRules.h"
+
+#include "runtime/sqlite/Sqlite.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace data {
+
+namespace {
+
+bool isQuote(char16_t c)
+{
+    switch (c) {
+    case u'"':
+    case u'\'':
+    case u'`':
+    case u'«':
+    case u'»':
+    case u'„':
+    case u'“':
+    case u'”':
+    case u'‟':
+    case u'‘':
+    case u'’':
+    case u'‚':
+    case u'‛':
+    case u'‹':
+    case u'›':
+    case u'′':
+    case u'″':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Marks written over a letter that a searcher does not type: the stress
+// accents and the diaeresis of a decomposed ё.
+bool isIgnoredMark(char16_t c)
+{
+    return c == 0x0300 || c == 0x0301 || c == 0x0308;
+}
+
+// A lower-case Latin letter that looks like a Cyrillic one (in one of its
+// cases), as that Cyrillic letter; 0 for any other character.
+char16_t cyrillicLookAlike(char16_t c)
+{
+    switch (c) {
+    case u'a':
+        return u'а';
+    case u'b':
+        return u'в';
+    case u'c':
+        return u'с';
+    case u'e':
+        return u'е';
+    case u'h':
+        return u'н';
+    case u'k':
+        return u'к';
+    case u'm':
+        return u'м';
+    case u'o':
+        return u'о';
+    case u'p':
+        return u'р';
+    case u't':
+        return u'т';
+    case u'x':
+        return u'х';
+    case u'y':
+        return u'у';
+    default:
+        return 0;
+    }
+}
+
+// The usual legal forms: the abbreviation the key uses, and how the form is
+// written (its other abbreviations and its words in full).
+struct LegalForm {
+    QString key;
+    QStringList spellings;
+};
+
+const std::vector<LegalForm>& legalFormTable()
+{
+    static const std::vector<LegalForm> table{
+        {u"ооо"_s, {u"общество с ограниченной ответственностью"_s}},
+        {u"ао"_s,
+         {u"оао"_s, u"пао"_s, u"открытое акционерное общество"_s, u"публичное акционерное общество"_s,
+          u"акционерное общество"_s}},
+        {u"зао"_s, {u"закрытое акционерное общество"_s}},
+        {u"тоо"_s, {u"товарищество с ограниченной ответственностью"_s}},
+        {u"муп"_s, {u"муниципальное унитарное предприятие"_s}},
+        {u"гуп"_s, {u"государственное унитарное предприятие"_s}},
+        {u"фгуп"_s, {u"федеральное государственное унитарное предприятие"_s}},
+        {u"фгбу"_s, {u"федеральное государственное бюджетное учреждение"_s}},
+        {u"гбу"_s, {u"государственное бюджетное учреждение"_s}},
+        {u"гбуз"_s, {u"государственное бюджетное учреждение здравоохранения"_s}},
+        {u"гку"_s, {u"государственное казённое учреждение"_s}},
+        {u"гау"_s, {u"государственное автономное учреждение"_s}},
+        {u"мбу"_s, {u"муниципальное бюджетное учреждение"_s}},
+        {u"мку"_s, {u"муниципальное казённое учреждение"_s}},
+        {u"мау"_s, {u"муниципальное автономное учреждение"_s}},
+        {u"ип"_s, {u"индивидуальный предприниматель"_s}},
+    };
+    return table;
+}
+
+// One way of writing a legal form, as the words of its folded text.
+struct Spelling {
+    QStringList words;
+    QString key;
+};
+
+QStringList keyWords(const QString& text);
+
+// Every spelling of every form, the abbreviations themselves included, the
+// longest first so that "федеральное государственное унитарное предприятие"
+// wins over "государственное унитарное предприятие".
+const std::vector<Spelling>& spellings()
+{
+    static const std::vector<Spelling> all = [] {
+        std::vector<Spelling> list;
+        for (const LegalForm& form : legalFormTable()) {
+            list.push_back({{form.key}, form.key});
+            for (const QString& s : form.spellings)
+                list.push_back({keyWords(s), form.key});
+        }
+        std::stable_sort(list.begin(), list.end(), [](const Spelling& a, const Spelling& b) {
+            return a.words.size() > b.words.size();
+        });
+        return list;
+    }();
+    return all;
+}
+
+// The runs of letters and digits of the folded text.
+QStringList keyWords(const QString& text)
+{
+    QStringList words;
+    QString word;
+    for (const QChar c : foldName(text)) {
+        if (c.isLetterOrNumber()) {
+            word += c;
+        } else if (!word.isEmpty()) {
+            words << word;
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words << word;
+    return words;
+}
+
+// The word as the contents of a LIKE pattern literal: quotes doubled, the
+// pattern characters escaped with "\" (the caller adds the ESCAPE clause).
+QString likeContents(const QString& word)
+{
+    QString literal;
+    literal.reserve(word.size() + 4);
+    for (const QChar c : word) {
+        if (c == u'\'')
+            literal += u"''"_s;
+        else if (c == u'%' || c == u'_' || c == u'\\') {
+            literal += u'\\';
+            literal += c;
+        } else
+            literal += c;
+    }
+    return literal;
+}
+
+QString containsPattern(const QString& column, const QString& word)
+{
+    const QString contents = likeContents(word);
+    QString pattern = NameFoldFunction + u'(' + column + u") LIKE '%"_s + contents + u"%'"_s;
+    if (contents.size() != word.size())
+        pattern += u" ESCAPE '\\'"_s;
+    return pattern;
+}
+
+// The Cyrillic letter (as UTF-8) that a lower-case Latin letter looks like;
+// null for any other byte.
+const char* cyrillicLookAlikeUtf8(char c)
+{
+    switch (c) {
+    case 'a':
+        return "\xD0\xB0";
+    case 'b':
+        return "\xD0\xB2";
+    case 'c':
+        return "\xD1\x81";
+    case 'e':
+        return "\xD0\xB5";
+    case 'h':
+        return "\xD0\xBD";
+    case 'k':
+        return "\xD0\xBA";
+    case 'm':
+        return "\xD0\xBC";
+    case 'o':
+        return "\xD0\xBE";
+    case 'p':
+        return "\xD1\x80";
+    case 't':
+        return "\xD1\x82";
+    case 'x':
+        return "\xD1\x85";
+    case 'y':
+        return "\xD1\x83";
+    default:
+        return nullptr;
+    }
+}
+
+// foldName on UTF-8 for the characters names are made of (ASCII, Russian
+// letters, the usual quotes, spaces and marks), appending to out; false,
+// with out unfinished, at the first other character.
+bool foldUtf8Common(QByteArrayView in, QByteArray& out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    const qsizetype n = in.size();
+    bool space = false;
+    const auto put = [&](const char* bytes, qsizetype size) {
+        if (space) {
+            out += ' ';
+            space = false;
+        }
+        out.append(bytes, size);
+    };
+    const auto wordBreak = [&] { space = !out.isEmpty(); };
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            char c = char(b);
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+            if (c == '"' || c == '\'' || c == '`' || c == ' ' || (c >= '\t' && c <= '\r'))
+                wordBreak();
+            else if (c == 0)
+                return false;
+            else if (const char* cyrillic = cyrillicLookAlikeUtf8(c))
+                put(cyrillic, 2);
+            else
+                put(&c, 1);
+            ++i;
+            continue;
+        }
+        const unsigned char s = i + 1 < n ? p[i + 1] : 0;
+        if (b == 0xD0 && s >= 0x90 && s <= 0xBF) {
+            // А–П to а–п, Р–Я to р–я; а–п as they are.
+            char lower[2] = {char(0xD0), char(s)};
+            if (s <= 0x9F)
+                lower[1] = char(s + 0x20);
+            else if (s <= 0xAF)
+                lower[0] = char(0xD1), lower[1] = char(s - 0x20);
+            put(lower, 2);
+            i += 2;
+        } else if (b == 0xD1 && s >= 0x80 && s <= 0x8F) {
+            put(reinterpret_cast<const char*>(p + i), 2);
+            i += 2;
+        } else if ((b == 0xD0 && s == 0x81) || (b == 0xD1 && s == 0x91)) {
+            put("\xD0\xB5", 2); // Ё, ё
+            i += 2;
+        } else if (b == 0xC2 && (s == 0xAB || s == 0xBB || s == 0xA0 || s == 0x85)) {
+            wordBreak(); // « » and the no-break space
+            i += 2;
+        } else if (b == 0xCC && (s == 0x80 || s == 0x81 || s == 0x88)) {
+            i += 2; // stress and diaeresis marks
+        } else if (b == 0xE2 && s == 0x80 && i + 2 < n) {
+            const unsigned char t = p[i + 2];
+            if (t <= 0x8A || t == 0xA8 || t == 0xA9 || t == 0xAF || (t >= 0x98 && t <= 0x9F) || t == 0xB2 ||
+                t == 0xB3 || t == 0xB9 || t == 0xBA)
+                wordBreak(); // spaces, quotes, primes
+            else if (t <= 0xBF)
+                put(reinterpret_cast<const char*>(p + i), 3); // dashes and other punctuation
+            else
+                return false;
+            i += 3;
+        } else if (b == 0xE2 && s == 0x84 && i + 2 < n && p[i + 2] == 0x96) {
+            put(reinterpret_cast<const char*>(p + i), 3); // №
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The SQL function over foldName. A search with several words folds the same
+// name once for each word, one call after the other: the last one is kept.
+void foldNameFunction(QByteArrayView text, QByteArray& out)
+{
+    thread_local QByteArray lastText;
+    thread_local QByteArray lastFold;
+    if (text == QByteArrayView(lastText) && !lastText.isNull()) {
+        out = lastFold;
+        return;
+    }
+    if (!foldUtf8Common(text, out))
+        out = foldName(QString::fromUtf8(text)).toUtf8();
+    lastText = text.toByteArray();
+    lastFold = out;
+}
+
+void nameKeyFunction(QByteArrayView text, QByteArray& out)
+{
+    out = nameKey(QString::fromUtf8(text)).toUtf8();
+}
+
+} // namespace
+
+QString foldName(const QString& text)
+{
+    const QString lower = text.toLower();
+    QString folded;
+    folded.reserve(lower.size());
+    bool space = false;
+    for (const QChar qc : lower) {
+        char16_t c = qc.unicode();
+        if (isIgnoredMark(c))
+            continue;
+        if (isQuote(c) || qc.isSpace()) {
+            space = !folded.isEmpty();
+            continue;
+        }
+        if (c == u'ё')
+            c = u'е';
+        else if (const char16_t cyrillic = cyrillicLookAlike(c))
+            c = cyrillic;
+        if (space) {
+            folded += u' ';
+            space = false;
+        }
+        folded += QChar(c);
+    }
+    return folded;
+}
+
+QStringList searchWords(const QString& text)
+{
+    // No stored name holds a NUL or half of a surrogate pair (the register
+    // keeps UTF-8 up to its first NUL): such characters typed are left out.
+    QString typed;
+    typed.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            typed += c;
+            typed += text.at(++i);
+        } else if (c != u'\0' && !c.isSurrogate()) {
+            typed += c;
+        }
+    }
+    return foldName(typed).split(u' ', Qt::SkipEmptyParts);
+}
+
+QString nameKey(const QString& text)
+{
+    const QStringList words = keyWords(text);
+    QStringList forms;
+    QString rest;
+    for (qsizetype i = 0; i < words.size();) {
+        const Spelling* found = nullptr;
+        for (const Spelling& s : spellings()) {
+            if (i + s.words.size() <= words.size() &&
+                std::equal(s.words.begin(), s.words.end(), words.begin() + i)) {
+                found = &s;
+                break;
+            }
+        }
+        if (found) {
+            forms << found->key;
+            i += found->words.size();
+        } else {
+            rest += words.at(i);
+            ++i;
+        }
+    }
+    if (forms.isEmpty() && rest.isEmpty())
+        return QString();
+    forms.sort();
+    return forms.join(u' ') + u'|' + rest;
+}
+
+void registerNameFunctions(rt::Connection& db)
+{
+    db.registerFunction(NameFoldFunction, &foldNameFunction);
+    db.registerFunction(NameKeyFunction, &nameKeyFunction);
+}
+
+QString nameSearchCondition(const QString& text)
+{
+    const QStringList words = searchWords(text);
+    if (words.isEmpty())
+        return NameFoldFunction + u"(shortname) LIKE '%%'"_s;
+    QStringList parts;
+    for (const QString& word : words)
+        parts << u'(' + containsPattern(u"shortname"_s, word) +
+                     u" OR id IN (SELECT org_id FROM names WHERE "_s + containsPattern(u"fullname"_s, word) +
+                     u"))"_s;
+    return parts.join(u" AND "_s);
+}
+
+} // namespace data
