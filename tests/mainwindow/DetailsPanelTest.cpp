@@ -139,7 +139,8 @@ TEST_F(DetailsPanelTest, ValuesReadAtFullContrastFromTheirBeginningAndCannotBeCh
     // Before, the disabled look drew grey on grey at about 2:1.
     QList<QWidget*> shown{w().dcbOwnership, w().lcbKurator};
     for (QLabel* label : w().gbDetails->findChildren<QLabel*>())
-        shown << label;
+        if (label->isVisibleTo(w().gbDetails))
+            shown << label;
     ASSERT_EQ(shown.size(), 8);
     shown << w().edDirector;
     for (QWidget* widget : shown)

@@ -217,11 +217,24 @@ void checkNotTruncated(const QString& path)
         throw DbError(u"database disk image is malformed"_s, SQLITE_CORRUPT);
 }
 
-// Runs a registered text function for SQLite. No exception may unwind through
-// SQLite's C code: every one becomes the statement's error.
-void callTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) noexcept
+// Runs the body of a registered function for SQLite. No exception may unwind
+// through SQLite's C code: every one becomes the statement's error.
+template <class Body> void guardedCall(sqlite3_context* ctx, Body body) noexcept
 {
     try {
+        body();
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(ctx, "Ошибка в функции SQL", -1);
+    }
+}
+
+void callTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) noexcept
+{
+    guardedCall(ctx, [&] {
         auto* fn = static_cast<Connection::TextFunction*>(sqlite3_user_data(ctx));
         QVariant arg;
         if (argc > 0) {
@@ -248,20 +261,14 @@ void callTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) noex
             sqlite3_result_text64(ctx, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT,
                                   SQLITE_UTF8);
         }
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(ctx);
-    } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
-    } catch (...) {
-        sqlite3_result_error(ctx, "Ошибка в функции SQL", -1);
-    }
+    });
 }
 
-// Runs a registered UTF-8 function: the argument's bytes in, the result's
-// bytes out, with no conversion; errors as for the text functions.
+// A UTF-8 function: the argument's bytes in, the result's bytes out, with no
+// conversion on the way.
 void callUtf8Function(sqlite3_context* ctx, int argc, sqlite3_value** argv) noexcept
 {
-    try {
+    guardedCall(ctx, [&] {
         const auto fn = *static_cast<Connection::Utf8Function*>(sqlite3_user_data(ctx));
         QByteArrayView text;
         if (argc > 0 && sqlite3_value_type(argv[0]) != SQLITE_NULL) {
@@ -274,13 +281,22 @@ void callUtf8Function(sqlite3_context* ctx, int argc, sqlite3_value** argv) noex
         fn(text, out);
         sqlite3_result_text64(ctx, out.constData(), sqlite3_uint64(out.size()), SQLITE_TRANSIENT,
                               SQLITE_UTF8);
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(ctx);
-    } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
-    } catch (...) {
-        sqlite3_result_error(ctx, "Ошибка в функции SQL", -1);
-    }
+    });
+}
+
+// Registers a deterministic function of one argument. SQLite owns the
+// function object and frees it when the function goes away, which may be
+// after close() while a statement still runs.
+template <class Fn>
+void createFunction(sqlite3* db, const QString& name, Fn fn,
+                    void (*call)(sqlite3_context*, int, sqlite3_value**))
+{
+    auto* slot = new Fn(std::move(fn));
+    const int rc =
+        sqlite3_create_function_v2(db, name.toUtf8().constData(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, slot,
+                                   call, nullptr, nullptr, [](void* p) { delete static_cast<Fn*>(p); });
+    if (rc != SQLITE_OK)
+        throw DbError(errorText(db), rc);
 }
 
 // What one statement of a backup script does, from the authorizer while the
@@ -465,24 +481,12 @@ public:
 
     void registerFunction(const QString& name, Connection::TextFunction fn) override
     {
-        // SQLite owns the function object and frees it when the function goes
-        // away, which may be after close() while a statement still runs.
-        auto* slot = new Connection::TextFunction(std::move(fn));
-        const int rc = sqlite3_create_function_v2(
-            db_, name.toUtf8().constData(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, slot, callTextFunction,
-            nullptr, nullptr, [](void* p) { delete static_cast<Connection::TextFunction*>(p); });
-        if (rc != SQLITE_OK)
-            throw DbError(errorText(db_), rc);
+        createFunction(db_, name, std::move(fn), callTextFunction);
     }
 
     void registerFunction(const QString& name, Connection::Utf8Function fn) override
     {
-        auto* slot = new Connection::Utf8Function(fn);
-        const int rc = sqlite3_create_function_v2(
-            db_, name.toUtf8().constData(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, slot, callUtf8Function,
-            nullptr, nullptr, [](void* p) { delete static_cast<Connection::Utf8Function*>(p); });
-        if (rc != SQLITE_OK)
-            throw DbError(errorText(db_), rc);
+        createFunction(db_, name, fn, callUtf8Function);
     }
 
     bool inTransaction() const override { return !sqlite3_get_autocommit(db_); }
