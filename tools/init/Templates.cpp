@@ -11,15 +11,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace admin {
 
-QStringList workingFileNames()
-{
-    return {u"talven.ini"_s, u"cities.dat"_s, u"regions.dat"_s, u"list.xlsx"_s, u"summary.xlsx"_s};
-}
-
 QStringList installWorkingFiles(const QString& dir)
 {
     QStringList kept;
-    for (const QString& name : workingFileNames()) {
+    // The built-in files are the build's one list of them (TALVEN_WORKING_FILES).
+    const QStringList names = QDir(u":/templates"_s).entryList(QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        throw rt::IoError(u"Файлы рабочей папки не встроены в программу"_s);
+    for (const QString& name : names) {
         QFile source(u":/templates/"_s + name);
         if (!source.open(QIODevice::ReadOnly))
             throw rt::IoError(u"Файл %1 не встроен в программу"_s.arg(name));
