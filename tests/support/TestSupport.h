@@ -68,6 +68,16 @@ private:
     QString uri_;
 };
 
+// One run of the administrator's tool named by TALVEN_ADMIN. A tool that
+// cannot be run gives exit code -1 and the reason in err (no test failure of
+// its own, so that it also works in a suite set-up).
+struct AdminRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+AdminRun runAdmin(const QStringList& args);
+
 // Writes bytes to a file, failing the test on error.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);

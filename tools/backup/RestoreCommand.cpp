@@ -60,26 +60,6 @@ private:
     QElapsedTimer clock_;
 };
 
-void printTables(const QString& heading, const std::vector<TableRows>& tables)
-{
-    QTextStream out(stdout);
-    qlonglong total = 0;
-    qsizetype width = 7;
-    for (const TableRows& t : tables) {
-        width = std::max(width, t.table.size());
-        total += t.rows;
-    }
-    const qsizetype digits = std::max<qsizetype>(5, QString::number(total).size());
-    auto line = [&](const QString& name, const QString& rows) {
-        out << u"  "_s << name.leftJustified(width) << u"  "_s << rows.rightJustified(digits) << u'\n';
-    };
-    out << heading << u'\n';
-    line(u"Таблица"_s, u"Строк"_s);
-    for (const TableRows& t : tables)
-        line(t.table, QString::number(t.rows));
-    line(u"Всего"_s, QString::number(total));
-}
-
 } // namespace
 
 int restore(const QStringList& arguments)
@@ -90,6 +70,7 @@ int restore(const QStringList& arguments)
         return usage(u"restore [--dry-run] FILE DB"_s);
     const QString& script = args[0];
     const QString& target = args[1];
+    const QString shownTarget = support::shownName(target);
     try {
         QFile file(script);
         if (!file.exists())
@@ -113,19 +94,27 @@ int restore(const QStringList& arguments)
         TerminalProgress progress(dryRun ? u"Проверка"_s : u"Восстановление"_s);
         auto report = [&progress](qlonglong n, qsizetype done, qsizetype total) { progress(n, done, total); };
         std::vector<TableRows> tables;
-        if (dryRun) {
+        if (dryRun && db.kind() == rt::Connection::Kind::Server) {
+            // The server checks the values too: the rows are written in a
+            // transaction that is rolled back.
+            rt::Transaction trial(db, rt::Transaction::Write);
+            tables = restore.run(true, report);
+        } else if (dryRun) {
             tables = restore.run(false, report);
         } else {
-            rt::Transaction transaction(db);
+            rt::Transaction transaction(db, rt::Transaction::Write);
             tables = restore.run(true, report);
             transaction.commit();
         }
         QTextStream(stdout) << checksum.note << u'\n';
-        printTables(
+        std::vector<std::pair<QString, qlonglong>> rows;
+        for (const TableRows& t : tables)
+            rows.emplace_back(t.table, t.rows);
+        support::printTables(
             dryRun ? u"Проверка %1: сценарий полон, база данных %2 не изменена. Будет восстановлено:"_s.arg(
-                         script, target)
-                   : u"Восстановлено из %1 в %2:"_s.arg(script, target),
-            tables);
+                         script, shownTarget)
+                   : u"Восстановлено из %1 в %2:"_s.arg(script, shownTarget),
+            rows);
         return 0;
     } catch (const ScriptProblem& e) {
         // The transaction has rolled back: the database is as it was.

@@ -34,6 +34,8 @@ const char* skipSpaceAndComments(const char* p, const char* end)
     return p;
 }
 
+} // namespace
+
 // Counts lines as the script goes: the line of any later offset.
 class LineCounter {
 public:
@@ -50,6 +52,8 @@ private:
     int line_ = 1;
 };
 
+namespace {
+
 QString refusal(const rt::Connection::ScriptStatementKind& kind)
 {
     if (kind.transaction)
@@ -57,8 +61,10 @@ QString refusal(const rt::Connection::ScriptStatementKind& kind)
     return u"в сценарии резервной копии допустимы только команды DELETE FROM и INSERT INTO"_s;
 }
 
-// The script ends with a complete statement and the line end after it.
-void checkEnd(const QByteArray& utf8)
+// The script ends with a complete statement and the line end after it. The
+// file engine says whether its last statement is complete; for a server the
+// reader finds that out when it gets there.
+void checkEnd(const QByteArray& utf8, bool askTheFileEngine)
 {
     const qsizetype nul = utf8.indexOf('\0');
     if (nul >= 0)
@@ -69,17 +75,140 @@ void checkEnd(const QByteArray& utf8)
     const int lastLine = int(utf8.count('\n')) + (utf8.endsWith('\n') ? 0 : 1);
     if (last < 0)
         throw ScriptProblem{0, u"файл пуст"_s};
-    if (utf8[last] != ';' || !rt::Connection::isCompleteScript(utf8))
+    if (utf8[last] != ';' || (askTheFileEngine && !rt::Connection::isCompleteScript(utf8)))
         throw ScriptProblem{lastLine, u"файл обрывается посреди команды: "_s + Incomplete};
     if (utf8.indexOf('\n', last) < 0)
         throw ScriptProblem{lastLine, u"у последней строки нет конца строки: "_s + Incomplete};
 }
 
+QString quotedName(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"';
+}
+
 } // namespace
+
+// One statement as the loop goes through them: what it does and to which table.
+struct ScriptRestore::Step {
+    rt::Connection::ScriptStatementKind::Action action = rt::Connection::ScriptStatementKind::None;
+    QString table;
+    const char* tail = nullptr;
+};
+
+// The file engine compiles the statement; its text is checked once it has.
+ScriptRestore::Step ScriptRestore::compileForFile(const char* start, LineCounter& lines, int startLine)
+{
+    const rt::Connection::ScriptStatement compiled = db_.compileScriptStatement(start);
+    const rt::Connection::ScriptStatementKind& kind = compiled.kind;
+    if (!compiled.error.isEmpty()) {
+        if (kind.transaction || kind.refused)
+            throw ScriptProblem{startLine, refusal(kind)};
+        const int offset = compiled.errorOffset;
+        throw ScriptProblem{offset >= 0 ? lines.lineOf(start + offset) : startLine, compiled.error};
+    }
+    if (compiled.empty)
+        return {};
+    if (kind.writes != 1)
+        throw ScriptProblem{startLine, refusal(kind)};
+    const char* tail = start + compiled.length;
+    // The text is checked only now, once the engine has compiled it: it is
+    // valid SQL, and its statement ends at tail.
+    const std::optional<StatementFault> fault = kind.action == rt::Connection::ScriptStatementKind::Delete
+                                                    ? checkDeleteStatement(start, tail)
+                                                    : checkInsertStatement(start, tail);
+    if (fault)
+        throw ScriptProblem{lines.lineOf(start + fault->at), fault->message};
+    return {kind.action, kind.table, tail};
+}
+
+// A server gets no text of the script: the statement is read here.
+ScriptRestore::Step ScriptRestore::readForServer(const char* start, const char* end, LineCounter& lines,
+                                                 int startLine)
+{
+    if (const std::optional<StatementFault> fault = readStatement(start, end, values_))
+        throw ScriptProblem{lines.lineOf(start + fault->at), fault->message};
+    rt::Connection::ScriptStatementKind kind;
+    kind.transaction = values_.action == ScriptValues::Transaction;
+    if (values_.action == ScriptValues::Transaction || values_.action == ScriptValues::Other)
+        throw ScriptProblem{startLine, refusal(kind)};
+    if (!values_.complete)
+        throw ScriptProblem{lines.lineOf(end), u"файл обрывается посреди команды: "_s + Incomplete};
+    return {values_.action == ScriptValues::Delete ? rt::Connection::ScriptStatementKind::Delete
+                                                   : rt::Connection::ScriptStatementKind::Insert,
+            values_.table, start + values_.length};
+}
+
+// Runs the statement just read on the server: the emptying statement and
+// the rows, bound as parameters, of the target's own table.
+qlonglong ScriptRestore::runOnServer(const Step& step, const QString& table)
+{
+    const bool keyBook = table == rt::Connection::keyBookName();
+    if (step.action == rt::Connection::ScriptStatementKind::Delete) {
+        if (keyBook)
+            keys_.clear();
+        else
+            db_.exec(u"DELETE FROM "_s + quotedName(table));
+        return 0;
+    }
+    if (keyBook) {
+        for (const std::vector<QVariant>& row : values_.rows) {
+            if (row.size() != 2 || rt::storageClass(row[0]) != rt::StorageClass::Text ||
+                rt::storageClass(row[1]) != rt::StorageClass::Integer)
+                throw ScriptProblem{0, u"строка таблицы %1 не из имени таблицы и числа"_s.arg(table)};
+            keys_.insert(row[0].toString().toLower(), row[1].toLongLong());
+        }
+        return qlonglong(values_.rows.size());
+    }
+    auto found = inserts_.find(table);
+    if (found == inserts_.end()) {
+        rt::Statement columns(db_, u"SELECT * FROM "_s + quotedName(table));
+        QStringList names, marks;
+        for (int c = 0; c < columns.columnCount(); ++c) {
+            names << quotedName(columns.columnName(c));
+            marks << u"?"_s;
+        }
+        found = inserts_
+                    .emplace(table, db_.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                                        quotedName(table), names.join(u", "_s), marks.join(u", "_s))))
+                    .first;
+        columns_[table] = int(names.size());
+    }
+    rt::Statement& insert = found->second;
+    const int columns = columns_[table];
+    for (const std::vector<QVariant>& row : values_.rows) {
+        if (int(row.size()) != columns)
+            throw ScriptProblem{
+                0, u"в таблице %1 столбцов %2, а в строке сценария значений %3"_s.arg(table).arg(columns).arg(
+                       row.size())};
+        insert.reset();
+        for (int c = 0; c < columns; ++c)
+            insert.bind(c + 1, row[size_t(c)]);
+        insert.exec();
+    }
+    return qlonglong(values_.rows.size());
+}
+
+// The keys of every table go on above the restored ones: the highest key a
+// table had given where the script has it, else its highest row.
+void ScriptRestore::continueKeys(const std::vector<TableRows>& tables)
+{
+    for (const TableRows& t : tables) {
+        if (t.table == rt::Connection::keyBookName())
+            continue;
+        const QStringList key = db_.primaryKey(t.table);
+        if (key.size() == 1)
+            db_.setHighestKey(t.table, key.first(), keys_.value(t.table.toLower(), 0));
+        keys_.remove(t.table.toLower());
+    }
+    if (!keys_.isEmpty())
+        throw ScriptProblem{0, u"в таблице %1 названа таблица %2, которой нет в базе данных"_s.arg(
+                                   rt::Connection::keyBookName(), keys_.keys().constFirst())};
+}
 
 std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress)
 {
-    checkEnd(utf8_);
+    const bool server = db_.kind() == rt::Connection::Kind::Server;
+    checkEnd(utf8_, !server);
 
     std::vector<TableRows> tables;
     QHash<QString, size_t> indexOf; // lower-case name -> entry of tables
@@ -102,45 +231,31 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
         if (start == end)
             break;
         const int startLine = lines.lineOf(start);
-        const rt::Connection::ScriptStatement compiled = db_.compileScriptStatement(start);
-        const rt::Connection::ScriptStatementKind& kind = compiled.kind;
-        if (!compiled.error.isEmpty()) {
-            if (kind.transaction || kind.refused)
-                throw ScriptProblem{startLine, refusal(kind)};
-            const int offset = compiled.errorOffset;
-            throw ScriptProblem{offset >= 0 ? lines.lineOf(start + offset) : startLine, compiled.error};
-        }
-        if (compiled.empty)
+        const Step step =
+            server ? readForServer(start, end, lines, startLine) : compileForFile(start, lines, startLine);
+        if (!step.tail)
             break;
-        const char* tail = start + compiled.length;
 
-        if (kind.writes != 1)
-            throw ScriptProblem{startLine, refusal(kind)};
-        const auto found = indexOf.constFind(kind.table.toLower());
+        const auto found = indexOf.constFind(step.table.toLower());
         if (found == indexOf.cend())
-            throw ScriptProblem{startLine, u"таблицы %1 нет среди таблиц резервной копии"_s.arg(kind.table)};
+            throw ScriptProblem{startLine, u"таблицы %1 нет среди таблиц резервной копии"_s.arg(step.table)};
         const size_t t = found.value();
-        // The text is checked only now, once the engine has compiled it: it is
-        // valid SQL, and its statement ends at tail.
-        const std::optional<StatementFault> fault = kind.action == rt::Connection::ScriptStatementKind::Delete
-                                                        ? checkDeleteStatement(start, tail)
-                                                        : checkInsertStatement(start, tail);
-        if (fault)
-            throw ScriptProblem{lines.lineOf(start + fault->at), fault->message};
-        if (kind.action == rt::Connection::ScriptStatementKind::Delete) {
+        if (step.action == rt::Connection::ScriptStatementKind::Delete) {
             if (hasBlock[t])
-                throw ScriptProblem{startLine, u"второй блок таблицы %1"_s.arg(kind.table)};
+                throw ScriptProblem{startLine, u"второй блок таблицы %1"_s.arg(step.table)};
             hasBlock[t] = true;
             block = t;
         } else if (block != t) {
             throw ScriptProblem{startLine,
-                                u"строка таблицы %1 вне её блока (после DELETE FROM %1;)"_s.arg(kind.table)};
+                                u"строка таблицы %1 вне её блока (после DELETE FROM %1;)"_s.arg(step.table)};
         }
 
         if (execute) {
             qlonglong changed = 0;
             try {
-                changed = db_.runScriptStatement();
+                changed = server ? runOnServer(step, tables[t].table) : db_.runScriptStatement();
+            } catch (const ScriptProblem& e) {
+                throw ScriptProblem{e.line > 0 ? e.line : startLine, e.message};
             } catch (const rt::DbError& e) {
                 throw ScriptProblem{startLine, rt::explainedEngineError(e.code(), e.message())};
             }
@@ -149,15 +264,15 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
                 ended.transaction = true;
                 throw ScriptProblem{startLine, refusal(ended)};
             }
-            if (kind.action == rt::Connection::ScriptStatementKind::Insert)
+            if (step.action == rt::Connection::ScriptStatementKind::Insert)
                 tables[t].rows += changed;
-        } else if (kind.action == rt::Connection::ScriptStatementKind::Insert) {
-            ++tables[t].rows;
+        } else if (step.action == rt::Connection::ScriptStatementKind::Insert) {
+            tables[t].rows += server ? qlonglong(values_.rows.size()) : 1;
         }
         ++statements;
         if (progress && (statements & 1023) == 0)
-            progress(statements, tail - begin, end - begin);
-        p = tail;
+            progress(statements, step.tail - begin, end - begin);
+        p = step.tail;
     }
     if (progress)
         progress(statements, end - begin, end - begin);
@@ -169,6 +284,13 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
     }
     if (!missing.isEmpty())
         throw ScriptProblem{0, u"нет блока таблиц %1: "_s.arg(missing.join(u", "_s)) + Incomplete};
+    if (execute && server) {
+        try {
+            continueKeys(tables);
+        } catch (const rt::DbError& e) {
+            throw ScriptProblem{0, rt::explainedEngineError(e.code(), e.message())};
+        }
+    }
     return tables;
 }
 

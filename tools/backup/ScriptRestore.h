@@ -1,11 +1,15 @@
 #pragma once
 
+#include "ScriptStatements.h"
+
 #include "runtime/sqlite/Sqlite.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace admin {
@@ -23,6 +27,8 @@ struct TableRows {
     qlonglong rows = 0;
 };
 
+class LineCounter;
+
 // Reads a backup script back into a database that has its tables. The script
 // has no end marker, so its completeness is judged here: it must end with a
 // complete statement and its line end, hold only the emptying statement and
@@ -30,8 +36,11 @@ struct TableRows {
 // a block for every table of the target that a backup writes. Anything else
 // is a ScriptProblem.
 //
-// Each statement is compiled by the engine on its own (its text is read in
-// place, never copied), so the work grows with the length of the script.
+// On a file each statement is compiled by the engine on its own (its text is
+// read in place, never copied), so the work grows with the length of the
+// script. A server is sent no text of the script: each statement is read
+// here and its values bound as parameters, and after the rows every table's
+// key goes on above the restored ones.
 class ScriptRestore {
 public:
     // Statements done, bytes of the script done, bytes in all.
@@ -47,8 +56,20 @@ public:
     std::vector<TableRows> run(bool execute, const Progress& progress = {});
 
 private:
+    struct Step;
+    Step compileForFile(const char* start, LineCounter& lines, int startLine);
+    Step readForServer(const char* start, const char* end, LineCounter& lines, int startLine);
+    qlonglong runOnServer(const Step& step, const QString& table);
+    void continueKeys(const std::vector<TableRows>& tables);
+
     rt::Connection& db_;
     QByteArray utf8_;
+    // A server's: the statement read, the inserts prepared and the highest
+    // keys the script gives (by lower-case table name).
+    ScriptValues values_;
+    std::map<QString, rt::Statement> inserts_;
+    QHash<QString, int> columns_;
+    QHash<QString, qlonglong> keys_;
 };
 
 } // namespace admin

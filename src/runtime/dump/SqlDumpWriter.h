@@ -15,8 +15,9 @@ namespace rt {
 class Connection;
 class Progress;
 
-// Writes the data of a whole database as an SQL script: an eight-line header,
-// then for every table of the catalogue (in byte order of name, views left out)
+// Writes the data of a whole database (a file or a server) as an SQL script:
+// an eight-line header, then for every table of the catalogue (in byte order
+// of name, views left out)
 // an empty line, "DELETE FROM name;" and one "INSERT INTO name VALUES (...);"
 // per row. Windows-1251, CR LF after every line, no byte-order mark.
 //
@@ -69,7 +70,12 @@ public:
 
     // The tables whose blocks a script of this database holds, in its order
     // (the engine's bookkeeping tables such as sqlite_sequence included).
+    // A server's key book is written as the file engine's table of it
+    // (Connection::keyBookName()), so that a script reads back into either.
     static QStringList tableNames(Connection& db);
+    // The query that reads a table's rows for its block: on a server in the
+    // order of its primary key, as a file gives the rows of the register.
+    static QString tableQuery(Connection& db, const QString& table);
 
     // The date of line 4: the short date, a space and the long time, the time
     // left out at exactly midnight.

@@ -1,0 +1,188 @@
+#include "RegisterCopy.h"
+
+#include "data/Schema.h"
+
+#include <QCryptographicHash>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace admin {
+
+namespace {
+
+// The branch classifier: a new register has it from init, and a copy
+// replaces it with the source's.
+const QString Classifier = u"branches"_s;
+
+QString quoted(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"';
+}
+
+QString columnList(const QStringList& columns)
+{
+    QStringList out;
+    for (const QString& c : columns)
+        out << quoted(c);
+    return out.join(u", "_s);
+}
+
+// The rows of a table with the columns given, in the order of its key.
+QString orderedQuery(rt::Connection& db, const QString& table, const QStringList& columns)
+{
+    const QStringList key = db.primaryKey(table);
+    return u"SELECT %1 FROM %2%3"_s.arg(columnList(columns), quoted(table),
+                                        key.isEmpty() ? QString() : u" ORDER BY "_s + columnList(key));
+}
+
+QStringList columnsOf(rt::Connection& db, const QString& table)
+{
+    rt::Statement st(db, u"SELECT * FROM "_s + quoted(table));
+    QStringList names;
+    for (int c = 0; c < st.columnCount(); ++c)
+        names << st.columnName(c);
+    return names;
+}
+
+// The canonical form of the rows as they are read: each value its storage
+// class, then its text (a text or a blob with its length first), so that no
+// two different rows give the same bytes.
+class RowHash {
+public:
+    void add(const rt::Statement& row, int columns)
+    {
+        cells_.resize(size_t(columns));
+        row.readRow(cells_.data(), columns);
+        QByteArray& b = buffer_;
+        b.clear();
+        for (const rt::Statement::Cell& x : cells_) {
+            switch (x.type) {
+            case rt::StorageClass::Null:
+                b += 'n';
+                break;
+            case rt::StorageClass::Integer:
+                b += 'i' + QByteArray::number(x.i);
+                break;
+            case rt::StorageClass::Real:
+                b += 'r' + QByteArray::number(x.r, 'g', 17);
+                break;
+            case rt::StorageClass::Text:
+            case rt::StorageClass::Blob:
+                b += (x.type == rt::StorageClass::Text ? 't' : 'b') + QByteArray::number(x.len) + ':';
+                b.append(x.p, x.len);
+                break;
+            }
+            b += '\x1f';
+        }
+        b += '\x1e';
+        hash_.addData(b);
+        ++rows_;
+    }
+    TableSum result() const { return {rows_, hash_.result().toHex()}; }
+
+private:
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+    std::vector<rt::Statement::Cell> cells_;
+    QByteArray buffer_;
+    qlonglong rows_ = 0;
+};
+
+qlonglong count(rt::Connection& db, const QString& table)
+{
+    rt::Statement st(db, u"SELECT count(*) FROM "_s + quoted(table));
+    return st.step() ? st.int64(0) : 0;
+}
+
+} // namespace
+
+TableSum tableSum(rt::Connection& db, const QString& table, const QStringList& columns)
+{
+    rt::Statement rows(db, orderedQuery(db, table, columns));
+    RowHash hash;
+    while (rows.step())
+        hash.add(rows, int(columns.size()));
+    return hash.result();
+}
+
+void requireEmptyRegister(rt::Connection& target)
+{
+    QStringList missing;
+    for (const QString& table : data::requiredTables()) {
+        if (!target.tableExists(table))
+            missing << table;
+    }
+    if (!missing.isEmpty())
+        throw CopyRefused{
+            u"в базе данных %1 нет таблиц реестра %2"_s.arg(target.path(), missing.join(u", "_s))};
+    for (const QString& table : data::requiredTables()) {
+        if (table == Classifier)
+            continue;
+        if (const qlonglong rows = count(target, table); rows > 0)
+            throw CopyRefused{u"в базе данных %1 уже есть строки реестра (в таблице %2 строк: %3); "
+                              u"копировать можно только в реестр без строк"_s.arg(target.path(), table)
+                                  .arg(rows)};
+    }
+}
+
+std::vector<CopiedTable> copyRegister(rt::Connection& source, rt::Connection& target)
+{
+    std::vector<CopiedTable> copied;
+    std::vector<std::pair<QStringList, TableSum>> sums;
+    for (const QString& table : data::requiredTables()) {
+        if (!source.tableExists(table))
+            throw CopyRefused{u"%1 не реестр: в нём нет таблицы %2"_s.arg(source.path(), table)};
+        const QStringList columns = columnsOf(source, table);
+        const QStringList targetColumns = columnsOf(target, table);
+        for (const QString& c : columns) {
+            if (!targetColumns.contains(c, Qt::CaseInsensitive))
+                throw CopyRefused{
+                    u"в таблице %1 базы данных %2 нет столбца %3"_s.arg(table, target.path(), c)};
+        }
+        target.exec(u"DELETE FROM "_s + quoted(table));
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            marks << u"?"_s;
+        rt::Statement insert(target, u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                                         quoted(table), columnList(columns), marks.join(u", "_s)));
+        rt::Statement rows(source, orderedQuery(source, table, columns));
+        const int n = int(columns.size());
+        RowHash hash;
+        while (rows.step()) {
+            hash.add(rows, n);
+            insert.reset();
+            for (int c = 0; c < n; ++c)
+                insert.bind(c + 1, rows.value(c));
+            try {
+                insert.exec();
+            } catch (const rt::DbError& e) {
+                throw rt::DbError(
+                    u"Таблица %1, строка с ключом %2: %3"_s.arg(table, rows.text(0), e.message()), e.code());
+            }
+        }
+        const TableSum sum = hash.result();
+        copied.push_back({table, sum.rows});
+        sums.emplace_back(columns, sum);
+    }
+
+    // The next new row of every table is numbered above the copied ones and
+    // above every key the source has ever given.
+    for (const QString& table : data::requiredTables()) {
+        const QStringList key = source.primaryKey(table);
+        if (key.size() == 1)
+            target.setHighestKey(table, key.first(), source.highestKeyEver(table, key.first()));
+    }
+
+    for (size_t t = 0; t < copied.size(); ++t) {
+        const QString& table = copied[t].table;
+        const TableSum& expected = sums[t].second;
+        const TableSum got = tableSum(target, table, sums[t].first);
+        if (got.rows != expected.rows)
+            throw CopyMismatch{table, u"строк в источнике %1, в копии %2"_s.arg(expected.rows).arg(got.rows)};
+        if (got.sha256 != expected.sha256)
+            throw CopyMismatch{table,
+                               u"строк поровну (%1), но контрольные суммы различаются"_s.arg(got.rows)};
+    }
+    return copied;
+}
+
+} // namespace admin
