@@ -1,14 +1,14 @@
 #include "Checksum.h"
 #include "CommandSupport.h"
 #include "Commands.h"
+#include "ScriptReader.h"
 #include "ScriptRestore.h"
 
 #include "runtime/core/Error.h"
 #include "runtime/sqlite/Sqlite.h"
-#include "runtime/text/Cp1251.h"
 
 #include <QElapsedTimer>
-#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -72,25 +72,22 @@ int restore(const QStringList& arguments)
     const QString& target = args[1];
     const QString shownTarget = support::shownName(target);
     try {
-        QFile file(script);
-        if (!file.exists())
-            throw rt::IoError(u"Файл %1 не найден"_s.arg(script));
-        if (!file.open(QIODevice::ReadOnly))
-            throw rt::IoError(u"Не удается прочитать файл %1: %2"_s.arg(script, file.errorString()));
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw rt::IoError(u"Не удается прочитать файл %1: %2"_s.arg(script, file.errorString()));
-        file.close();
-        const ChecksumCheck checksum = checkChecksum(script, bytes);
-        QByteArray utf8 = rt::cp1251::decodeToUtf8(bytes);
-
+        // The target first: a database that cannot be opened is named before
+        // the script is read.
         rt::Connection db;
         rt::Connection::Options options;
         // A dry run compiles the statements without running them, over a
         // connection that cannot write.
         options.readOnly = dryRun;
         openExisting(db, target, options);
-        ScriptRestore restore(db, std::move(utf8));
+
+        if (!QFileInfo::exists(script))
+            throw rt::IoError(u"Файл %1 не найден"_s.arg(script));
+        const ChecksumCheck checksum = checkChecksum(script);
+        ScriptReader reader(script, db.kind() == rt::Connection::Kind::File
+                                        ? ScriptReader::Complete(&rt::Connection::isCompleteScript)
+                                        : ScriptReader::Complete());
+        ScriptRestore restore(db, reader);
         TerminalProgress progress(dryRun ? u"Проверка"_s : u"Восстановление"_s);
         auto report = [&progress](qlonglong n, qsizetype done, qsizetype total) { progress(n, done, total); };
         std::vector<TableRows> tables;

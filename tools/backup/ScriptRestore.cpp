@@ -1,4 +1,5 @@
 #include "ScriptRestore.h"
+#include "ScriptReader.h"
 #include "ScriptStatements.h"
 
 #include "runtime/dump/SqlDumpWriter.h"
@@ -16,30 +17,12 @@ namespace {
 
 const QString Incomplete = u"файл неполон, восстанавливать его нельзя"_s;
 
-// Skips blanks and comments; returns where the next statement starts.
-const char* skipSpaceAndComments(const char* p, const char* end)
-{
-    while (p < end) {
-        if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f' || *p == '\v') {
-            ++p;
-        } else if (end - p >= 2 && p[0] == '-' && p[1] == '-') {
-            p = std::find(p, end, '\n');
-        } else if (end - p >= 2 && p[0] == '/' && p[1] == '*') {
-            const char* close = std::search(p + 2, end, "*/", "*/" + 2);
-            p = close == end ? end : close + 2;
-        } else {
-            break;
-        }
-    }
-    return p;
-}
-
 } // namespace
 
 // Counts lines as the script goes: the line of any later offset.
 class LineCounter {
 public:
-    explicit LineCounter(const char* start) : at_(start) {}
+    LineCounter(const char* start, int line) : at_(start), line_(line) {}
     int lineOf(const char* p)
     {
         line_ += int(std::count(at_, p, '\n'));
@@ -49,7 +32,7 @@ public:
 
 private:
     const char* at_;
-    int line_ = 1;
+    int line_;
 };
 
 namespace {
@@ -59,26 +42,6 @@ QString refusal(const rt::Connection::ScriptStatementKind& kind)
     if (kind.transaction)
         return u"сценарий не должен управлять транзакциями"_s;
     return u"в сценарии резервной копии допустимы только команды DELETE FROM и INSERT INTO"_s;
-}
-
-// The script ends with a complete statement and the line end after it. The
-// file engine says whether its last statement is complete; for a server the
-// reader finds that out when it gets there.
-void checkEnd(const QByteArray& utf8, bool askTheFileEngine)
-{
-    const qsizetype nul = utf8.indexOf('\0');
-    if (nul >= 0)
-        throw ScriptProblem{int(utf8.left(nul).count('\n')) + 1, u"в файле нулевой байт"_s};
-    qsizetype last = utf8.size() - 1;
-    while (last >= 0 && (utf8[last] == ' ' || utf8[last] == '\t' || utf8[last] == '\r' || utf8[last] == '\n'))
-        --last;
-    const int lastLine = int(utf8.count('\n')) + (utf8.endsWith('\n') ? 0 : 1);
-    if (last < 0)
-        throw ScriptProblem{0, u"файл пуст"_s};
-    if (utf8[last] != ';' || (askTheFileEngine && !rt::Connection::isCompleteScript(utf8)))
-        throw ScriptProblem{lastLine, u"файл обрывается посреди команды: "_s + Incomplete};
-    if (utf8.indexOf('\n', last) < 0)
-        throw ScriptProblem{lastLine, u"у последней строки нет конца строки: "_s + Incomplete};
 }
 
 QString quotedName(const QString& name)
@@ -133,6 +96,8 @@ ScriptRestore::Step ScriptRestore::readForServer(const char* start, const char* 
         throw ScriptProblem{startLine, refusal(kind)};
     if (!values_.complete)
         throw ScriptProblem{lines.lineOf(end), u"файл обрывается посреди команды: "_s + Incomplete};
+    if (start + values_.length != end)
+        throw ScriptProblem{lines.lineOf(start + values_.length), refusal(kind)};
     return {values_.action == ScriptValues::Delete ? rt::Connection::ScriptStatementKind::Delete
                                                    : rt::Connection::ScriptStatementKind::Insert,
             values_.table, start + values_.length};
@@ -208,7 +173,6 @@ void ScriptRestore::continueKeys(const std::vector<TableRows>& tables)
 std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress)
 {
     const bool server = db_.kind() == rt::Connection::Kind::Server;
-    checkEnd(utf8_, !server);
 
     std::vector<TableRows> tables;
     QHash<QString, size_t> indexOf; // lower-case name -> entry of tables
@@ -218,23 +182,20 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
     }
     std::vector<bool> hasBlock(tables.size(), false);
 
-    // The script is NUL-terminated (checked above), so the engine reads each
-    // statement in place up to its end and copies nothing.
-    const char* const begin = utf8_.constData();
-    const char* const end = begin + utf8_.size();
-    const char* p = begin;
-    LineCounter lines(begin);
     qlonglong statements = 0;
     size_t block = tables.size(); // the table whose block the script is in
-    while (true) {
-        const char* start = skipSpaceAndComments(p, end);
-        if (start == end)
-            break;
-        const int startLine = lines.lineOf(start);
+    ScriptReader::Statement piece;
+    while (reader_.next(piece)) {
+        // The text is NUL-terminated, so the engine reads the statement in
+        // place up to its end.
+        const char* const start = piece.text.constData();
+        const char* const end = start + piece.text.size();
+        const int startLine = piece.line;
+        LineCounter lines(start, startLine);
         const Step step =
             server ? readForServer(start, end, lines, startLine) : compileForFile(start, lines, startLine);
         if (!step.tail)
-            break;
+            continue; // a lone ";"
 
         const auto found = indexOf.constFind(step.table.toLower());
         if (found == indexOf.cend())
@@ -271,11 +232,10 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
         }
         ++statements;
         if (progress && (statements & 1023) == 0)
-            progress(statements, step.tail - begin, end - begin);
-        p = step.tail;
+            progress(statements, piece.done, reader_.size());
     }
     if (progress)
-        progress(statements, end - begin, end - begin);
+        progress(statements, reader_.size(), reader_.size());
 
     QStringList missing;
     for (size_t t = 0; t < tables.size(); ++t) {

@@ -28,6 +28,7 @@ struct TableRows {
 };
 
 class LineCounter;
+class ScriptReader;
 
 // Reads a backup script back into a database that has its tables. The script
 // has no end marker, so its completeness is judged here: it must end with a
@@ -36,9 +37,9 @@ class LineCounter;
 // a block for every table of the target that a backup writes. Anything else
 // is a ScriptProblem.
 //
-// On a file each statement is compiled by the engine on its own (its text is
-// read in place, never copied), so the work grows with the length of the
-// script. A server is sent no text of the script: each statement is read
+// The script is read statement by statement (never held whole), so the
+// memory stays the same at any size. On a file each statement is compiled by
+// the engine on its own. A server is sent no text of the script: each statement is read
 // here and its values bound as parameters, and after the rows every table's
 // key goes on above the restored ones.
 class ScriptRestore {
@@ -46,8 +47,8 @@ public:
     // Statements done, bytes of the script done, bytes in all.
     using Progress = std::function<void(qlonglong statements, qsizetype done, qsizetype total)>;
 
-    // utf8: the script as UTF-8 text.
-    ScriptRestore(rt::Connection& db, QByteArray utf8) : db_(db), utf8_(std::move(utf8)) {}
+    // reader: the script, read from its file statement by statement.
+    ScriptRestore(rt::Connection& db, ScriptReader& reader) : db_(db), reader_(reader) {}
 
     // Checks the script; with execute, also runs it (inside the caller's
     // transaction, which the caller commits only when this returns). Without
@@ -63,7 +64,7 @@ private:
     void continueKeys(const std::vector<TableRows>& tables);
 
     rt::Connection& db_;
-    QByteArray utf8_;
+    ScriptReader& reader_;
     // A server's: the statement read, the inserts prepared and the highest
     // keys the script gives (by lower-case table name).
     ScriptValues values_;
