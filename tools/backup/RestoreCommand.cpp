@@ -60,6 +60,18 @@ private:
     QElapsedTimer clock_;
 };
 
+// The file engine's rule for the end of a statement: only CREATE TRIGGER
+// (after EXPLAIN, too) holds semicolons of its own before its end.
+bool fileEngineComplete(QByteArrayView text)
+{
+    const auto startsWith = [text](QByteArrayView word) {
+        return text.size() >= word.size() && text.first(word.size()).compare(word, Qt::CaseInsensitive) == 0;
+    };
+    if (!startsWith("CREATE") && !startsWith("EXPLAIN"))
+        return true;
+    return rt::Connection::isCompleteScript(text.toByteArray());
+}
+
 } // namespace
 
 int restore(const QStringList& arguments)
@@ -84,9 +96,8 @@ int restore(const QStringList& arguments)
         if (!QFileInfo::exists(script))
             throw rt::IoError(u"Файл %1 не найден"_s.arg(script));
         const ChecksumCheck checksum = checkChecksum(script);
-        ScriptReader reader(script, db.kind() == rt::Connection::Kind::File
-                                        ? ScriptReader::Complete(&rt::Connection::isCompleteScript)
-                                        : ScriptReader::Complete());
+        ScriptReader reader(script, db.kind() == rt::Connection::Kind::File ? fileEngineComplete
+                                                                            : ScriptReader::Complete());
         ScriptRestore restore(db, reader);
         TerminalProgress progress(dryRun ? u"Проверка"_s : u"Восстановление"_s);
         auto report = [&progress](qlonglong n, qsizetype done, qsizetype total) { progress(n, done, total); };

@@ -5,6 +5,7 @@
 #include "runtime/text/Cp1251.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,6 +20,12 @@ const QString Incomplete = u"файл неполон, восстанавлива
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+// The characters that may start a quote, a comment or end a statement.
+bool special(char c)
+{
+    return c == '\'' || c == '"' || c == '`' || c == '[' || c == '-' || c == '/' || c == ';';
 }
 
 } // namespace
@@ -58,7 +65,7 @@ bool ScriptReader::fill()
     return true;
 }
 
-char ScriptReader::at(qsizetype offset)
+char ScriptReader::readOn(qsizetype offset)
 {
     while (pos_ + offset >= buf_.size()) {
         if (!fill())
@@ -116,6 +123,10 @@ bool ScriptReader::skipToStatement()
 
 bool ScriptReader::next(Statement& out)
 {
+    if (cut_ >= 0) {
+        buf_.data()[cut_] = cutChar_;
+        cut_ = -1;
+    }
     if (!skipToStatement()) {
         if (!any_ && !trailing_)
             throw ScriptProblem{0, u"файл пуст"_s};
@@ -129,6 +140,16 @@ bool ScriptReader::next(Statement& out)
     enum State { Plain, Quoted, LineComment, BlockComment } state = Plain;
     char close = 0;
     for (qsizetype i = 0;; ++i) {
+        // Within the block at hand, runs of ordinary characters are passed over at once.
+        const char* data = buf_.constData() + pos_;
+        const qsizetype n = buf_.size() - pos_;
+        if (state == Plain) {
+            while (i < n && !special(data[i]))
+                ++i;
+        } else if (state == Quoted && i < n) {
+            const void* found = std::memchr(data + i, close, size_t(n - i));
+            i = found ? static_cast<const char*>(found) - data : n;
+        }
         const char c = at(i);
         if (c == '\0')
             incomplete(u"файл обрывается посреди команды: "_s);
@@ -142,18 +163,26 @@ bool ScriptReader::next(Statement& out)
             } else if (c == '/' && at(i + 1) == '*') {
                 state = BlockComment;
                 ++i;
-            } else if (c == ';') {
-                QByteArray text = buf_.mid(pos_, i + 1);
-                if (!complete_ || complete_(text)) {
-                    out.text = std::move(text);
-                    out.line = line_;
-                    consume(i + 1);
-                    out.done = read_ - (buf_.size() - pos_);
-                    any_ = true;
-                    trailing_ = false;
-                    lineEnd_ = false;
-                    return true;
-                }
+            } else if (c == ';' && (!complete_ || complete_(QByteArrayView(buf_).sliced(pos_, i + 1)))) {
+                // The statement ends here: a zero byte after it (the character
+                // it takes the place of comes back at the next call) lets the
+                // engine read it in place.
+                at(i + 1);
+                if (pos_ + i + 1 == buf_.size())
+                    buf_.append('\0');
+                cut_ = pos_ + i + 1;
+                cutChar_ = buf_[cut_];
+                char* data = buf_.data();
+                data[cut_] = '\0';
+                out.begin = data + pos_;
+                out.end = data + cut_;
+                out.line = line_;
+                consume(i + 1);
+                out.done = read_ - (buf_.size() - pos_);
+                any_ = true;
+                trailing_ = false;
+                lineEnd_ = false;
+                return true;
             }
             break;
         case Quoted:

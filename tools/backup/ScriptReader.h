@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
@@ -17,12 +18,15 @@ class ScriptReader {
 public:
     // Whether text that ends with ";" (outside quotes and comments) is a
     // whole statement; a statement may hold more ";" (a trigger's body).
-    using Complete = std::function<bool(const QByteArray& text)>;
+    // Without one, the first such ";" ends it.
+    using Complete = std::function<bool(QByteArrayView text)>;
 
+    // Valid until the next call of next().
     struct Statement {
-        QByteArray text; // from its first token up to and with its ";"
-        int line = 0;    // the line it starts on
-        qint64 done = 0; // bytes of the file read up to its end
+        const char* begin = nullptr; // the first token, UTF-8
+        const char* end = nullptr;   // past the ";"; a zero byte is there
+        int line = 0;                // the line it starts on
+        qint64 done = 0;             // bytes of the file read up to its end
     };
 
     ScriptReader(const QString& path, Complete complete);
@@ -38,7 +42,14 @@ public:
 private:
     bool fill();
     // The character offset bytes past pos_, reading on as needed; 0 at the end.
-    char at(qsizetype offset);
+    char at(qsizetype offset)
+    {
+        const qsizetype k = pos_ + offset;
+        if (k < buf_.size()) [[likely]]
+            return buf_.constData()[k];
+        return readOn(offset);
+    }
+    char readOn(qsizetype offset);
     void consume(qsizetype count);
     // Skips blanks and comments at pos_; false at the end of the file.
     bool skipToStatement();
@@ -58,6 +69,9 @@ private:
     bool any_ = false;      // a statement has been read
     bool trailing_ = false; // comments since the last statement
     bool lineEnd_ = false;  // a line end since the last statement
+    // The character the zero byte after the statement given out replaced.
+    qsizetype cut_ = -1;
+    char cutChar_ = 0;
 };
 
 } // namespace admin

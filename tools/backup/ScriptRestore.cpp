@@ -188,8 +188,8 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
     while (reader_.next(piece)) {
         // The text is NUL-terminated, so the engine reads the statement in
         // place up to its end.
-        const char* const start = piece.text.constData();
-        const char* const end = start + piece.text.size();
+        const char* const start = piece.begin;
+        const char* const end = piece.end;
         const int startLine = piece.line;
         LineCounter lines(start, startLine);
         const Step step =
