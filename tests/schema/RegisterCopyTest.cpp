@@ -159,9 +159,15 @@ struct RefusedTarget {
 
 TEST_F(RegisterCopy, RefusesATargetThatIsNotAnEmptyRegister)
 {
-    const auto initServer = [](test::ServerDatabase& server) {
-        EXPECT_EQ(test::runAdmin({u"init"_s, server.uri()}).exitCode, 0);
-        return server.uri();
+    // A register made on the server by init, then changed by sql.
+    const auto serverWith = [](const char* sql) {
+        return [=](test::ServerDatabase& server, const QString&) {
+            EXPECT_EQ(test::runAdmin({u"init"_s, server.uri()}).exitCode, 0);
+            rt::Connection db;
+            db.openServer(server.uri());
+            db.exec(QString::fromUtf8(sql));
+            return server.uri();
+        };
     };
     const RefusedTarget cases[] = {
         {"a file with an organisation",
@@ -173,22 +179,9 @@ TEST_F(RegisterCopy, RefusesATargetThatIsNotAnEmptyRegister)
          },
          "уже есть строки реестра (в таблице organisations строк: 1)"},
         {"a server register with a supervisor",
-         [&](test::ServerDatabase& server, const QString&) {
-             const QString uri = initServer(server);
-             rt::Connection db;
-             db.openServer(uri);
-             db.exec(u"INSERT INTO supervisors (name) VALUES ('Петров')"_s);
-             return uri;
-         },
+         serverWith("INSERT INTO supervisors (name) VALUES ('Петров')"),
          "уже есть строки реестра (в таблице supervisors строк: 1)"},
-        {"a server database with some of the tables",
-         [&](test::ServerDatabase& server, const QString&) {
-             const QString uri = initServer(server);
-             rt::Connection db;
-             db.openServer(uri);
-             db.exec(u"DROP TABLE names"_s);
-             return uri;
-         },
+        {"a server database with some of the tables", serverWith("DROP TABLE names"),
          "есть не все таблицы реестра (нет names)"},
         {"the source itself", [&](test::ServerDatabase&, const QString&) { return original; },
          "одна и та же база данных"},

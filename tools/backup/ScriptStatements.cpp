@@ -165,76 +165,6 @@ bool atStatementEnd(Tokens& tokens)
     return tokens.current().kind == Token::End;
 }
 
-// One text piece of the dump's lossless text form: char(N, ...).
-bool charCall(Tokens& tokens)
-{
-    if (!tokens.current().isWord("CHAR"))
-        return false;
-    tokens.advance();
-    if (!tokens.current().is('('))
-        return false;
-    do {
-        tokens.advance();
-        const Token& n = tokens.current();
-        if (n.kind != Token::Number)
-            return false;
-        for (const char* p = n.start; p < n.end; ++p)
-            if (!isDigit(*p))
-                return false;
-        tokens.advance();
-    } while (tokens.current().is(','));
-    if (!tokens.current().is(')'))
-        return false;
-    tokens.advance();
-    return true;
-}
-
-// One value; leaves the tokens after it, or on the token that is not allowed.
-bool literalValue(Tokens& tokens)
-{
-    const Token& t = tokens.current();
-    if (t.is('-') || t.is('+')) {
-        tokens.advance();
-        if (tokens.current().kind != Token::Number)
-            return false;
-        tokens.advance();
-        return true;
-    }
-    if (t.kind == Token::Number || t.kind == Token::Blob || t.isWord("NULL")) {
-        tokens.advance();
-        return true;
-    }
-    if (t.isWord("CAST")) {
-        tokens.advance();
-        if (!tokens.current().is('('))
-            return false;
-        tokens.advance();
-        if (tokens.current().kind != Token::Blob)
-            return false;
-        tokens.advance();
-        if (!tokens.current().isWord("AS"))
-            return false;
-        tokens.advance();
-        if (!tokens.current().isWord("TEXT"))
-            return false;
-        tokens.advance();
-        if (!tokens.current().is(')'))
-            return false;
-        tokens.advance();
-        return true;
-    }
-    // Text: quoted runs and char(...) pieces joined by ||.
-    for (;;) {
-        if (tokens.current().kind == Token::String)
-            tokens.advance();
-        else if (!charCall(tokens))
-            return false;
-        if (tokens.current().kind != Token::Concat)
-            return true;
-        tokens.advance();
-    }
-}
-
 // The text between the quotes of a String or Name token, doubled closing
 // quotes taken as one.
 QByteArray unquoted(const Token& t)
@@ -312,8 +242,10 @@ bool numberValue(QByteArrayView text, QVariant& out)
 }
 
 // One value of the dump's forms, read into out; leaves the tokens after it,
-// or on the token that is not allowed (and returns false).
-bool readValue(Tokens& tokens, QVariant& out, QString& why)
+// or on the token that is not allowed (and returns false). Without out the
+// value is only checked for its form (the file engine has compiled it, so
+// its numbers and X'..' are valid, and it keeps any text).
+bool readValue(Tokens& tokens, QVariant* out, QString& why)
 {
     const Token& t = tokens.current();
     if (t.is('-') || t.is('+')) {
@@ -323,27 +255,29 @@ bool readValue(Tokens& tokens, QVariant& out, QString& why)
         if (n.kind != Token::Number)
             return false;
         const QByteArray text = (minus ? "-"_ba : QByteArray()) + QByteArray(n.start, n.end - n.start);
-        if (!numberValue(text, out))
+        if (out && !numberValue(text, *out))
             return false;
         tokens.advance();
         return true;
     }
     if (t.kind == Token::Number) {
-        if (!numberValue(QByteArrayView(t.start, t.end - t.start), out))
+        if (out && !numberValue(QByteArrayView(t.start, t.end - t.start), *out))
             return false;
         tokens.advance();
         return true;
     }
     if (t.kind == Token::Blob) {
         QByteArray bytes;
-        if (!blobBytes(t, bytes))
+        if (out && !blobBytes(t, bytes))
             return false;
-        out = bytes;
+        if (out)
+            *out = bytes;
         tokens.advance();
         return true;
     }
     if (t.isWord("NULL")) {
-        out = QVariant();
+        if (out)
+            *out = QVariant();
         tokens.advance();
         return true;
     }
@@ -353,7 +287,7 @@ bool readValue(Tokens& tokens, QVariant& out, QString& why)
         if (!tokens.current().is('('))
             return false;
         tokens.advance();
-        if (tokens.current().kind != Token::Blob || !blobBytes(tokens.current(), utf8))
+        if (tokens.current().kind != Token::Blob || (out && !blobBytes(tokens.current(), utf8)))
             return false;
         for (const char* word : {"AS", "TEXT"}) {
             tokens.advance();
@@ -368,7 +302,8 @@ bool readValue(Tokens& tokens, QVariant& out, QString& why)
         // Text: quoted runs and char(N, ...) pieces joined by ||.
         for (;;) {
             if (tokens.current().kind == Token::String) {
-                if (tokens.current().end[-1] != '\'' || tokens.current().end - tokens.current().start < 2)
+                if (out &&
+                    (tokens.current().end[-1] != '\'' || tokens.current().end - tokens.current().start < 2))
                     return false;
                 utf8 += unquoted(tokens.current());
                 tokens.advance();
@@ -402,6 +337,8 @@ bool readValue(Tokens& tokens, QVariant& out, QString& why)
             tokens.advance();
         }
     }
+    if (!out)
+        return true;
     // The server keeps text as UTF-8 without zero characters.
     if (utf8.contains('\0')) {
         why = u"в тексте нулевой символ: сервер такой текст не хранит"_s;
@@ -413,7 +350,7 @@ bool readValue(Tokens& tokens, QVariant& out, QString& why)
         why = u"текст не в кодировке UTF-8: сервер такой текст не хранит"_s;
         return false;
     }
-    out = text;
+    *out = text;
     return true;
 }
 
@@ -423,6 +360,29 @@ QString nameOf(const Token& t)
     if (t.kind == Token::Word)
         return QString::fromUtf8(t.start, t.end - t.start);
     return QString::fromUtf8(unquoted(t));
+}
+
+// The rows of VALUES: "(value, ...)" joined by ","; leaves the tokens
+// after them, or on the token that is not allowed (and returns false).
+// With rows, each row's values are read into it.
+bool valueRows(Tokens& tokens, std::vector<std::vector<QVariant>>* rows, QString& why)
+{
+    for (;;) {
+        if (!tokens.current().is('('))
+            return false;
+        std::vector<QVariant>* row = rows ? &rows->emplace_back() : nullptr;
+        do {
+            tokens.advance();
+            if (!readValue(tokens, row ? &row->emplace_back() : nullptr, why))
+                return false;
+        } while (tokens.current().is(','));
+        if (!tokens.current().is(')'))
+            return false;
+        tokens.advance();
+        if (!tokens.current().is(','))
+            return true;
+        tokens.advance();
+    }
 }
 
 } // namespace
@@ -462,21 +422,9 @@ std::optional<StatementFault> checkInsertStatement(const char* begin, const char
         tokens.advance();
     }
     tokens.advance();
-    do {
-        if (!tokens.current().is('('))
-            return fault();
-        do {
-            tokens.advance();
-            if (!literalValue(tokens))
-                return fault();
-        } while (tokens.current().is(','));
-        if (!tokens.current().is(')'))
-            return fault();
-        tokens.advance();
-        if (!tokens.current().is(','))
-            break;
-        tokens.advance();
-    } while (true);
+    QString why;
+    if (!valueRows(tokens, nullptr, why))
+        return fault();
     if (!atStatementEnd(tokens))
         return fault();
     return std::nullopt;
@@ -571,22 +519,8 @@ std::optional<StatementFault> readWholeStatement(const char* begin, const char* 
             return StatementFault{tokens.offset(), u"в резервной копии строка добавляется командой INSERT "
                                                    u"INTO имя VALUES (...) без списка столбцов"_s};
         tokens.advance();
-        for (;;) {
-            if (!tokens.current().is('('))
-                return fault();
-            std::vector<QVariant>& row = out.rows.emplace_back();
-            do {
-                tokens.advance();
-                if (!readValue(tokens, row.emplace_back(), why))
-                    return fault();
-            } while (tokens.current().is(','));
-            if (!tokens.current().is(')'))
-                return fault();
-            tokens.advance();
-            if (!tokens.current().is(','))
-                break;
-            tokens.advance();
-        }
+        if (!valueRows(tokens, &out.rows, why))
+            return fault();
         return finish();
     }
     for (const char* word : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"}) {
