@@ -126,6 +126,13 @@ TEST_F(RegisterCopy, TheSameRegisterOnAServerGivesTheSameScript)
 
 TEST_F(RegisterCopy, FileToServerToFileGivesTheSameBackup)
 {
+    {
+        // More rows than go in one batch.
+        rt::Connection db;
+        db.open(original, rt::Connection::Options{});
+        db.exec(u"WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                u"INSERT INTO seminars (id, org_id, topic) SELECT i, 1, 'Тема ' || i FROM n"_s);
+    }
     test::ServerDatabase server;
     const test::AdminRun there = copy(original, server.uri());
     ASSERT_EQ(there.exitCode, 0) << there.err.toStdString();

@@ -1,4 +1,5 @@
 #include "ScriptRestore.h"
+#include "BatchInsert.h"
 #include "ScriptReader.h"
 #include "ScriptStatements.h"
 
@@ -42,11 +43,6 @@ QString refusal(const rt::Connection::ScriptStatementKind& kind)
     if (kind.transaction)
         return u"сценарий не должен управлять транзакциями"_s;
     return u"в сценарии резервной копии допустимы только команды DELETE FROM и INSERT INTO"_s;
-}
-
-QString quotedName(const QString& name)
-{
-    return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"';
 }
 
 } // namespace
@@ -103,12 +99,14 @@ ScriptRestore::Step ScriptRestore::readForServer(const char* start, const char* 
             values_.table, start + values_.length};
 }
 
-// Runs the statement just read on the server: the emptying statement and
-// the rows, bound as parameters, of the target's own table.
-qlonglong ScriptRestore::runOnServer(const Step& step, const QString& table)
+// Runs the statement just read on the server: the emptying statement, and
+// the rows of the target's own table, bound as parameters and sent a batch
+// at a time.
+qlonglong ScriptRestore::runOnServer(const Step& step, const QString& table, int line)
 {
     const bool keyBook = table == rt::Connection::keyBookName();
     if (step.action == rt::Connection::ScriptStatementKind::Delete) {
+        flushRows();
         if (keyBook)
             keys_.clear();
         else
@@ -124,33 +122,52 @@ qlonglong ScriptRestore::runOnServer(const Step& step, const QString& table)
         }
         return qlonglong(values_.rows.size());
     }
-    auto found = inserts_.find(table);
-    if (found == inserts_.end()) {
+    if (!rows_ || rowsTable_ != table) {
+        flushRows();
         rt::Statement columns(db_, u"SELECT * FROM "_s + quotedName(table));
-        QStringList names, marks;
-        for (int c = 0; c < columns.columnCount(); ++c) {
-            names << quotedName(columns.columnName(c));
-            marks << u"?"_s;
-        }
-        found = inserts_
-                    .emplace(table, db_.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-                                        quotedName(table), names.join(u", "_s), marks.join(u", "_s))))
-                    .first;
-        columns_[table] = int(names.size());
+        QStringList names;
+        for (int c = 0; c < columns.columnCount(); ++c)
+            names << columns.columnName(c);
+        rows_.emplace(db_, table, names);
+        rowsTable_ = table;
     }
-    rt::Statement& insert = found->second;
-    const int columns = columns_[table];
-    for (const std::vector<QVariant>& row : values_.rows) {
-        if (int(row.size()) != columns)
-            throw ScriptProblem{
-                0, u"в таблице %1 столбцов %2, а в строке сценария значений %3"_s.arg(table).arg(columns).arg(
-                       row.size())};
-        insert.reset();
-        for (int c = 0; c < columns; ++c)
-            insert.bind(c + 1, row[size_t(c)]);
-        insert.exec();
+    for (std::vector<QVariant>& row : values_.rows) {
+        if (int(row.size()) != rows_->columns())
+            throw ScriptProblem{0, u"в таблице %1 столбцов %2, а в строке сценария значений %3"_s.arg(table)
+                                       .arg(rows_->columns())
+                                       .arg(row.size())};
+        if (rows_->pending() == 0)
+            rowsLine_ = line;
+        rowsLastLine_ = line;
+        try {
+            rows_->add(std::move(row));
+        } catch (const rt::DbError& e) {
+            refuseRows(e);
+        }
     }
     return qlonglong(values_.rows.size());
+}
+
+void ScriptRestore::flushRows()
+{
+    if (!rows_)
+        return;
+    try {
+        rows_->flush();
+    } catch (const rt::DbError& e) {
+        refuseRows(e);
+    }
+}
+
+// The server refuses one of the rows sent together: the lines they come from.
+void ScriptRestore::refuseRows(const rt::DbError& e) const
+{
+    QString message = rt::explainedEngineError(e.code(), e.message());
+    if (rowsLastLine_ > rowsLine_)
+        message += u" (в одной из строк таблицы %1 со строки %2 по строку %3)"_s.arg(rowsTable_)
+                       .arg(rowsLine_)
+                       .arg(rowsLastLine_);
+    throw ScriptProblem{rowsLine_, message};
 }
 
 // The keys of every table go on above the restored ones: the highest key a
@@ -214,7 +231,7 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
         if (execute) {
             qlonglong changed = 0;
             try {
-                changed = server ? runOnServer(step, tables[t].table) : db_.runScriptStatement();
+                changed = server ? runOnServer(step, tables[t].table, startLine) : db_.runScriptStatement();
             } catch (const ScriptProblem& e) {
                 throw ScriptProblem{e.line > 0 ? e.line : startLine, e.message};
             } catch (const rt::DbError& e) {
@@ -245,6 +262,7 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
     if (!missing.isEmpty())
         throw ScriptProblem{0, u"нет блока таблиц %1: "_s.arg(missing.join(u", "_s)) + Incomplete};
     if (execute && server) {
+        flushRows();
         try {
             continueKeys(tables);
         } catch (const rt::DbError& e) {

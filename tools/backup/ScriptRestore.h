@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchInsert.h"
 #include "ScriptStatements.h"
 
 #include "runtime/sqlite/Sqlite.h"
@@ -9,7 +10,7 @@
 #include <QString>
 
 #include <functional>
-#include <map>
+#include <optional>
 #include <vector>
 
 namespace admin {
@@ -60,16 +61,20 @@ private:
     struct Step;
     Step compileForFile(const char* start, LineCounter& lines, int startLine);
     Step readForServer(const char* start, const char* end, LineCounter& lines, int startLine);
-    qlonglong runOnServer(const Step& step, const QString& table);
+    qlonglong runOnServer(const Step& step, const QString& table, int line);
+    void flushRows();
+    [[noreturn]] void refuseRows(const rt::DbError& e) const;
     void continueKeys(const std::vector<TableRows>& tables);
 
     rt::Connection& db_;
     ScriptReader& reader_;
-    // A server's: the statement read, the inserts prepared and the highest
+    // A server's: the statement read, the rows being sent and the highest
     // keys the script gives (by lower-case table name).
     ScriptValues values_;
-    std::map<QString, rt::Statement> inserts_;
-    QHash<QString, int> columns_;
+    std::optional<BatchInsert> rows_; // the rows of the block at hand
+    QString rowsTable_;
+    int rowsLine_ = 0; // the lines of the rows not yet sent
+    int rowsLastLine_ = 0;
     QHash<QString, qlonglong> keys_;
 };
 

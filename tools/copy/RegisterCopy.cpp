@@ -1,5 +1,7 @@
 #include "RegisterCopy.h"
 
+#include "backup/BatchInsert.h"
+
 #include "data/Schema.h"
 
 #include <QCryptographicHash>
@@ -16,7 +18,7 @@ const QString Classifier = u"branches"_s;
 
 QString quoted(const QString& name)
 {
-    return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"';
+    return quotedName(name);
 }
 
 QString columnList(const QStringList& columns)
@@ -87,6 +89,15 @@ private:
     qlonglong rows_ = 0;
 };
 
+// The target refuses one of the rows sent together.
+[[noreturn]] void refuseRows(const QString& table, const QString& firstKey, const QString& lastKey,
+                             const rt::DbError& e)
+{
+    const QString keys = lastKey.isEmpty() ? u"начиная с ключа %1"_s.arg(firstKey)
+                                           : u"с ключами от %1 до %2"_s.arg(firstKey, lastKey);
+    throw rt::DbError(u"Таблица %1, одна из строк %2: %3"_s.arg(table, keys, e.message()), e.code());
+}
+
 qlonglong count(rt::Connection& db, const QString& table)
 {
     rt::Statement st(db, u"SELECT count(*) FROM "_s + quoted(table));
@@ -139,25 +150,29 @@ std::vector<CopiedTable> copyRegister(rt::Connection& source, rt::Connection& ta
                     u"в таблице %1 базы данных %2 нет столбца %3"_s.arg(table, target.path(), c)};
         }
         target.exec(u"DELETE FROM "_s + quoted(table));
-        QStringList marks;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            marks << u"?"_s;
-        rt::Statement insert(target, u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-                                         quoted(table), columnList(columns), marks.join(u", "_s)));
+        BatchInsert insert(target, table, columns);
         rt::Statement rows(source, orderedQuery(source, table, columns));
         const int n = int(columns.size());
         RowHash hash;
+        QString firstKey; // of the rows not yet sent
         while (rows.step()) {
             hash.add(rows, n);
-            insert.reset();
+            std::vector<QVariant> row;
+            row.reserve(size_t(n));
             for (int c = 0; c < n; ++c)
-                insert.bind(c + 1, rows.value(c));
+                row.push_back(rows.value(c));
+            if (insert.pending() == 0)
+                firstKey = rows.text(0);
             try {
-                insert.exec();
+                insert.add(std::move(row));
             } catch (const rt::DbError& e) {
-                throw rt::DbError(
-                    u"Таблица %1, строка с ключом %2: %3"_s.arg(table, rows.text(0), e.message()), e.code());
+                refuseRows(table, firstKey, rows.text(0), e);
             }
+        }
+        try {
+            insert.flush();
+        } catch (const rt::DbError& e) {
+            refuseRows(table, firstKey, QString(), e);
         }
         const TableSum sum = hash.result();
         copied.push_back({table, sum.rows});
