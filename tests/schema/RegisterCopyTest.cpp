@@ -106,6 +106,12 @@ TEST_F(RegisterCopy, TheSameRegisterOnAServerGivesTheSameScript)
     test::ServerDatabase server;
     ASSERT_EQ(test::runAdmin({u"init"_s, server.uri()}).exitCode, 0);
     const QString fromFile = backupOf(original, u"file.sql"_s);
+    // A dry run writes the rows and takes them back.
+    const test::AdminRun trial = test::runAdmin({u"restore"_s, u"--dry-run"_s, fromFile, server.uri()});
+    ASSERT_EQ(trial.exitCode, 0) << trial.err.toStdString();
+    EXPECT_TRUE(trial.out.contains(QRegularExpression(u"\n  organisations +2\n"_s)))
+        << trial.out.toStdString();
+    EXPECT_EQ(scalar(server.uri(), u"SELECT count(*) FROM organisations"_s), 0);
     const test::AdminRun restored = test::runAdmin({u"restore"_s, fromFile, server.uri()});
     ASSERT_EQ(restored.exitCode, 0) << restored.err.toStdString();
     EXPECT_TRUE(restored.out.contains(u"Контрольная сумма совпадает"_s)) << restored.out.toStdString();
