@@ -133,10 +133,10 @@ TEST_F(RegisterCopy, TheSameRegisterOnAServerGivesTheSameScript)
 TEST_F(RegisterCopy, FileToServerToFileGivesTheSameBackup)
 {
     {
-        // More rows than go in one batch.
+        // More rows than go in one batch, and than a server is asked for at once.
         rt::Connection db;
         db.open(original, rt::Connection::Options{});
-        db.exec(u"WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+        db.exec(u"WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 25000) "
                 u"INSERT INTO seminars (id, org_id, topic) SELECT i, 1, 'Тема ' || i FROM n"_s);
     }
     test::ServerDatabase server;

@@ -1,23 +1,20 @@
 #include "BatchInsert.h"
 
+#include "runtime/dump/TableReader.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace admin {
-
-QString quotedName(const QString& name)
-{
-    return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"';
-}
 
 BatchInsert::BatchInsert(rt::Connection& db, const QString& table, const QStringList& columns)
     : db_(db), columns_(int(columns.size()))
 {
     QStringList names, marks;
     for (const QString& c : columns) {
-        names << quotedName(c);
+        names << rt::quotedSqlName(c);
         marks << u"?"_s;
     }
-    head_ = u"INSERT INTO %1 (%2) VALUES "_s.arg(quotedName(table), names.join(u", "_s));
+    head_ = u"INSERT INTO %1 (%2) VALUES "_s.arg(rt::quotedSqlName(table), names.join(u", "_s));
     marks_ = u'(' + marks.join(u", "_s) + u')';
     rows_.reserve(kRows);
 }

@@ -41,7 +41,4 @@ private:
     std::vector<std::vector<QVariant>> rows_;
 };
 
-// A name in double quotes, as either engine reads it.
-QString quotedName(const QString& name);
-
 } // namespace admin

@@ -4,6 +4,7 @@
 #include "ScriptStatements.h"
 
 #include "runtime/dump/SqlDumpWriter.h"
+#include "runtime/dump/TableReader.h"
 #include "runtime/sqlite/EngineErrors.h"
 
 #include <QHash>
@@ -110,7 +111,7 @@ qlonglong ScriptRestore::runOnServer(const Step& step, const QString& table, int
         if (keyBook)
             keys_.clear();
         else
-            db_.exec(u"DELETE FROM "_s + quotedName(table));
+            db_.exec(u"DELETE FROM "_s + rt::quotedSqlName(table));
         return 0;
     }
     if (keyBook) {
@@ -124,7 +125,7 @@ qlonglong ScriptRestore::runOnServer(const Step& step, const QString& table, int
     }
     if (!rows_ || rowsTable_ != table) {
         flushRows();
-        rt::Statement columns(db_, u"SELECT * FROM "_s + quotedName(table));
+        rt::Statement columns(db_, u"SELECT * FROM "_s + rt::quotedSqlName(table));
         QStringList names;
         for (int c = 0; c < columns.columnCount(); ++c)
             names << columns.columnName(c);

@@ -3,6 +3,7 @@
 #include "backup/BatchInsert.h"
 
 #include "data/Schema.h"
+#include "runtime/dump/TableReader.h"
 
 #include <QCryptographicHash>
 
@@ -16,30 +17,9 @@ namespace {
 // replaces it with the source's.
 const QString Classifier = u"branches"_s;
 
-QString quoted(const QString& name)
-{
-    return quotedName(name);
-}
-
-QString columnList(const QStringList& columns)
-{
-    QStringList out;
-    for (const QString& c : columns)
-        out << quoted(c);
-    return out.join(u", "_s);
-}
-
-// The rows of a table with the columns given, in the order of its key.
-QString orderedQuery(rt::Connection& db, const QString& table, const QStringList& columns)
-{
-    const QStringList key = db.primaryKey(table);
-    return u"SELECT %1 FROM %2%3"_s.arg(columnList(columns), quoted(table),
-                                        key.isEmpty() ? QString() : u" ORDER BY "_s + columnList(key));
-}
-
 QStringList columnsOf(rt::Connection& db, const QString& table)
 {
-    rt::Statement st(db, u"SELECT * FROM "_s + quoted(table));
+    rt::Statement st(db, u"SELECT * FROM "_s + rt::quotedSqlName(table));
     QStringList names;
     for (int c = 0; c < st.columnCount(); ++c)
         names << st.columnName(c);
@@ -100,7 +80,7 @@ private:
 
 qlonglong count(rt::Connection& db, const QString& table)
 {
-    rt::Statement st(db, u"SELECT count(*) FROM "_s + quoted(table));
+    rt::Statement st(db, u"SELECT count(*) FROM "_s + rt::quotedSqlName(table));
     return st.step() ? st.int64(0) : 0;
 }
 
@@ -108,10 +88,10 @@ qlonglong count(rt::Connection& db, const QString& table)
 
 TableSum tableSum(rt::Connection& db, const QString& table, const QStringList& columns)
 {
-    rt::Statement rows(db, orderedQuery(db, table, columns));
+    rt::TableReader rows(db, table, columns);
     RowHash hash;
     while (rows.step())
-        hash.add(rows, int(columns.size()));
+        hash.add(rows.row(), int(columns.size()));
     return hash.result();
 }
 
@@ -149,13 +129,14 @@ std::vector<CopiedTable> copyRegister(rt::Connection& source, rt::Connection& ta
                 throw CopyRefused{
                     u"в таблице %1 базы данных %2 нет столбца %3"_s.arg(table, target.path(), c)};
         }
-        target.exec(u"DELETE FROM "_s + quoted(table));
+        target.exec(u"DELETE FROM "_s + rt::quotedSqlName(table));
         BatchInsert insert(target, table, columns);
-        rt::Statement rows(source, orderedQuery(source, table, columns));
+        rt::TableReader reader(source, table, columns);
         const int n = int(columns.size());
         RowHash hash;
         QString firstKey; // of the rows not yet sent
-        while (rows.step()) {
+        while (reader.step()) {
+            const rt::Statement& rows = reader.row();
             hash.add(rows, n);
             std::vector<QVariant> row;
             row.reserve(size_t(n));

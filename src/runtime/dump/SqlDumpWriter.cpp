@@ -3,6 +3,7 @@
 #include "runtime/core/Progress.h"
 #include "runtime/core/SystemErrors.h"
 #include "runtime/dump/SqlLiteral.h"
+#include "runtime/dump/TableReader.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "runtime/text/Cp1251.h"
 
@@ -238,18 +239,23 @@ void writeTable(Connection& db, ScriptFile& file, const QByteArray& utf8Name, Pr
                 qint64& rows)
 {
     const QByteArray name = sql::quotedName(utf8Name);
-    // The query names the table exactly as it is stored, quoted for the engine.
-    Statement stmt = utf8Name == Connection::keyBookName().toUtf8()
-                         ? db.keyBook()
-                         : Statement(db, SqlDumpWriter::tableQuery(db, QString::fromUtf8(utf8Name)));
+    // The query names the table exactly as it is stored, quoted for the
+    // engine; a file gives the rows of the register's tables in key order by
+    // itself, a server is asked for it.
+    std::optional<Statement> book;
+    std::optional<TableReader> reader;
+    if (utf8Name == Connection::keyBookName().toUtf8())
+        book.emplace(db.keyBook());
+    else
+        reader.emplace(db, QString::fromUtf8(utf8Name), QStringList(), false);
 
     QByteArray& out = file.buffer();
     out += "\r\nDELETE FROM "_ba + name + ";\r\n"_ba;
     const QByteArray insert = "INSERT INTO "_ba + name + " VALUES ("_ba;
-    const int columns = stmt.columnCount();
+    const int columns = book ? book->columnCount() : reader->columnCount();
     std::vector<Statement::Cell> cells(static_cast<size_t>(columns));
-    while (stmt.step()) {
-        stmt.readRow(cells.data(), columns);
+    while (book ? book->step() : reader->step()) {
+        (book ? *book : reader->row()).readRow(cells.data(), columns);
         out += insert;
         for (int c = 0; c < columns; ++c) {
             if (c)
@@ -315,24 +321,6 @@ QStringList SqlDumpWriter::tableNames(Connection& db)
                   [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
     }
     return names;
-}
-
-QString SqlDumpWriter::tableQuery(Connection& db, const QString& table)
-{
-    const auto quoted = [](const QString& name) {
-        return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"';
-    };
-    QString query = u"SELECT * FROM "_s + quoted(table);
-    // A file gives the rows of the register's tables in key order by itself;
-    // a server in whatever order it stores them.
-    if (db.kind() == Connection::Kind::Server) {
-        QStringList key = db.primaryKey(table);
-        for (QString& column : key)
-            column = quoted(column);
-        if (!key.isEmpty())
-            query += u" ORDER BY "_s + key.join(u", "_s);
-    }
-    return query;
 }
 
 void SqlDumpWriter::write(Connection& db, const QString& fileName) const

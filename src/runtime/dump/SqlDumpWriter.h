@@ -73,9 +73,6 @@ public:
     // A server's key book is written as the file engine's table of it
     // (Connection::keyBookName()), so that a script reads back into either.
     static QStringList tableNames(Connection& db);
-    // The query that reads a table's rows for its block: on a server in the
-    // order of its primary key, as a file gives the rows of the register.
-    static QString tableQuery(Connection& db, const QString& table);
 
     // The date of line 4: the short date, a space and the long time, the time
     // left out at exactly midnight.
