@@ -173,7 +173,7 @@ protected:
         test::writeFile(work.file(u"talven.ini"_s), "[DATABASE]\r\nserver="_ba + uri.toUtf8() + "\r\n"_ba);
     }
 
-    QString asked() const { return u"Сервер базы данных %1 просит пароль."_s.arg(uri); }
+    QString asked() const { return u"Сервер базы данных просит пароль.\n\nСервер: %1"_s.arg(uri); }
 
     test::ScopedPasswordFile noPasswordFile{work.file(u"no-pgpass"_s)};
     test::PasswordRole role{u"Пароль архива"_s};
@@ -207,7 +207,7 @@ TEST_F(ServerPasswordStartTest, AWrongPasswordIsAskedAgainWithTheServersReason)
     ASSERT_EQ(script.maskedInputs().size(), 2);
     EXPECT_EQ(script.maskedInputs()[0].text, asked());
     EXPECT_EQ(script.maskedInputs()[1].text,
-              u"Сервер не принял пароль пользователя «%1».\n\nВведите пароль ещё раз для сервера %2."_s.arg(
+              u"Сервер не принял пароль пользователя «%1». Введите пароль ещё раз.\n\nСервер: %2"_s.arg(
                   role.name(), uri));
     EXPECT_TRUE(script.messages().isEmpty());
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,7 +46,14 @@ MaskedInputBox::MaskedInputBox(const QString& caption, const QString& text, cons
     layout->addLayout(form);
     layout->addWidget(buttons);
     edit_->setFocus();
-    setMinimumWidth(std::max(420, text_->fontMetrics().horizontalAdvance(caption) + 160));
+    // Wide enough for the caption and for the longest line of the text (a
+    // server's name is one), within the screen.
+    int width = std::max(420, text_->fontMetrics().horizontalAdvance(caption) + 160);
+    for (const QString& line : text.split(u'\n'))
+        width = std::max(width, text_->fontMetrics().horizontalAdvance(line) + 60);
+    if (const QScreen* s = screen())
+        width = std::min(width, s->availableGeometry().width() * 9 / 10);
+    setMinimumWidth(width);
 }
 
 MaskedInputBox::~MaskedInputBox()
