@@ -110,8 +110,9 @@ public:
     // Asks for the password when the server wants one that libpq's own
     // password file or service file did not give: server is the server named
     // without a password, refusal empty at first and the server's reason
-    // (in Russian) when it refused the password given last. Nothing gives up:
-    // the connection fails as with an unreachable server.
+    // (in Russian) when it refused the password given last. It is asked
+    // until the server takes the password; no answer (std::nullopt) gives up,
+    // and the connection fails as with an unreachable server.
     using PasswordFunction =
         std::function<std::optional<QString>(const QString& server, const QString& refusal)>;
     struct ServerOptions {
