@@ -258,7 +258,14 @@ INSTANTIATE_TEST_SUITE_P(
         Reason{"NoTranslation",
                "connection to server at \"db\" (10.0.0.7), port 5432 failed: FATAL:  unsupported frontend "
                "protocol 9.0\n",
-               u"unsupported frontend protocol 9.0", false}),
+               u"unsupported frontend protocol 9.0", false},
+        // libpq's own Russian is kept, without its lead either.
+        Reason{"RussianOfLibpq",
+               "подключиться к серверу \"127.0.0.1\", порту 1 не удалось: В соединении отказано\n\tСервер "
+               "действительно работает по данному адресу и принимает TCP-соединения?\n",
+               u"В соединении отказано Сервер действительно работает по данному адресу и принимает "
+               u"TCP-соединения?",
+               false}),
     [](const ::testing::TestParamInfo<Reason>& info) { return std::string(info.param.what); });
 
 // The server is named without its password however the password is written.

@@ -102,10 +102,13 @@ constexpr ConnectionReason ConnectionReasons[] = {
 };
 
 // libpq's text without what it says before the reason: "connection to server
-// at "host" (address), port N failed: " and the server's "FATAL:  ".
+// at "host" (address), port N failed: " and the server's "FATAL:  "; the
+// lines of a hint joined.
 QString bareReason(const QString& text)
 {
-    static const QRegularExpression lead(uR"(^connection to server (?:at|on socket) .*? failed: )"_s);
+    // libpq in Russian (a desktop in Russian) says the same in its own words.
+    static const QRegularExpression lead(
+        uR"(^(?:connection to server (?:at|on socket) .*? failed: |подключиться к серверу .*? не удалось: ))"_s);
     static const QRegularExpression severity(uR"(^(?:FATAL|ERROR|ВАЖНО|ОШИБКА):\s+)"_s);
     QStringList lines;
     for (QString line : text.split(u'\n', Qt::SkipEmptyParts)) {
