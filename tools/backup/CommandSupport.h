@@ -1,5 +1,7 @@
 #pragma once
 
+#include "login/ServerLogin.h"
+
 #include "runtime/core/Error.h"
 #include "runtime/sqlite/EngineErrors.h"
 #include "runtime/sqlite/Sqlite.h"
@@ -39,7 +41,7 @@ inline int printError(const rt::Error& e)
 inline void openExisting(rt::Connection& db, const QString& path, const rt::Connection::Options& options = {})
 {
     if (rt::Connection::namesServer(path)) {
-        db.openServer(path);
+        db.openServer(path, serverLogin());
         return;
     }
     try {

@@ -2,6 +2,7 @@
 #include "RegisterCopy.h"
 #include "backup/CommandSupport.h"
 #include "init/NewDatabase.h"
+#include "login/ServerLogin.h"
 
 #include "data/Schema.h"
 #include "runtime/core/Error.h"
@@ -75,7 +76,7 @@ int copy(const QStringList& args)
         bool created = false;
         if (rt::Connection::namesServer(args[1])) {
             rt::Connection db;
-            db.openServer(args[1]);
+            db.openServer(args[1], serverLogin());
             created = needsTables(db);
             copied = copyInto(source, db, created);
         } else if (QFileInfo(args[1]).exists() || QFileInfo(args[1]).isSymLink()) {
