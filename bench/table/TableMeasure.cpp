@@ -45,9 +45,11 @@
 #include "support/Memory.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -242,7 +244,7 @@ int onModule(const QString& step, const QString& out)
     if (step == u"again-changed") { // another program changes one organisation
         rt::Connection other;
         other.open(u"talvendata.sdb"_s, {});
-        other.exec(u"UPDATE organisations SET notes = 'изменено' WHERE id = 1"_s);
+        other.exec(u"UPDATE organisations SET notes = hex(randomblob(8)) WHERE id = 1"_s);
     }
     QStringList shown;
     reports::Spreadsheet::opener = [&shown](const QUrl& url) {
