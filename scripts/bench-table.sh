@@ -146,15 +146,21 @@ restore|Restore (talven-admin restore FILE DB)
 shell-restore|*sqlite3 shell reading the same script (UTF-8, one transaction)*
 EOF
 
-echo
-header="| Ratio |"
-rule="|---|"
-for n in "$@"; do
-    header+=" $n |"
-    rule+="---|"
-done
-echo "$header"
-echo "$rule"
+# table_head TITLE SIZES...: a table's title row and rule, a column for each size.
+table_head() {
+    local title="$1" header rule="|---|"
+    shift
+    header="| $title |"
+    for n in "$@"; do
+        header+=" $n |"
+        rule+="---|"
+    done
+    echo
+    echo "$header"
+    echo "$rule"
+}
+
+table_head Ratio "$@"
 while IFS='|' read -r title a acol b bcol; do
     line="| $title |"
     for n in "$@"; do line+=" $(ratio "$work/$n.$a" "$acol" "$work/$n.$b" "$bcol") |"; done
@@ -179,15 +185,7 @@ backup / sqlite3 .dump|backup|1|dump|1
 restore / sqlite3 shell restore|restore|1|shell-restore|1
 EOF
 
-echo
-header="| The list's resident memory (MiB) |"
-rule="|---|"
-for n in "$@"; do
-    header+=" $n |"
-    rule+="---|"
-done
-echo "$header"
-echo "$rule"
+table_head "The list's resident memory (MiB)" "$@"
 while IFS='|' read -r title col; do
     line="| $title |"
     for n in "$@"; do line+=" $(median "$work/$n.resident" "$col") |"; done
