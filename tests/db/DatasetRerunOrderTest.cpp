@@ -187,6 +187,7 @@ TEST_F(DatasetRerunOrder, ALargeListShowsWhatAFreshReadShowsAfterEveryRun)
          u"INSERT INTO orgs (name, num, note) SELECT name || ' копия', num, note FROM orgs WHERE id < 300"_s,
          QString()},
         {"narrowed again", {}, u"num = 3"_s},
+        {"narrower still, nothing changed", {}, u"num = 3 AND id % 2 = 0"_s},
         {"all once more", {}, QString()},
     };
     for (const Step& s : steps) {
