@@ -114,7 +114,7 @@ protected:
     }
 };
 
-TEST_F(NameLookUps, SqlFunctionsFollowTheRule)
+TEST_P(NameLookUps, SqlFunctionsFollowTheRule)
 {
     TDBModData& m = start();
     rt::Statement st(m.myServer, u"SELECT name_fold('«ЗВЁЗДОЧКА»'), name_key('ООО Ромашка'), "
@@ -154,7 +154,7 @@ TEST_F(NameLookUps, SqlFunctionsFollowTheRule)
                                    u"школа № 5"_s, u""_s}));
 }
 
-TEST_F(NameLookUps, SameNamesAreFoundCurrentAndFormerButNotTheOrganisationItself)
+TEST_P(NameLookUps, SameNamesAreFoundCurrentAndFormerButNotTheOrganisationItself)
 {
     TDBModData& m = start();
     const auto ids = [](const QList<TDBModData::SameName>& found) {
@@ -179,7 +179,7 @@ TEST_F(NameLookUps, SameNamesAreFoundCurrentAndFormerButNotTheOrganisationItself
     EXPECT_TRUE(m.FindSameNames(u"«»"_s, QVariant()).isEmpty()) << "no key, no look-up";
 }
 
-TEST_F(NameLookUps, TheRowAboutToBeStoredIsCheckedOnlyWhenNewOrRenamed)
+TEST_P(NameLookUps, TheRowAboutToBeStoredIsCheckedOnlyWhenNewOrRenamed)
 {
     TDBModData& m = start();
     m.myOrgs->open();
@@ -195,7 +195,7 @@ TEST_F(NameLookUps, TheRowAboutToBeStoredIsCheckedOnlyWhenNewOrRenamed)
     m.myOrgs->cancel();
 }
 
-TEST_F(NameLookUps, FormerNamesFoundAreThoseHoldingAWordTheCurrentNameLacks)
+TEST_P(NameLookUps, FormerNamesFoundAreThoseHoldingAWordTheCurrentNameLacks)
 {
     TDBModData& m = start();
     m.myOrgs->open();
@@ -212,3 +212,5 @@ TEST_F(NameLookUps, FormerNamesFoundAreThoseHoldingAWordTheCurrentNameLacks)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(NameLookUps);

@@ -32,7 +32,7 @@ void type(QWidget* box, const QString& text)
 
 } // namespace
 
-TEST_F(MainWindowTest, UserActionsComposeTheConditionInOrder)
+TEST_P(MainWindowTest, UserActionsComposeTheConditionInOrder)
 {
     start();
     expand(1);
@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, UserActionsComposeTheConditionInOrder)
     EXPECT_TRUE(script.messages().isEmpty());
 }
 
-TEST_F(MainWindowTest, StorageCombosCompareTheCodesTheCardStores)
+TEST_P(MainWindowTest, StorageCombosCompareTheCodesTheCardStores)
 {
     start();
     w().N38->trigger();
@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, StorageCombosCompareTheCodesTheCardStores)
     EXPECT_EQ(filter(), u"heating = 1"_s);
 }
 
-TEST_F(MainWindowTest, BranchesThatCannotFilterLeaveTheListAlone)
+TEST_P(MainWindowTest, BranchesThatCannotFilterLeaveTheListAlone)
 {
     start();
     expand(1);
@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, BranchesThatCannotFilterLeaveTheListAlone)
     EXPECT_EQ(count(), 3);
 }
 
-TEST_F(MainWindowTest, SearchByTypingPositionsFromTheFourthLetter)
+TEST_P(MainWindowTest, SearchByTypingPositionsFromTheFourthLetter)
 {
     start();
     choose(w().cbOwnership, u"Муниципальная"_s);
@@ -146,7 +146,7 @@ TEST_F(MainWindowTest, SearchByTypingPositionsFromTheFourthLetter)
     EXPECT_EQ(count(), 5);
 }
 
-TEST_F(MainWindowTest, EnterAddsTheLowerCaseConditionAndEscRemovesIt)
+TEST_P(MainWindowTest, EnterAddsTheLowerCaseConditionAndEscRemovesIt)
 {
     start();
     w().edSearch->setText(u"ДОМ"_s);
@@ -170,7 +170,7 @@ TEST_F(MainWindowTest, EnterAddsTheLowerCaseConditionAndEscRemovesIt)
     EXPECT_EQ(filter(), QString());
 }
 
-TEST_F(MainWindowTest, SearchTextWithQuotesAndWildcardsMatchesLiterally)
+TEST_P(MainWindowTest, SearchTextWithQuotesAndWildcardsMatchesLiterally)
 {
     start();
     struct Case {
@@ -198,7 +198,7 @@ TEST_F(MainWindowTest, SearchTextWithQuotesAndWildcardsMatchesLiterally)
     EXPECT_TRUE(script.messages().isEmpty());
 }
 
-TEST_F(MainWindowTest, RejectedConditionShowsTheErrorAndKeepsTheRows)
+TEST_P(MainWindowTest, RejectedConditionShowsTheErrorAndKeepsTheRows)
 {
     start();
     choose(w().cbOwnership, u"Муниципальная"_s);
@@ -216,7 +216,7 @@ TEST_F(MainWindowTest, RejectedConditionShowsTheErrorAndKeepsTheRows)
     EXPECT_EQ(filter(), u"ownership=3"_s);
 }
 
-TEST_F(MainWindowTest, ResetAndFullListClearEveryPartButKeepTheControls)
+TEST_P(MainWindowTest, ResetAndFullListClearEveryPartButKeepTheControls)
 {
     start();
     expand(1);
@@ -258,7 +258,7 @@ TEST_F(MainWindowTest, ResetAndFullListClearEveryPartButKeepTheControls)
     w().pmGrid->hide();
 }
 
-TEST_F(MainWindowTest, TitleClicksOrderTheListWithoutANewQuery)
+TEST_P(MainWindowTest, TitleClicksOrderTheListWithoutANewQuery)
 {
     start();
     const int code = 0, name = 1, description = 2;
@@ -298,7 +298,7 @@ protected:
     }
 };
 
-TEST_F(FormerNames, SearchFindsWordsInAnyOrderInCurrentAndFormerNames)
+TEST_P(FormerNames, SearchFindsWordsInAnyOrderInCurrentAndFormerNames)
 {
     start();
     struct Case {
@@ -336,3 +336,5 @@ TEST_F(FormerNames, SearchFindsWordsInAnyOrderInCurrentAndFormerNames)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(FormerNames);

@@ -105,7 +105,7 @@ protected:
     }
 };
 
-TEST_F(SearchOracle, FoundRowsAreTheOrganisationsWhoseNamesHoldEveryWord)
+TEST_P(SearchOracle, FoundRowsAreTheOrganisationsWhoseNamesHoldEveryWord)
 {
     start();
     const QList<Org> orgs = register_();
@@ -163,3 +163,5 @@ TEST_F(SearchOracle, FoundRowsAreTheOrganisationsWhoseNamesHoldEveryWord)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(SearchOracle);

@@ -12,17 +12,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-class SharedRegister : public ::testing::Test {
+class SharedRegister : public test::EngineTest {
 protected:
     void SetUp() override
     {
         TDBModData::ConnectFailedDelayMs = 0;
-        test::createRegister(work.file(u"talvendata.sdb"_s), [](rt::Connection& db) {
+        reg.emplace(engine(), work, [](rt::Connection& db) {
             db.exec(u"INSERT INTO branches (id, title, code, parent_id) VALUES (1, 'Промышленность', 1, 0), "
                     u"(2, 'Машиностроение', 1, 1)"_s);
             db.exec(u"INSERT INTO supervisors (id, name) VALUES (1, 'Петров')"_s);
@@ -54,6 +55,7 @@ protected:
     }
 
     test::ScopedWorkDir work;
+    std::optional<test::TestRegister> reg;
     std::unique_ptr<TDBModData> mine;
     std::unique_ptr<TDBModData> theirs;
     rt::DialogScript script;
@@ -94,19 +96,17 @@ struct RaceCase {
     bool completed; // the save command ran to its end
 };
 
-void PrintTo(const RaceCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
-
-class SaveRace : public SharedRegister, public ::testing::WithParamInterface<RaceCase> {};
+class SaveRace : public SharedRegister {
+protected:
+    const RaceCase& race() const { return row<RaceCase>(); }
+};
 
 const QStringList changedChoices{u"Записать мои"_s, u"Взять чужие"_s, u"Отмена"_s};
 const QStringList deletedChoices{u"Сохранить как новую"_s, u"Отмена"_s};
 
 TEST_P(SaveRace, TheSecondSaveLosesNothingSilently)
 {
-    const RaceCase& c = GetParam();
+    const RaceCase& c = race();
     c.theirs(*theirs);
     c.mineBefore(*mine);
     if (c.answer)
@@ -128,9 +128,7 @@ TEST_P(SaveRace, TheSecondSaveLosesNothingSilently)
 
 const char* directorSql = "SELECT director FROM organisations WHERE id = 1";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SaveRace,
-    ::testing::Values(RaceCase{"SameFieldKeepMine",
+const std::vector<RaceCase> raceCases{RaceCase{"SameFieldKeepMine",
                                change(&TDBModData::myOrgs, u"director"_s, u"Петров"_s),
                                change(&TDBModData::myOrgs, u"director"_s, u"Сидоров"_s, false),
                                post(&TDBModData::myOrgs),
@@ -220,10 +218,12 @@ INSTANTIATE_TEST_SUITE_P(
                                {u"Куратор «Петров А. А.»"_s, u"«Петрова»"_s},
                                "SELECT name FROM supervisors WHERE id = 1",
                                u"Петрова"_s,
-                               true}),
-    [](const auto& info) { return std::string(info.param.what); });
+                               true},
+};
 
-TEST_F(SharedRegister, TakingTheirsShowsTheirValueAndKeepsMyOtherChanges)
+TALVEN_TABLE_ON_BOTH_ENGINES(SaveRace, raceCases, [](const RaceCase& c) { return c.what; });
+
+TEST_P(SharedRegister, TakingTheirsShowsTheirValueAndKeepsMyOtherChanges)
 {
     theirs->myOrgs->setValue(u"director"_s, u"Петров"_s);
     theirs->myOrgs->post();
@@ -236,7 +236,7 @@ TEST_F(SharedRegister, TakingTheirsShowsTheirValueAndKeepsMyOtherChanges)
               QVariant(u"Петров / Козлов"_s));
 }
 
-TEST_F(SharedRegister, DeletingARowDeletedMeanwhileOnlySaysSo)
+TEST_P(SharedRegister, DeletingARowDeletedMeanwhileOnlySaysSo)
 {
     theirs->DeleteOrganisation();
     script.answerMessage(rt::MsgButton::Ok);
@@ -248,7 +248,7 @@ TEST_F(SharedRegister, DeletingARowDeletedMeanwhileOnlySaysSo)
     EXPECT_TRUE(script.messages()[0].choices.isEmpty());
 }
 
-TEST_F(SharedRegister, ABranchRenamedMeanwhileIsNotRenamedOverTheOthersTitle)
+TEST_P(SharedRegister, ABranchRenamedMeanwhileIsNotRenamedOverTheOthersTitle)
 {
     EXPECT_EQ(theirs->RenameBranchFrom(2, u"Машиностроение"_s, u"Станкостроение"_s, nullptr),
               TDBModData::RenameResult::Renamed);
@@ -261,7 +261,7 @@ TEST_F(SharedRegister, ABranchRenamedMeanwhileIsNotRenamedOverTheOthersTitle)
     EXPECT_EQ(mine->RenameBranchFrom(2, now, u"Приборостроение"_s, nullptr), TDBModData::RenameResult::Gone);
 }
 
-TEST_F(SharedRegister, ANumberGivenOutMeanwhileIsReplacedWhenTheNewOrganisationIsStored)
+TEST_P(SharedRegister, ANumberGivenOutMeanwhileIsReplacedWhenTheNewOrganisationIsStored)
 {
     mine->NewOrganisation(1, 2, u"01.01"_s);
     theirs->NewOrganisation(1, 2, u"01.01"_s);
@@ -277,3 +277,5 @@ TEST_F(SharedRegister, ANumberGivenOutMeanwhileIsReplacedWhenTheNewOrganisationI
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(SharedRegister);
