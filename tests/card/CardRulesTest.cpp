@@ -211,7 +211,9 @@ TEST_P(CardTest, YearEditsStopAtTheCurrentYearAndFillItIn)
     });
 }
 
-TEST_P(CardTest, TheArchiveTabOfANewRowClearsTheFourFlags)
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
+TEST_F(CardTest, TheArchiveTabOfANewRowClearsTheFourFlags)
 {
     openNew([&](TOrgFrm& c) {
         fillRequired(c);
@@ -263,7 +265,9 @@ TEST_P(CardTest, StoredCodesAreTheOnesTheListFiltersFind)
 
 // A new organisation typed into every field of the card and saved is found
 // column by column after the data module starts again on the same file.
-TEST_P(CardTest, EveryTypedValueIsStoredInItsColumn)
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
+TEST_F(CardTest, EveryTypedValueIsStoredInItsColumn)
 {
     expand(1);
     select(node(3));

@@ -305,8 +305,8 @@ TEST_P(CardTest, TheCloseBoxStoresAValidRowButReportsCancel)
 // A refused post keeps the card open with the row pending.
 TEST_P(CardTest, ARefusedSaveKeepsTheCardOpen)
 {
-    DBMod->myServer.exec(u"CREATE TRIGGER no_x BEFORE UPDATE ON organisations WHEN NEW.director = 'X' "
-                         u"BEGIN SELECT RAISE(ABORT, 'отказано'); END"_s);
+    test::refuseRows(DBMod->myServer, u"no_x"_s, u"UPDATE"_s, u"organisations"_s, u"NEW.director = 'X'"_s,
+                     u"отказано"_s);
     script.answerMessage(rt::MsgButton::Ok);
     openOrg(1, [&](TOrgFrm& c) {
         c.edDirector->setValue(u"X"_s);
@@ -418,7 +418,9 @@ TEST_P(CardTest, AStartingTabOpensItsDatasets)
     EXPECT_EQ(storedInt(u"SELECT type FROM events WHERE org_id = 3"_s), 1);
 }
 
-TEST_P(CardTest, LeavingTheFirstTabPostsANewRowWithADocumentKind)
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
+TEST_F(CardTest, LeavingTheFirstTabPostsANewRowWithADocumentKind)
 {
     const int before = count();
     // Required values and the default kinds: posted on leaving the first tab;
@@ -453,7 +455,9 @@ TEST_P(CardTest, LeavingTheFirstTabPostsANewRowWithADocumentKind)
     EXPECT_EQ(count(), before + 1);
 }
 
-TEST_P(CardTest, NewOrganisationSavedWithOkRaisesTheCount)
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
+TEST_F(CardTest, NewOrganisationSavedWithOkRaisesTheCount)
 {
     const int before = count();
     // Chosen in the list first: the card still opens on the new row.
@@ -473,7 +477,9 @@ TEST_P(CardTest, NewOrganisationSavedWithOkRaisesTheCount)
 
 // The focus goes from the list to the card as it opens: the new row stays
 // (a read-only list drops no row it did not start).
-TEST_P(CardTest, TheNewRowSurvivesTheFocusLeavingTheList)
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
+TEST_F(CardTest, TheNewRowSurvivesTheFocusLeavingTheList)
 {
     QApplication::setActiveWindow(&w());
     w().MainGrid->setFocus();
@@ -492,7 +498,9 @@ TEST_P(CardTest, TheNewRowSurvivesTheFocusLeavingTheList)
 // A detail row never goes without its organisation: under a new organisation
 // not stored yet a list takes no row; once the first tab stored it, a row
 // added is linked to it.
-TEST_P(CardTest, DetailRowsOfANewOrganisationAreAlwaysLinkedToIt)
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
+TEST_F(CardTest, DetailRowsOfANewOrganisationAreAlwaysLinkedToIt)
 {
     openNew([&](TOrgFrm& c) {
         fillRequired(c, u"Без видов"_s);

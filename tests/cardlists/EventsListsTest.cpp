@@ -12,8 +12,8 @@ protected:
     {
         db.exec(u"INSERT INTO events (org_id, type, date, result, recommendation) VALUES "
                 u"(1, 1, '2019-04-01', 1, 'Составить номенклатуру')"_s);
-        db.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON events WHEN NEW.executive = 'отказ' "
-                u"BEGIN SELECT RAISE(ABORT, 'запись отклонена'); END"_s);
+        test::refuseRows(db, u"refuse"_s, u"INSERT"_s, u"events"_s, u"NEW.executive = 'отказ'"_s,
+                         u"запись отклонена"_s);
     }
     void openTab()
     {

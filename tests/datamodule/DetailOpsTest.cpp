@@ -34,7 +34,8 @@ protected:
         // The database refuses a row whose text is "отказ".
         for (const DetailList& l : Lists)
             test::refuseRows(db, u"refuse_"_s + QString::fromLatin1(l.table), u"INSERT"_s,
-                             QString::fromLatin1(l.table), u"NEW.%1 = 'отказ'"_s.arg(QString::fromLatin1(l.column)));
+                             QString::fromLatin1(l.table),
+                             u"NEW.%1 = 'отказ'"_s.arg(QString::fromLatin1(l.column)));
     }
 
     TDBModData& startOnSchool()

@@ -205,10 +205,12 @@ TEST_P(DetailRequeryFails, IsRaisedByTheOperationThatMovedTheMaster)
     EXPECT_EQ(kinds(), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
 }
 
-const std::vector<MoveCase> detailRequeryFailsCases{MoveCase{"next", [](rt::Dataset& m) { m.next(); }, 1, QString()},
-                      MoveCase{"filter", [](rt::Dataset& m) { m.setFilter(u"id > 2"_s); }, 0, u"id > 2"_s},
-                      MoveCase{"append", [](rt::Dataset& m) { m.append(); }, 3, QString()}};
-TALVEN_TABLE_ON_BOTH_ENGINES(DetailRequeryFails, detailRequeryFailsCases, [](const MoveCase& c) { return c.name; });
+const std::vector<MoveCase> detailRequeryFailsCases{
+    MoveCase{"next", [](rt::Dataset& m) { m.next(); }, 1, QString()},
+    MoveCase{"filter", [](rt::Dataset& m) { m.setFilter(u"id > 2"_s); }, 0, u"id > 2"_s},
+    MoveCase{"append", [](rt::Dataset& m) { m.append(); }, 3, QString()}};
+TALVEN_TABLE_ON_BOTH_ENGINES(DetailRequeryFails, detailRequeryFailsCases,
+                             [](const MoveCase& c) { return c.name; });
 
 TEST_P(DatasetLink, AnErrorOfARecordHandlerIsRaisedWithTheRowInPlace)
 {

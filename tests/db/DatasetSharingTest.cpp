@@ -77,10 +77,11 @@ TEST_P(EditRace, SecondPostStoresOnlyWhatStillHoldsTheValuesItRead)
     EXPECT_EQ(storedValue(u"code"_s), text(c.expectCode));
 }
 
-const std::vector<EditCase> editRaceCases{EditCase{"SameField", "name", "Их", "name", "Мой", true, "Их", "A-1"},
-                      EditCase{"DifferentFields", "code", "B-2", "name", "Мой", false, "Мой", "B-2"},
-                      EditCase{"SameFieldSameValue", "name", "Общий", "name", "Общий", false, "Общий", "A-1"},
-                      EditCase{"EmptiedByThem", "name", nullptr, "name", "Мой", true, nullptr, "A-1"}};
+const std::vector<EditCase> editRaceCases{
+    EditCase{"SameField", "name", "Их", "name", "Мой", true, "Их", "A-1"},
+    EditCase{"DifferentFields", "code", "B-2", "name", "Мой", false, "Мой", "B-2"},
+    EditCase{"SameFieldSameValue", "name", "Общий", "name", "Общий", false, "Общий", "A-1"},
+    EditCase{"EmptiedByThem", "name", nullptr, "name", "Мой", true, nullptr, "A-1"}};
 TALVEN_TABLE_ON_BOTH_ENGINES(EditRace, editRaceCases, [](const EditCase& c) { return c.what; });
 
 TEST_P(DatasetSharingTest, KeepMineStoresOverTheirsAndTakeStoredKeepsMyOtherChanges)
@@ -159,7 +160,11 @@ TEST_P(DatasetSharingTest, TheChangeCounterMovesOnlyForAnotherProgramsCommit)
     const qlonglong before = db.changeCounter();
     mine->setValue(u"name"_s, u"Мой"_s);
     mine->post();
-    EXPECT_EQ(db.changeCounter(), before) << "its own commit";
+    // A file's counter stays for the connection's own commit; a server's
+    // moves with every commit.
+    if (!onServer()) {
+        EXPECT_EQ(db.changeCounter(), before) << "its own commit";
+    }
     theirs->setValue(u"code"_s, u"B-2"_s);
     theirs->post();
     EXPECT_NE(db.changeCounter(), before);

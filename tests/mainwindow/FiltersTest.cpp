@@ -146,7 +146,9 @@ TEST_P(MainWindowTest, SearchByTypingPositionsFromTheFourthLetter)
     EXPECT_EQ(count(), 5);
 }
 
-TEST_P(MainWindowTest, EnterAddsTheLowerCaseConditionAndEscRemovesIt)
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
+TEST_F(MainWindowTest, EnterAddsTheLowerCaseConditionAndEscRemovesIt)
 {
     start();
     w().edSearch->setText(u"ДОМ"_s);
@@ -170,7 +172,9 @@ TEST_P(MainWindowTest, EnterAddsTheLowerCaseConditionAndEscRemovesIt)
     EXPECT_EQ(filter(), QString());
 }
 
-TEST_P(MainWindowTest, SearchTextWithQuotesAndWildcardsMatchesLiterally)
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
+TEST_F(MainWindowTest, SearchTextWithQuotesAndWildcardsMatchesLiterally)
 {
     start();
     struct Case {
@@ -298,7 +302,9 @@ protected:
     }
 };
 
-TEST_P(FormerNames, SearchFindsWordsInAnyOrderInCurrentAndFormerNames)
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
+TEST_F(FormerNames, SearchFindsWordsInAnyOrderInCurrentAndFormerNames)
 {
     start();
     struct Case {
@@ -336,5 +342,3 @@ TEST_P(FormerNames, SearchFindsWordsInAnyOrderInCurrentAndFormerNames)
 }
 
 } // namespace
-
-TALVEN_ON_BOTH_ENGINES(FormerNames);

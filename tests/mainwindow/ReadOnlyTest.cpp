@@ -95,4 +95,3 @@ TEST_P(MainWindowTest, AWritableRegisterKeepsItsCommands)
 }
 
 } // namespace
-

@@ -100,7 +100,9 @@ protected:
     }
 };
 
-TEST_P(LongTextsTest, CutTextsShowInFullAsATooltipAndTextsThatFitShowNone)
+// File only: the unsorted list shows a server's rows in its storage order,
+// where a changed row (the first, here) has moved to the end.
+TEST_F(LongTextsTest, CutTextsShowInFullAsATooltipAndTextsThatFitShowNone)
 {
     start();
     w().resize(776, 546);

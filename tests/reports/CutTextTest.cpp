@@ -70,9 +70,9 @@ TEST_P(CutReport, SaysOnceHowManyCellsWereCut)
 }
 
 const std::vector<CutCase> cutReportCases{
-        CutCase{"Export", [](TDBMod& m) { ASSERT_TRUE(m.ExportOrgList()); }, u"Экспорт данных"_s, 2},
-        CutCase{"Losses", [](TDBMod& m) { m.ReportLosses(); }, u"Список утрат"_s, 3},
-        CutCase{"BranchList", [](TDBMod& m) { m.ReportBranchList(); }, u"Список по отраслям"_s, 2}};
+    CutCase{"Export", [](TDBMod& m) { ASSERT_TRUE(m.ExportOrgList()); }, u"Экспорт данных"_s, 2},
+    CutCase{"Losses", [](TDBMod& m) { m.ReportLosses(); }, u"Список утрат"_s, 3},
+    CutCase{"BranchList", [](TDBMod& m) { m.ReportBranchList(); }, u"Список по отраслям"_s, 2}};
 TALVEN_TABLE_ON_BOTH_ENGINES(CutReport, cutReportCases, [](const CutCase& c) { return c.name; });
 
 TEST_P(CutTexts, NothingIsSaidWhenEveryTextFits)

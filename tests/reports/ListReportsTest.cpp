@@ -142,11 +142,11 @@ TEST_P(ListReports, LossesAreListedUnderTheirSubBranch)
     EXPECT_TRUE(s.isWrapped(2, 6));
     EXPECT_FALSE(s.isWrapped(2, 3));
 
-    // Within a sub-branch the losses keep the order the query gives them.
+    // Within a sub-branch the losses keep the order they were entered in.
     QStringList museums;
     rt::Statement q(m.myServer,
                     u"SELECT code FROM losses, organisations WHERE organisations.id = losses.org_id "
-                    u"AND subbranch = 2 ORDER BY subbranch"_s);
+                    u"AND subbranch = 2 ORDER BY losses.id"_s);
     while (q.step())
         museums << q.text(0);
     ASSERT_EQ(museums.size(), 2);

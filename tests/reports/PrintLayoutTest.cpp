@@ -107,26 +107,27 @@ TEST_P(PrintedReport, PrintsOneRowPerLineWithTheHeaderOnEveryPage)
     EXPECT_EQ(int(codes.size()), c.codes);
 }
 
-const std::vector<PrintCase> printedReportCases{PrintCase{"Export",
-                                [](TDBMod& m) { ASSERT_TRUE(m.ExportOrgList()); },
-                                {u"Код"_s, u"Наименование"_s, u"проверки"_s},
-                                kOrganisations,
-                                true,
-                                kOrganisations},
-                      // Losses of every fifth organisation: 100 in each sub-branch, under its heading.
-                      PrintCase{"Losses",
-                                [](TDBMod& m) { m.ReportLosses(); },
-                                {u"Код"_s, u"Организация"_s, u"Причина"_s, u"утраты"_s},
-                                kLosses + 6,
-                                true,
-                                kLosses},
-                      // The template's own set-up: portrait, its title block on the first page only.
-                      PrintCase{"BranchList",
-                                [](TDBMod& m) { m.ReportBranchList(); },
-                                {u"Код"_s, u"Наименование"_s, u"Форма"_s},
-                                kOrganisations + 9,
-                                false,
-                                kOrganisations}};
+const std::vector<PrintCase> printedReportCases{
+    PrintCase{"Export",
+              [](TDBMod& m) { ASSERT_TRUE(m.ExportOrgList()); },
+              {u"Код"_s, u"Наименование"_s, u"проверки"_s},
+              kOrganisations,
+              true,
+              kOrganisations},
+    // Losses of every fifth organisation: 100 in each sub-branch, under its heading.
+    PrintCase{"Losses",
+              [](TDBMod& m) { m.ReportLosses(); },
+              {u"Код"_s, u"Организация"_s, u"Причина"_s, u"утраты"_s},
+              kLosses + 6,
+              true,
+              kLosses},
+    // The template's own set-up: portrait, its title block on the first page only.
+    PrintCase{"BranchList",
+              [](TDBMod& m) { m.ReportBranchList(); },
+              {u"Код"_s, u"Наименование"_s, u"Форма"_s},
+              kOrganisations + 9,
+              false,
+              kOrganisations}};
 TALVEN_TABLE_ON_BOTH_ENGINES(PrintedReport, printedReportCases, [](const PrintCase& c) { return c.name; });
 
 TEST_P(PrintedReports, SummaryPrintsEachSheetOnOneLandscapePage)

@@ -37,8 +37,9 @@ protected:
             db.kind() == rt::Connection::Kind::File
                 ? db.prepare(u"SELECT count(*) FROM pragma_index_list(?1) AS l "
                              u"JOIN pragma_index_info(l.name) AS i WHERE i.seqno = 0 AND i.name = ?2"_s)
-                : db.prepare(u"SELECT count(*) FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
-                             u"AND a.attnum = i.indkey[0] WHERE i.indrelid = to_regclass(?1) AND a.attname = ?2"_s);
+                : db.prepare(
+                      u"SELECT count(*) FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                      u"AND a.attnum = i.indkey[0] WHERE i.indrelid = to_regclass(?1) AND a.attname = ?2"_s);
         st.bind(1, table).bind(2, column);
         return st.step() && st.int64(0) >= 1;
     }

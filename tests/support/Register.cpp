@@ -46,8 +46,9 @@ QString registerTemplate()
     const QFileInfo program(QCoreApplication::applicationFilePath());
     const QByteArray build =
         (program.absoluteFilePath() + QString::number(program.lastModified().toMSecsSinceEpoch())).toUtf8();
-    const QString name = u"register_"_s + QString::fromLatin1(
-                                              QCryptographicHash::hash(build, QCryptographicHash::Md5).toHex().left(16));
+    const QString name =
+        u"register_"_s +
+        QString::fromLatin1(QCryptographicHash::hash(build, QCryptographicHash::Md5).toHex().left(16));
     rt::Connection admin;
     admin.openServer(ServerDatabase::server());
     if (!databaseExists(admin, name)) {
@@ -82,8 +83,9 @@ void advanceKeySequences(rt::Connection& db)
             keys.emplace_back(st.text(0), st.text(1));
     }
     for (const auto& [table, column] : keys) {
-        rt::Statement st(db, u"SELECT setval(pg_get_serial_sequence(?1, ?2), m) "
-                             u"FROM (SELECT MAX(\"%2\") AS m FROM \"%1\") x WHERE m IS NOT NULL"_s.arg(table, column));
+        rt::Statement st(
+            db, u"SELECT setval(pg_get_serial_sequence(?1, ?2), m) "
+                u"FROM (SELECT MAX(\"%2\") AS m FROM \"%1\") x WHERE m IS NOT NULL"_s.arg(table, column));
         st.bind(1, u'"' + table + u'"').bind(2, column);
         st.exec();
     }

@@ -128,16 +128,17 @@ ServerDatabase::~ServerDatabase()
 }
 
 void refuseRows(rt::Connection& db, const QString& name, const QString& event, const QString& table,
-                const QString& condition)
+                const QString& condition, const QString& message)
 {
+    const QString text = u'\'' + QString(message).replace(u'\'', QStringLiteral("''")) + u'\'';
     if (db.kind() == rt::Connection::Kind::File) {
-        db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 WHEN %4 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                    .arg(name, event, table, condition));
+        db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 WHEN %4 BEGIN SELECT RAISE(ABORT, %5); END")
+                    .arg(name, event, table, condition, text));
         return;
     }
     db.exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
-                           "$$BEGIN RAISE EXCEPTION 'refused' USING ERRCODE = 'check_violation'; END$$")
-                .arg(name));
+                           "$$BEGIN RAISE EXCEPTION %2 USING ERRCODE = 'check_violation'; END$$")
+                .arg(name, text));
     db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW WHEN (%4) EXECUTE FUNCTION %1()")
                 .arg(name, event, table, condition));
 }

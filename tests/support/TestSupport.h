@@ -146,11 +146,11 @@ private:
     QString name_;
 };
 
-// Makes the database refuse, as a constraint would ("refused"), the rows of
-// the table for which condition (on NEW, or OLD for a DELETE) holds, before
-// the event (INSERT, UPDATE or DELETE). name names the trigger.
+// Makes the database refuse, as a constraint would (with the message), the
+// rows of the table for which condition (on NEW, or OLD for a DELETE) holds,
+// before the event (INSERT, UPDATE or DELETE). name names the trigger.
 void refuseRows(rt::Connection& db, const QString& name, const QString& event, const QString& table,
-                const QString& condition);
+                const QString& condition, const QString& message = QStringLiteral("refused"));
 
 // Writes bytes to a file, failing the test on error.
 void writeFile(const QString& path, const QByteArray& bytes);
@@ -161,16 +161,16 @@ QByteArray readFile(const QString& path);
 // The cases of a fixture, once on a file and once on the test server: each
 // case shows /File or /Server in its name.
 #define TALVEN_ON_BOTH_ENGINES(Fixture)                                                                      \
-    INSTANTIATE_TEST_SUITE_P(Engines, Fixture,                                                              \
-                             ::testing::Values(test::EngineCase{test::Engine::File, {}, {}},                        \
-                                               test::EngineCase{test::Engine::Server, {}, {}}),                   \
+    INSTANTIATE_TEST_SUITE_P(Engines, Fixture,                                                               \
+                             ::testing::Values(test::EngineCase{test::Engine::File, {}, {}},                 \
+                                               test::EngineCase{test::Engine::Server, {}, {}}),              \
                              test::engineName)
 
 // The same for a fixture with a table of cases (rows: a std::vector of them,
 // name: a row's name): File/… and Server/… in the names.
 #define TALVEN_TABLE_ON_BOTH_ENGINES(Fixture, rows, name)                                                    \
-    INSTANTIATE_TEST_SUITE_P(File, Fixture, ::testing::ValuesIn(test::onEngine(test::Engine::File, rows, name)), \
-                             test::caseName);                                                                \
-    INSTANTIATE_TEST_SUITE_P(Server, Fixture,                                                               \
+    INSTANTIATE_TEST_SUITE_P(                                                                                \
+        File, Fixture, ::testing::ValuesIn(test::onEngine(test::Engine::File, rows, name)), test::caseName); \
+    INSTANTIATE_TEST_SUITE_P(Server, Fixture,                                                                \
                              ::testing::ValuesIn(test::onEngine(test::Engine::Server, rows, name)),          \
                              test::caseName)

@@ -243,6 +243,12 @@ void writeTable(Connection& db, ScriptFile& file, const QByteArray& utf8Name, Pr
         query += c;
     }
     query += '"';
+    // In the order of the key, as a file gives its rows: a server's own order
+    // moves whenever a row is changed, and the same rows must give the same
+    // statements on both engines.
+    const QStringList key = db.primaryKey(QString::fromUtf8(utf8Name));
+    for (qsizetype i = 0; i < key.size(); ++i)
+        query += (i ? ", \""_ba : " ORDER BY \""_ba) + key[i].toUtf8().replace('"', "\"\"") + '"';
 
     Statement stmt(db, QString::fromUtf8(query));
 
