@@ -107,7 +107,7 @@ TEST_P(DumpOnEngines, TheSameRowsGiveTheSameStatements)
     const QString out = work.file(u"copy.sql"_s);
     rt::SqlDumpWriter(fixedOptions()).write(db, out);
     QByteArray body = dumptest::readFile(out);
-    body = body.mid(body.indexOf("\r\n\r\n") + 2);
+    body = body.mid(body.indexOf("\r\n\r\n") + 4);
     // A file's own sequence table comes last.
     if (onServer())
         EXPECT_FALSE(body.contains("sqlite_sequence"));
