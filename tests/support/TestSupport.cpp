@@ -160,6 +160,7 @@ EmptyDatabase::EmptyDatabase(Engine engine, const QString& path, rt::Connection&
     }
     key_ = db.columnType(rt::Connection::ColumnType::AutoKey);
     real_ = db.columnType(rt::Connection::ColumnType::Real);
+}
 
 PasswordRole::PasswordRole(const QString& password)
 {
