@@ -42,9 +42,10 @@ QString Dataset::Impl::composedSql() const
         return base;
     const QString where = conditions.join(u" AND "_s);
     // The clause starts on a line of its own: a query ending in a line
-    // comment would otherwise swallow it.
+    // comment would otherwise swallow it. A query in FROM needs a name on a
+    // server.
     if (sqltext::needsWrapping(base))
-        return u"SELECT * FROM ("_s + base + u"\n) WHERE "_s + where;
+        return u"SELECT * FROM ("_s + base + u"\n) AS rows_read WHERE "_s + where;
     return base + u"\nWHERE "_s + where;
 }
 
