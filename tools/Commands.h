@@ -6,9 +6,10 @@
 // command word), prints its errors to stderr and returns the exit code.
 namespace admin {
 
-int init(const QStringList& args);    // init DIR
-int demo(const QStringList& args);    // demo DIR [--organisations N]
-int backup(const QStringList& args);  // backup DB FILE
-int restore(const QStringList& args); // restore [--dry-run] FILE DB
+int init(const QStringList& args);           // init DIR
+int demo(const QStringList& args);           // demo DIR [--organisations N]
+int backup(const QStringList& args);         // backup DB FILE
+int restore(const QStringList& args);        // restore [--dry-run] FILE DB
+int exportRegister(const QStringList& args); // export [--agency NAME] DB FILE.zip
 
 } // namespace admin

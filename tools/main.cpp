@@ -14,7 +14,8 @@ int usage()
     QTextStream(stderr) << u"usage: talven-admin init DIR\n"
                            u"       talven-admin demo DIR [--organisations N]\n"
                            u"       talven-admin backup DB FILE\n"
-                           u"       talven-admin restore [--dry-run] FILE DB\n"_s;
+                           u"       talven-admin restore [--dry-run] FILE DB\n"
+                           u"       talven-admin export [--agency NAME] DB FILE.zip\n"_s;
     return 2;
 }
 
@@ -35,5 +36,7 @@ int main(int argc, char** argv)
         return admin::backup(args);
     if (command == u"restore")
         return admin::restore(args);
+    if (command == u"export")
+        return admin::exportRegister(args);
     return usage();
 }

@@ -1,0 +1,54 @@
+#include "Commands.h"
+#include "backup/CommandSupport.h"
+
+#include "data/exchange/EacExport.h"
+#include "runtime/core/Error.h"
+#include "runtime/sqlite/Sqlite.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace admin {
+
+int exportRegister(const QStringList& args)
+{
+    QStringList rest = args;
+    QString agency;
+    const qsizetype flag = rest.indexOf(u"--agency"_s);
+    if (flag >= 0) {
+        if (flag + 1 >= rest.size())
+            return support::usage(u"export [--agency NAME] DB FILE.zip"_s);
+        agency = rest.takeAt(flag + 1);
+        rest.removeAt(flag);
+    }
+    if (rest.size() != 2)
+        return support::usage(u"export [--agency NAME] DB FILE.zip"_s);
+    const QString target = rest[1];
+    if (QFileInfo(target).suffix().compare(u"zip"_s, Qt::CaseInsensitive) != 0) {
+        QTextStream(stderr) << u"%1: выгрузка возможна в файл .zip (записи EAC-CPF)\n"_s.arg(target);
+        return 2;
+    }
+    try {
+        rt::Connection db;
+        try {
+            db.openNamed(rest[0], {});
+        } catch (const rt::DbError& e) {
+            throw rt::DbError(u"%1: %2"_s.arg(rt::Connection::namesServer(rest[0])
+                                                  ? rt::Connection::serverDisplayName(rest[0])
+                                                  : rest[0],
+                                              support::errorText(e)),
+                              e.code());
+        }
+        exchange::EacExportOptions options;
+        options.agencyName = agency;
+        const int records = exchange::exportEacArchive(db, target, options);
+        QTextStream(stdout) << u"Записей EAC-CPF: %1\n"_s.arg(records);
+        return 0;
+    } catch (const rt::Error& e) {
+        return support::printError(e);
+    }
+}
+
+} // namespace admin
