@@ -10,6 +10,6 @@ int init(const QStringList& args);           // init DIR
 int demo(const QStringList& args);           // demo DIR [--organisations N]
 int backup(const QStringList& args);         // backup DB FILE
 int restore(const QStringList& args);        // restore [--dry-run] FILE DB
-int exportRegister(const QStringList& args); // export [--agency NAME] DB FILE.zip
+int exportRegister(const QStringList& args); // export [--agency NAME] DB FILE.zip|FILE.xlsx
 
 } // namespace admin

@@ -15,7 +15,7 @@ int usage()
                            u"       talven-admin demo DIR [--organisations N]\n"
                            u"       talven-admin backup DB FILE\n"
                            u"       talven-admin restore [--dry-run] FILE DB\n"
-                           u"       talven-admin export [--agency NAME] DB FILE.zip\n"_s;
+                           u"       talven-admin export [--agency NAME] DB FILE.zip|FILE.xlsx\n"_s;
     return 2;
 }
 

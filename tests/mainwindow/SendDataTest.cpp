@@ -41,7 +41,7 @@ TEST_F(SendData, TheListAsShownGoesOutInItsOrder)
     test::trigger(w().N13);
 
     ASSERT_EQ(script.saveRequests().size(), 1);
-    EXPECT_EQ(script.saveRequests()[0].filter, u"Записи EAC-CPF в архиве zip|*.zip"_s);
+    EXPECT_EQ(script.saveRequests()[0].filter, u"Записи EAC-CPF в архиве zip|*.zip|Книга со всем реестром|*.xlsx"_s);
     EXPECT_EQ(script.saveRequests()[0].helpContext, 1300);
     EXPECT_EQ(entryNames(target), expected);
     ASSERT_EQ(script.messages().size(), 1);

@@ -2,6 +2,7 @@
 #include "backup/CommandSupport.h"
 
 #include "data/exchange/EacExport.h"
+#include "data/exchange/RegisterWorkbook.h"
 #include "runtime/core/Error.h"
 #include "runtime/sqlite/Sqlite.h"
 
@@ -19,15 +20,17 @@ int exportRegister(const QStringList& args)
     const qsizetype flag = rest.indexOf(u"--agency"_s);
     if (flag >= 0) {
         if (flag + 1 >= rest.size())
-            return support::usage(u"export [--agency NAME] DB FILE.zip"_s);
+            return support::usage(u"export [--agency NAME] DB FILE.zip|FILE.xlsx"_s);
         agency = rest.takeAt(flag + 1);
         rest.removeAt(flag);
     }
     if (rest.size() != 2)
-        return support::usage(u"export [--agency NAME] DB FILE.zip"_s);
+        return support::usage(u"export [--agency NAME] DB FILE.zip|FILE.xlsx"_s);
     const QString target = rest[1];
-    if (QFileInfo(target).suffix().compare(u"zip"_s, Qt::CaseInsensitive) != 0) {
-        QTextStream(stderr) << u"%1: выгрузка возможна в файл .zip (записи EAC-CPF)\n"_s.arg(target);
+    const QString suffix = QFileInfo(target).suffix().toLower();
+    if (suffix != u"zip"_s && suffix != u"xlsx"_s) {
+        QTextStream(stderr)
+            << u"%1: выгрузка возможна в файл .zip (записи EAC-CPF) или .xlsx (книга)\n"_s.arg(target);
         return 2;
     }
     try {
@@ -40,6 +43,11 @@ int exportRegister(const QStringList& args)
                                                   : rest[0],
                                               support::errorText(e)),
                               e.code());
+        }
+        if (suffix == u"xlsx"_s) {
+            const int organisations = exchange::exportRegisterWorkbook(db, target);
+            QTextStream(stdout) << u"Организаций в книге: %1\n"_s.arg(organisations);
+            return 0;
         }
         exchange::EacExportOptions options;
         options.agencyName = agency;

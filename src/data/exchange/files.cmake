@@ -1,4 +1,5 @@
-# Exchange with other archival systems: EAC-CPF authority records.
+# Exchange with other archival systems: EAC-CPF records and the register as a workbook.
 set(COMPONENT_SOURCES
     EacRecord.h EacRecord.cpp
-    EacExport.h EacExport.cpp)
+    EacExport.h EacExport.cpp
+    RegisterWorkbook.h RegisterWorkbook.cpp)

@@ -28,6 +28,7 @@ public:
 
 private:
     std::unique_ptr<detail::PackageWriter> writer_;
+    int entries_ = 0;
 };
 
 } // namespace rt::xlsx

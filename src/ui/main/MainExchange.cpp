@@ -1,12 +1,15 @@
 // Exchange with other archival systems: the organisations of the list as
-// shown, sent as EAC-CPF records.
+// shown, sent as EAC-CPF records, or the whole register as a workbook.
 #include "ui/main/Main.h"
 
 #include "data/exchange/EacExport.h"
+#include "data/exchange/RegisterWorkbook.h"
 #include "reports/DBMod.h"
 #include "runtime/db/Dataset.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/ProgressDisplay.h"
+
+#include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,7 +28,7 @@ void TMainFrm::N13Click()
 {
     rt::Dialogs::SaveFileRequest request;
     request.title = u"Отправить данные"_s;
-    request.filter = u"Записи EAC-CPF в архиве zip|*.zip"_s;
+    request.filter = u"Записи EAC-CPF в архиве zip|*.zip|Книга со всем реестром|*.xlsx"_s;
     request.defaultSuffix = u"zip"_s;
     request.proposedName = u"Организации_EAC-CPF"_s;
     request.directory = DocumentsFolder();
@@ -33,6 +36,18 @@ void TMainFrm::N13Click()
     const QString fileName = rt::Dialogs::saveFileName(this, request);
     if (fileName.isEmpty())
         return;
+    if (QFileInfo(fileName).suffix().compare(u"xlsx"_s, Qt::CaseInsensitive) == 0) {
+        int organisations = 0;
+        {
+            rt::ProgressDisplay progress(this, u"Отправка данных"_s, u"строк"_s);
+            organisations = exchange::exportRegisterWorkbook(DBMod->myServer, fileName, &progress);
+        }
+        rt::Dialogs::message(
+            this, u"Отправить данные"_s,
+            u"Реестр (организаций: %1) сохранён в книге %2"_s.arg(organisations).arg(fileName),
+            rt::MsgIcon::Information, rt::MsgButton::Ok);
+        return;
+    }
     exchange::EacExportOptions options;
     options.ids = ShownOrganisationIds();
     if (options.ids.isEmpty()) {
