@@ -15,7 +15,8 @@ int usage()
                            u"       talven-admin demo DIR [--organisations N]\n"
                            u"       talven-admin backup DB FILE\n"
                            u"       talven-admin restore [--dry-run] FILE DB\n"
-                           u"       talven-admin export [--agency NAME] DB FILE.zip|FILE.xlsx\n"_s;
+                           u"       talven-admin export [--agency NAME] DB FILE.zip|FILE.xlsx\n"
+                           u"       talven-admin import [--dry-run] DB FILE.xlsx\n"_s;
     return 2;
 }
 
@@ -38,5 +39,7 @@ int main(int argc, char** argv)
         return admin::restore(args);
     if (command == u"export")
         return admin::exportRegister(args);
+    if (command == u"import")
+        return admin::importRegister(args);
     return usage();
 }

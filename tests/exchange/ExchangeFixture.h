@@ -69,7 +69,7 @@ protected:
             u"INSERT INTO names (org_id, fullname, date_s, date_e) VALUES (?, 'Исполком', 'около 1950', NULL)"_s,
             {duma});
         council = addOrganisation(u"01.03-2"_s, u"Карагайский  райсовет"_s);
-        nocode = addOrganisation(QString(), QString());
+        nocode = addOrganisation(QString(), u"Артель без подотрасли"_s);
         twinA = addOrganisation(u"01.03-9"_s, u"Школа № 1"_s);
         twinB = addOrganisation(u"01.03-9"_s, u"Школа № 2"_s);
         hostile = addOrganisation(u"../../etc/passwd"_s, u"Чужой код"_s);

@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES ExportCommand.cpp)
+set(COMPONENT_SOURCES ExportCommand.cpp ImportCommand.cpp)

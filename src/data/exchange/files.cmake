@@ -2,4 +2,6 @@
 set(COMPONENT_SOURCES
     EacRecord.h EacRecord.cpp
     EacExport.h EacExport.cpp
-    RegisterWorkbook.h RegisterWorkbook.cpp)
+    RegisterWorkbook.h RegisterWorkbook.cpp
+    ImportSheets.h ImportSheets.cpp
+    RegisterImport.h RegisterImport.cpp)
