@@ -58,7 +58,7 @@ inline const ContextTopic ProgramContexts[] = {
     {1180, "/topics/branch-edit.htm", "Создание, переименование и удаление отраслей"},
     {1190, "/topics/delete-org.htm", "Удаление организации"},
     {1200, "/topics/grid-find.htm", "Поиск в списке"},
-    {1300, "/topics/exchange.htm", "Отправка данных в другие архивные системы"},
+    {1300, "/topics/exchange.htm", "Обмен данными с другими архивными системами"},
 };
 
 } // namespace test

@@ -29,7 +29,7 @@ const MenuEntry MenuMap[] = {
     {"N38", "Отбор ...", {}, true, false, true, "N1"},
     {"N22", "Экспортировать", {}, false, false, true, "N1"},
     {"N7", "-", {}, false, false, true, "N1"},
-    {"N16", "Получить данные...", {}, false, false, false, "N1"},
+    {"N16", "Получить данные...", {}, false, false, true, "N1"},
     {"N13", "Отправить данные...", {}, false, false, true, "N1"},
     {"N17", "-", {}, false, false, true, "N1"},
     {"miBackup", "Резервная копия ...", {}, false, false, true, "N1"},

@@ -145,6 +145,7 @@ public:
     void N15Click();
     void miBackupClick();
     void N13Click();
+    void N16Click();
     // The folder the backup's save dialog starts in.
     static QString DocumentsFolder();
     // The ids of the organisations of the list, in the order shown.

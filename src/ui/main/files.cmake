@@ -6,4 +6,5 @@ set(COMPONENT_SOURCES
     BranchFrmUnit.h BranchFrmUnit.cpp
     SPHTMLHelp.h SPHTMLHelp.cpp
     AboutFrmUnit.h AboutFrmUnit.cpp
+    ImportProblemsFrmUnit.h ImportProblemsFrmUnit.cpp
     ChartFrmUnit.h ChartFrmUnit.cpp)
