@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "OpenRegister.h"
 #include "backup/CommandSupport.h"
 
 #include "data/exchange/EacExport.h"
@@ -35,15 +36,7 @@ int exportRegister(const QStringList& args)
     }
     try {
         rt::Connection db;
-        try {
-            db.openNamed(rest[0], {});
-        } catch (const rt::DbError& e) {
-            throw rt::DbError(u"%1: %2"_s.arg(rt::Connection::namesServer(rest[0])
-                                                  ? rt::Connection::serverDisplayName(rest[0])
-                                                  : rest[0],
-                                              support::errorText(e)),
-                              e.code());
-        }
+        openRegister(db, rest[0]);
         if (suffix == u"xlsx"_s) {
             const int organisations = exchange::exportRegisterWorkbook(db, target);
             QTextStream(stdout) << u"Организаций в книге: %1\n"_s.arg(organisations);

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "OpenRegister.h"
 #include "backup/CommandSupport.h"
 
 #include "data/exchange/RegisterImport.h"
@@ -40,13 +41,7 @@ int importRegister(const QStringList& args)
     }
     try {
         rt::Connection db;
-        try {
-            db.openNamed(rest[0], {});
-        } catch (const rt::DbError& e) {
-            const QString where =
-                rt::Connection::namesServer(rest[0]) ? rt::Connection::serverDisplayName(rest[0]) : rest[0];
-            throw rt::DbError(u"%1: %2"_s.arg(where, support::errorText(e)), e.code());
-        }
+        openRegister(db, rest[0]);
         exchange::RegisterImport import(db);
         const exchange::ImportPlan plan = import.check(source);
         if (!plan.problems.isEmpty()) {
