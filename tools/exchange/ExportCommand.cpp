@@ -1,5 +1,4 @@
 #include "Commands.h"
-#include "OpenRegister.h"
 #include "backup/CommandSupport.h"
 
 #include "data/exchange/EacExport.h"
@@ -36,7 +35,7 @@ int exportRegister(const QStringList& args)
     }
     try {
         rt::Connection db;
-        openRegister(db, rest[0]);
+        support::openExisting(db, rest[0]);
         if (suffix == u"xlsx"_s) {
             const int organisations = exchange::exportRegisterWorkbook(db, target);
             QTextStream(stdout) << u"Организаций в книге: %1\n"_s.arg(organisations);

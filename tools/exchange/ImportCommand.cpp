@@ -1,5 +1,4 @@
 #include "Commands.h"
-#include "OpenRegister.h"
 #include "backup/CommandSupport.h"
 
 #include "data/exchange/RegisterImport.h"
@@ -41,7 +40,7 @@ int importRegister(const QStringList& args)
     }
     try {
         rt::Connection db;
-        openRegister(db, rest[0]);
+        support::openExisting(db, rest[0]);
         exchange::RegisterImport import(db);
         const exchange::ImportPlan plan = import.check(source);
         if (!plan.problems.isEmpty()) {

@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES OpenRegister.h ExportCommand.cpp ImportCommand.cpp)
+set(COMPONENT_SOURCES ExportCommand.cpp ImportCommand.cpp)
