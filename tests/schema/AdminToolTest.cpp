@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 
@@ -422,6 +423,40 @@ TEST(AdminInitServer, MakesTheTablesOnceAndLowerCasesLikeTheProgram)
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.err.contains(u"уже есть таблица"_s)) << again.err.toStdString();
     EXPECT_EQ(scalar(db, u"SELECT count(*) FROM organisations"_s), 1);
+}
+
+// export writes a zip of records or the register as a workbook, from a file
+// or a server, and refuses any other kind of file without writing one.
+TEST(AdminExport, RecordsOrWorkbookByTheFilesKind)
+{
+    test::ScopedWorkDir work;
+    test::ServerDatabase server;
+    ASSERT_EQ(admin({u"init"_s, server.uri()}).exitCode, 0);
+    test::createRegister(work.file(u"talvendata.sdb"_s), [](rt::Connection& db) {
+        db.exec(
+            u"INSERT INTO organisations (code, shortname) VALUES ('01.01-1', 'Архив'), ('01.01-2', 'Музей')"_s);
+    });
+    struct Case {
+        QString db, target;
+        int exitCode;
+        QString out;
+    };
+    const Case cases[] = {
+        {work.file(u"talvendata.sdb"_s), work.file(u"records.zip"_s), 0, u"Записей EAC-CPF: 2\n"_s},
+        {work.file(u"talvendata.sdb"_s), work.file(u"register.XLSX"_s), 0, u"Организаций в книге: 2\n"_s},
+        {server.uri(), work.file(u"server.zip"_s), 0, u"Записей EAC-CPF: 0\n"_s},
+        {work.file(u"talvendata.sdb"_s), work.file(u"records.csv"_s), 2, {}},
+        {work.file(u"missing.sdb"_s), work.file(u"missing.zip"_s), 1, {}},
+    };
+    for (const Case& c : cases) {
+        const AdminRun r = admin({u"export"_s, c.db, c.target});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.target.toStdString() << ": " << r.err.toStdString();
+        EXPECT_EQ(r.out, c.out) << c.target.toStdString();
+        EXPECT_EQ(QFileInfo::exists(c.target), c.exitCode == 0) << c.target.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(work.file(u"missing.sdb"_s))) << "a missing register is not created";
+    const AdminRun csv = admin({u"export"_s, work.file(u"talvendata.sdb"_s), work.file(u"records.csv"_s)});
+    EXPECT_TRUE(csv.err.contains(u"выгрузка возможна в файл .zip"_s)) << csv.err.toStdString();
 }
 
 } // namespace

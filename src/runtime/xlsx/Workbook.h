@@ -130,6 +130,8 @@ class Workbook {
 public:
     // A new workbook holding exactly one empty worksheet, "Лист1".
     static Workbook blank();
+    // A new workbook of empty worksheets "Лист1" to "ЛистN" (1 to 255).
+    static Workbook blank(int sheets);
     // A copy of a template (.xlsx or .xltx) in memory; the file is only read.
     // Everything not written later is kept. Raises rt::Error for a broken,
     // hostile or macro-enabled file, rt::IoError when it cannot be read.

@@ -144,8 +144,12 @@ public:
     void N18Click();
     void N15Click();
     void miBackupClick();
+    void N13Click();
+    void N16Click();
     // The folder the backup's save dialog starts in.
     static QString DocumentsFolder();
+    // The ids of the organisations of the list, in the order shown.
+    QList<qlonglong> ShownOrganisationIds() const;
 
     // ---- settings dialogs and the charts window (MainDialogs.cpp) ----
     void N25Click();

@@ -54,7 +54,7 @@ void TMainFrm::FormShow()
 
 QList<QAction*> TMainFrm::WritingCommands() const
 {
-    return {N6, N28, N29, N10, N11, N12, N26, N25, N27};
+    return {N6, N28, N29, N10, N11, N12, N26, N25, N27, N16};
 }
 
 void TMainFrm::ShowReadOnly()

@@ -61,9 +61,7 @@ void TMainFrm::createMenus()
     N22 = addItem(list, "N22", u"Экспортировать"_s);
     N7 = addSeparator(list, "N7");
     N16 = addItem(list, "N16", u"Получить данные..."_s);
-    N16->setEnabled(false);
     N13 = addItem(list, "N13", u"Отправить данные..."_s);
-    N13->setEnabled(false);
     N17 = addSeparator(list, "N17");
     miBackup = addItem(list, "miBackup", u"Резервная копия ..."_s);
     N8 = addItem(list, "N8", u"Выход"_s);
