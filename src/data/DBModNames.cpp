@@ -41,11 +41,11 @@ QList<TDBModData::SameName> TDBModData::FindSameNames(const QString& name, const
         return {};
     const QString fn = data::NameKeyFunction;
     rt::Statement st(myServer, u"SELECT id, code, shortname, NULL FROM organisations "
-                               u"WHERE %1(shortname) = ?1 AND id IS NOT ?2 "
+                               u"WHERE %1(shortname) = ?1 AND id IS DISTINCT FROM ?2 "
                                u"UNION ALL "
                                u"SELECT o.id, o.code, o.shortname, n.fullname FROM names n "
                                u"JOIN organisations o ON o.id = n.org_id "
-                               u"WHERE %1(n.fullname) = ?1 AND o.id IS NOT ?2"_s.arg(fn));
+                               u"WHERE %1(n.fullname) = ?1 AND o.id IS DISTINCT FROM ?2"_s.arg(fn));
     st.bind(1, key);
     st.bind(2, exceptId.isValid() ? exceptId : QVariant());
     QList<SameName> found;
@@ -85,8 +85,10 @@ QStringList TDBModData::FormerNamesFound(const QString& searchText)
             missing << word;
     if (missing.isEmpty())
         return {};
-    rt::Statement st(myServer,
-                     u"SELECT fullname, date_s, date_e FROM names WHERE org_id = ?1 ORDER BY date_s, id"_s);
+    // In the order they were held; one without a start date first, on a
+    // server as on a file.
+    rt::Statement st(myServer, u"SELECT fullname, date_s, date_e FROM names WHERE org_id = ?1 "
+                               u"ORDER BY CASE WHEN date_s IS NULL THEN 0 ELSE 1 END, date_s, id"_s);
     st.bind(1, myOrgs->value(u"id"_s));
     QStringList found;
     while (st.step()) {

@@ -180,6 +180,11 @@ void Connection::openServer(const QString& conninfo, const ServerOptions& option
     path_ = serverDisplayName(conninfo);
 }
 
+void Connection::openServer(const QString& conninfo)
+{
+    openServer(conninfo, ServerOptions());
+}
+
 void Connection::openNamed(const QString& name, const Options& options)
 {
     if (namesServer(name))
@@ -341,7 +346,7 @@ QString Connection::lastError() const
 
 Transaction::Transaction(Connection& db, Kind kind) : db_(db)
 {
-    db_.exec(db_.engine().beginText(kind));
+    db_.engine().begin(kind);
 }
 
 Transaction::~Transaction()
