@@ -444,25 +444,29 @@ QString sqlLiteral(const QString& text)
     return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\'';
 }
 
-// foldName as translate() lists over what lower() gives: ё and the Latin
-// look-alikes to their letters, quotes, dashes and spaces to a space, the
-// ignored marks left out.
+// foldName over what lower() gives: translate() lists for ё and the Latin
+// look-alikes (to their letters) and the ignored marks (left out), and the
+// characters that part words (quotes, dashes, spaces) as one bracket
+// expression, a run of which becomes one space.
 struct FoldLists {
     QString from;
     QString to;
+    QString breaks;
 };
 
 FoldLists foldLists()
 {
-    QString letters, lettersTo, spaces, marks;
+    QString letters, lettersTo, breaks, marks;
     for (char32_t u = 1; u <= 0xFFFF; ++u) {
         if (QChar::isSurrogate(u))
             continue;
         const auto c = char16_t(u);
         if (isIgnoredMark(c)) {
             marks += QChar(c);
+        } else if (c == u'-') {
+            continue; // last in the bracket expression, where it stands for itself
         } else if (isQuote(c) || isDash(c) || QChar::isSpace(u)) {
-            spaces += QChar(c);
+            breaks += QChar(c);
         } else if (c == u'ё') {
             letters += QChar(c);
             lettersTo += u'е';
@@ -471,7 +475,7 @@ FoldLists foldLists()
             lettersTo += QChar(cyrillic);
         }
     }
-    return {letters + spaces + marks, lettersTo + QString(spaces.size(), u' ')};
+    return {letters + marks, lettersTo, u'[' + breaks + u"-]+"_s};
 }
 
 } // namespace
@@ -484,8 +488,8 @@ QStringList serverNameFunctions()
     const QString fold =
         u"CREATE FUNCTION %1(value text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE\n"
         u"RETURN btrim(regexp_replace(translate(lower(translate(coalesce(value, ''), 'Σ', 'σ') "
-        u"COLLATE \"und-x-icu\"), %2, %3), ' {2,}', ' ', 'g'), ' ')"_s.arg(
-            NameFoldFunction, sqlLiteral(lists.from), sqlLiteral(lists.to));
+        u"COLLATE \"und-x-icu\"), %2, %3), %4, ' ', 'g'), ' ')"_s.arg(
+            NameFoldFunction, sqlLiteral(lists.from), sqlLiteral(lists.to), sqlLiteral(lists.breaks));
     QStringList spelled, keys, sizes, firsts;
     for (const Spelling& s : spellings()) {
         spelled << sqlLiteral(s.words.join(u' '));
