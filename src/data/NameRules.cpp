@@ -420,19 +420,19 @@ QString nameSearchCondition(const QString& text)
                u" OR id IN (SELECT org_id FROM names WHERE "_s + containsPattern(u"fullname"_s, words[0]) +
                u"))"_s;
     // Every word in the current name; or else one pass over the former
-    // names: those holding any of the words, with their organisation's
-    // current name, grouped by organisation, each word in one of them.
+    // names: those holding any of the words, grouped by organisation with its
+    // current name (folded once for the group), each word in one of them.
     QStringList inName, inAnyFormer, inEach;
     for (const QString& word : words) {
         inName << containsPattern(u"shortname"_s, word);
         inAnyFormer << containsPattern(u"n.fullname"_s, word);
         inEach << u"(max(CASE WHEN "_s + containsPattern(u"n.fullname"_s, word) +
-                      u" THEN 1 ELSE 0 END) = 1 OR max(CASE WHEN "_s +
-                      containsPattern(u"o.shortname"_s, word) + u" THEN 1 ELSE 0 END) = 1)"_s;
+                      u" THEN 1 ELSE 0 END) = 1 OR "_s + containsPattern(u"o.shortname"_s, word) + u')';
     }
     return u"(("_s + inName.join(u" AND "_s) +
            u") OR id IN (SELECT n.org_id FROM names n CROSS JOIN organisations o WHERE o.id = n.org_id AND ("_s +
-           inAnyFormer.join(u" OR "_s) + u") GROUP BY n.org_id HAVING "_s + inEach.join(u" AND "_s) + u"))"_s;
+           inAnyFormer.join(u" OR "_s) + u") GROUP BY n.org_id, o.shortname HAVING "_s +
+           inEach.join(u" AND "_s) + u"))"_s;
 }
 
 // ---- The same rule as functions of a database server -----------------------

@@ -88,11 +88,11 @@ TEST(NameRules, SearchConditionKeepsEveryWordInsideItsLiteral)
     const QString two =
         u"((name_fold(shortname) LIKE '%1' AND name_fold(shortname) LIKE '%2') OR id IN (SELECT n.org_id "
         u"FROM names n CROSS JOIN organisations o WHERE o.id = n.org_id AND (name_fold(n.fullname) LIKE '%1' "
-        u"OR name_fold(n.fullname) LIKE '%2') GROUP BY n.org_id HAVING "
-        u"(max(CASE WHEN name_fold(n.fullname) LIKE '%1' THEN 1 ELSE 0 END) = 1 OR "
-        u"max(CASE WHEN name_fold(o.shortname) LIKE '%1' THEN 1 ELSE 0 END) = 1) AND "
-        u"(max(CASE WHEN name_fold(n.fullname) LIKE '%2' THEN 1 ELSE 0 END) = 1 OR "
-        u"max(CASE WHEN name_fold(o.shortname) LIKE '%2' THEN 1 ELSE 0 END) = 1)))"_s;
+        u"OR name_fold(n.fullname) LIKE '%2') GROUP BY n.org_id, o.shortname HAVING "
+        u"(max(CASE WHEN name_fold(n.fullname) LIKE '%1' THEN 1 ELSE 0 END) = 1 OR name_fold(o.shortname) "
+        u"LIKE '%1') "
+        u"AND (max(CASE WHEN name_fold(n.fullname) LIKE '%2' THEN 1 ELSE 0 END) = 1 OR "
+        u"name_fold(o.shortname) LIKE '%2')))"_s;
     struct Case {
         QString typed;
         QString condition;
