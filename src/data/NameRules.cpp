@@ -537,7 +537,11 @@ BEGIN
 END
 $key$)sql"_s.arg(NameKeyFunction, NameFoldFunction, spelled.join(u", "_s), keys.join(u", "_s),
                  sizes.join(u", "_s), firsts.join(u", "_s));
-    return {fold, key};
+    // The duplicate look-up compares keys of every current and former name:
+    // the server keeps them in indexes instead of working them out each time.
+    return {fold, key,
+            u"CREATE INDEX organisations_name_key ON organisations (%1(shortname))"_s.arg(NameKeyFunction),
+            u"CREATE INDEX names_name_key ON names (%1(fullname))"_s.arg(NameKeyFunction)};
 }
 
 } // namespace data

@@ -39,8 +39,9 @@ QStringList searchWords(const QString& text);
 QString nameKey(const QString& text);
 
 // The statements that make NameFoldFunction and NameKeyFunction functions of
-// a PostgreSQL database, with the same results as foldName and nameKey (the
-// administrator's tool runs them when it sets a register up on a server).
+// a PostgreSQL database, with the same results as foldName and nameKey, and
+// indexes of the keys of current and former names (the administrator's tool
+// runs them when it sets a register up on a server, after the tables).
 QStringList serverNameFunctions();
 
 // Registers NameFoldFunction and NameKeyFunction on an open connection (on a
