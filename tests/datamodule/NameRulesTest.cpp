@@ -180,15 +180,25 @@ protected:
     std::unique_ptr<TDBModData> mod;
 };
 
-// A pseudo-random text of count pieces from the pool (the same texts every run).
-QString randomText(const QStringList& pool, quint32& seed, int count)
+// The engine's SQL function of one argument gives what the rule gives, for
+// texts of 1 to longest pieces of the pool taken pseudo-randomly (the same
+// texts every run).
+void expectSqlFollows(rt::Connection& db, const QString& function, QString (*rule)(const QString&),
+                      const QStringList& pool, int texts, int longest)
 {
-    QString text;
-    for (int k = 0; k < count; ++k) {
-        seed = seed * 1103515245u + 12345u;
-        text += pool.at(qsizetype((seed >> 8) % quint32(pool.size())));
+    rt::Statement one(db, u"SELECT %1(?1)"_s.arg(function));
+    quint32 seed = 1;
+    for (int i = 0; i < texts; ++i) {
+        QString text;
+        for (int k = 0; k < 1 + i % longest; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text += pool.at(qsizetype((seed >> 8) % quint32(pool.size())));
+        }
+        one.bind(1, text);
+        ASSERT_TRUE(one.step());
+        ASSERT_EQ(one.text(0), rule(text)) << text.toStdString();
+        one.reset();
     }
-    return text;
 }
 
 TEST_P(NameLookUps, SqlFunctionsFollowTheRule)
@@ -216,15 +226,7 @@ TEST_P(NameLookUps, SqlFunctionsFollowTheRule)
                          u" \t\r\n\u00a0\u2003\u2028\u202f'\"`«»„“”‘’‹›′″–—‐‑−…№%_\\;.,-()"
                          u"\u0300\u0301\u0308\u0306ЀЂѐђѣІіÀàßİΣσς中\u2126\u2160"_s)
         pool << QString(c);
-    rt::Statement one(m.myServer, u"SELECT name_fold(?1)"_s);
-    quint32 seed = 1;
-    for (int i = 0; i < 2000; ++i) {
-        const QString text = randomText(pool, seed, 1 + i % 9);
-        one.bind(1, text);
-        ASSERT_TRUE(one.step());
-        ASSERT_EQ(one.text(0), data::foldName(text)) << text.toStdString();
-        one.reset();
-    }
+    expectSqlFollows(m.myServer, data::NameFoldFunction, &data::foldName, pool, 2000, 9);
     // The same argument twice in a row, and another between, fold each as it is.
     rt::Statement rows(m.myServer, u"SELECT name_fold(shortname) FROM organisations ORDER BY id"_s);
     QStringList folded;
@@ -261,56 +263,14 @@ TEST_P(NameLookUps, SqlFoldAgreesOnEveryCharacter)
 TEST_P(NameLookUps, SqlKeyAgreesWithTheRule)
 {
     TDBModData& m = start();
-    const QStringList pool{u"ООО"_s,
-                           u"OOO"_s,
-                           u"общество"_s,
-                           u"с"_s,
-                           u"ограниченной"_s,
-                           u"ответственностью"_s,
-                           u"ОАО"_s,
-                           u"ПАО"_s,
-                           u"ао"_s,
-                           u"акционерное"_s,
-                           u"Открытое"_s,
-                           u"федеральное"_s,
-                           u"ГОСУДАРСТВЕННОЕ"_s,
-                           u"унитарное"_s,
-                           u"предприятие"_s,
-                           u"бюджетное"_s,
-                           u"учреждение"_s,
-                           u"казённое"_s,
-                           u"МУП"_s,
-                           u"ФГУП"_s,
-                           u"ИП"_s,
-                           u"Ромашка"_s,
-                           u"Ёлкинский"_s,
-                           u"№"_s,
-                           u"5"_s,
-                           u"15"_s,
-                           u" "_s,
-                           u"  "_s,
-                           u"«"_s,
-                           u"»"_s,
-                           u"-"_s,
-                           u","_s,
-                           u"."_s,
-                           u"_"_s,
-                           u"²"_s,
-                           u"\u2160"_s,
-                           u"中"_s,
-                           u"\U0001D400"_s,
-                           u"\u0301"_s,
-                           u"é"_s,
-                           u"ǅ"_s};
-    rt::Statement one(m.myServer, u"SELECT name_key(?1)"_s);
-    quint32 seed = 7;
-    for (int i = 0; i < 1500; ++i) {
-        const QString text = randomText(pool, seed, 1 + i % 8);
-        one.bind(1, text);
-        ASSERT_TRUE(one.step());
-        ASSERT_EQ(one.text(0), data::nameKey(text)) << text.toStdString();
-        one.reset();
-    }
+    // Legal forms written out, abbreviated, in Latin look-alikes; words,
+    // numbers and what parts them; letters and numbers that are not decimal
+    // digits; a letter outside the Basic Multilingual Plane.
+    const QStringList pool =
+        u"ООО|OOO|общество|с|ограниченной|ответственностью|ОАО|ПАО|ао|акционерное|Открытое|федеральное|"
+        u"ГОСУДАРСТВЕННОЕ|унитарное|предприятие|бюджетное|учреждение|казённое|МУП|ФГУП|ИП|Ромашка|Ёлкинский|"
+        u"№|5|15| |  |«|»|-|,|.|_|²|\u2160|中|\U0001D400|\u0301|é|ǅ"_s.split(u'|');
+    expectSqlFollows(m.myServer, data::NameKeyFunction, &data::nameKey, pool, 1500, 8);
 }
 
 // The main window's list narrowed by the search: every word in the current
