@@ -49,7 +49,8 @@ void TDumpComponent::WriteBackup(const QString& fileName, rt::Progress* progress
     rt::SqlDumpWriter(options).write(connection_, fileName);
 }
 
-TDBModData::TDBModData(QObject* parent) : QObject(parent)
+TDBModData::TDBModData(QObject* parent, rt::Connection::PasswordFunction askPassword)
+    : QObject(parent), AskPassword(std::move(askPassword))
 {
     myOrgs = makeDataset(u"SELECT * FROM organisations"_s, srcOrgs);
     myDocs = makeDataset(u"SELECT * FROM documents"_s, srcDocs);
@@ -138,6 +139,7 @@ void TDBModData::DataModuleCreate()
         } else {
             // The same waits for another program's write lock as on a file.
             rt::Connection::ServerOptions serverOptions;
+            serverOptions.password = AskPassword;
             serverOptions.busyTimeoutMs = options.busyTimeoutMs;
             serverOptions.busyRetryMs = options.busyRetryMs;
             myServer.openServer(server, serverOptions);
