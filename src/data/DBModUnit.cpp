@@ -136,10 +136,16 @@ void TDBModData::DataModuleCreate()
     const QString server = SettingsFile->readString(u"DATABASE"_s, u"server"_s, QString()).trimmed();
     ConnectProblem.clear();
     try {
-        if (server.isEmpty())
+        if (server.isEmpty()) {
             myServer.open(QDir::current().filePath(u"talvendata.sdb"_s), options);
-        else
-            myServer.openServer(server, rt::Connection::ServerOptions{AskPassword});
+        } else {
+            // The same waits for another program's write lock as on a file.
+            rt::Connection::ServerOptions serverOptions;
+            serverOptions.password = AskPassword;
+            serverOptions.busyTimeoutMs = options.busyTimeoutMs;
+            serverOptions.busyRetryMs = options.busyRetryMs;
+            myServer.openServer(server, serverOptions);
+        }
         // A file that opens but lacks the register's tables is no database of ours.
         for (const QString& table : data::requiredTables()) {
             if (!myServer.tableExists(table))

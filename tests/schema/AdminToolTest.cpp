@@ -1,4 +1,5 @@
 #include "data/CodeLists.h"
+#include "data/NameRules.h"
 #include "data/Schema.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "runtime/text/Cp1251.h"
@@ -414,6 +415,12 @@ TEST(AdminInitServer, MakesTheTablesOnceAndLowerCasesLikeTheProgram)
     lower.bind(1, u"ЁЖИК Ёлка ÄÖ Straße"_s);
     ASSERT_TRUE(lower.step());
     EXPECT_EQ(lower.text(0), u"ЁЖИК Ёлка ÄÖ Straße"_s.toLower());
+    // The name search's functions, with the program's rule.
+    rt::Statement names(db, u"SELECT name_fold(?1), name_key(?1)"_s);
+    names.bind(1, u"ООО «Дом-Быта»"_s);
+    ASSERT_TRUE(names.step());
+    EXPECT_EQ(names.text(0), data::foldName(u"ООО «Дом-Быта»"_s));
+    EXPECT_EQ(names.text(1), data::nameKey(u"ООО «Дом-Быта»"_s));
     rt::Statement ins(db, u"INSERT INTO organisations (shortname, arch_area) VALUES (?, ?)"_s);
     ins.bind(1, u"Архив"_s).bind(2, 12.25).exec();
     EXPECT_EQ(db.lastInsertRowId(), 1);

@@ -184,6 +184,11 @@ void Connection::openServer(const QString& conninfo, const ServerOptions& option
     path_ = serverDisplayName(conninfo);
 }
 
+void Connection::openServer(const QString& conninfo)
+{
+    openServer(conninfo, ServerOptions());
+}
+
 void Connection::openNamed(const QString& name, const Options& options)
 {
     if (namesServer(name))
@@ -369,7 +374,7 @@ Transaction::Transaction(Connection& db, Kind kind) : db_(db)
 {
     // Beginning and ending a transaction change nothing of themselves: the
     // statements inside it count.
-    db_.engine().exec(db_.engine().beginText(kind));
+    db_.engine().begin(kind);
 }
 
 Transaction::~Transaction()
