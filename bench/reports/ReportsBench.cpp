@@ -120,20 +120,9 @@ std::vector<ListCell> readListCells(TDBMod& m)
 
 bool writeLibxlsxwriter(const std::vector<ListCell>& cells, const QString& path, bool constantMemory)
 {
-    lxw_workbook_options options{};
-    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
-    lxw_workbook* wb = workbook_new_opt(path.toUtf8().constData(), &options);
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "Список организаций");
-    lxw_format* bold = workbook_add_format(wb);
-    format_set_bold(bold);
-    lxw_format* wrap = workbook_add_format(wb);
-    format_set_text_wrap(wrap);
-    worksheet_set_column(ws, 0, 0, 2, nullptr);
-    worksheet_set_column(ws, 1, 1, 13, nullptr);
-    worksheet_set_column(ws, 2, 2, 63, wrap);
-    worksheet_set_column(ws, 3, 3, 12, nullptr);
-    worksheet_repeat_rows(ws, 3, 3);
-    worksheet_set_paper(ws, 9);
+    lxw_format* bold = nullptr;
+    lxw_workbook* wb = bench::branchListWorkbook(path, constantMemory, bold);
+    lxw_worksheet* ws = workbook_get_worksheet_by_name(wb, "Список организаций");
     for (const ListCell& c : cells)
         worksheet_write_string(ws, lxw_row_t(c.row - 1), lxw_col_t(c.column - 1), c.text.c_str(),
                                c.bold ? bold : nullptr);

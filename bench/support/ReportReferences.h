@@ -43,15 +43,16 @@ inline qint64 summaryAggregates(rt::Connection& db)
     return sink;
 }
 
-// The report's ordered query, streamed into a workbook at path; the number
-// of organisation rows written, -1 when libxlsxwriter failed.
-inline long long branchListStreamed(TDBMod& m, const QString& path)
+// A workbook for the list by branches laid out as its template: one sheet,
+// the template's widths, wrapped names, the heading row repeated, A4; bold
+// receives the headings' format.
+inline lxw_workbook* branchListWorkbook(const QString& path, bool constantMemory, lxw_format*& bold)
 {
     lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
+    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
     lxw_workbook* wb = workbook_new_opt(path.toUtf8().constData(), &options);
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Список организаций");
-    lxw_format* bold = workbook_add_format(wb);
+    bold = workbook_add_format(wb);
     format_set_bold(bold);
     lxw_format* wrap = workbook_add_format(wb);
     format_set_text_wrap(wrap);
@@ -61,6 +62,16 @@ inline long long branchListStreamed(TDBMod& m, const QString& path)
     worksheet_set_column(ws, 3, 3, 12, nullptr);
     worksheet_repeat_rows(ws, 3, 3);
     worksheet_set_paper(ws, 9);
+    return wb;
+}
+
+// The report's ordered query, streamed into a workbook at path; the number
+// of organisation rows written, -1 when libxlsxwriter failed.
+inline long long branchListStreamed(TDBMod& m, const QString& path)
+{
+    lxw_format* bold = nullptr;
+    lxw_workbook* wb = branchListWorkbook(path, true, bold);
+    lxw_worksheet* ws = workbook_get_worksheet_by_name(wb, "Список организаций");
     worksheet_write_string(ws, 0, 1, "Список организаций — источников комплектования по отраслям", bold);
     worksheet_write_string(ws, 1, 1, "Архив:", nullptr);
     worksheet_write_string(ws, 2, 1, "Дата:", nullptr);
