@@ -202,10 +202,10 @@ void TDBMod::ReportBranchList(rt::Progress* progress)
     }
     // The workbook is complete: it is written while the list goes back to
     // every organisation, on its first row. A list that shows every one
-    // already is not read again (the main window's check for other
-    // programs' changes keeps it current).
+    // already, with no edit under way, is not read again (the main window's
+    // check for other programs' changes keeps it current).
     excel.showInBackground();
-    if (!myOrgs->isOpen() || !myOrgs->filter().isEmpty()) {
+    if (!myOrgs->isOpen() || !myOrgs->filter().isEmpty() || myOrgs->isEditing()) {
         myOrgs->close();
         myOrgs->setFilter(QString());
         myOrgs->open();
