@@ -107,6 +107,19 @@ TEST_F(BranchList, ListIsPutBackUnfilteredOnItsFirstRow)
     EXPECT_EQ(shown().sheet(0).cell(8, 3).text, u"Музей истории"_s);
 }
 
+TEST_F(BranchList, UnfilteredListComesBackOnItsFirstRow)
+{
+    useTemplate(u"list.xlsx"_s);
+    TDBMod& m = start();
+    m.myOrgs->open();
+    m.myOrgs->last();
+    m.ReportBranchList();
+    EXPECT_TRUE(m.myOrgs->isOpen());
+    EXPECT_EQ(m.myOrgs->recordCount(), 6);
+    EXPECT_EQ(m.myOrgs->currentRow(), 0);
+    EXPECT_EQ(spy.opened.size(), 1);
+}
+
 TEST_F(BranchList, FailureHalfWayRestoresTheListWithItsFilter)
 {
     useTemplate(u"list.xlsx"_s);
