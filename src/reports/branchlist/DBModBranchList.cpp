@@ -73,26 +73,24 @@ struct OrderedOrganisations {
     std::vector<SortKey> order;
     std::vector<char> texts; // UTF-8 texts and blobs of every field, one after another
 
-    Field take(const rt::Statement& st, int column)
+    Field take(const rt::Statement::Cell& cell)
     {
         Field f;
-        f.kind = st.columnClass(column);
+        f.kind = cell.type;
         switch (f.kind) {
         case rt::StorageClass::Integer:
-            f.v.integer = st.int64(column);
+            f.v.integer = cell.i;
             break;
         case rt::StorageClass::Real:
-            f.v.real = st.real(column);
+            f.v.real = cell.r;
             break;
         case rt::StorageClass::Null:
             break;
         case rt::StorageClass::Text:
-        case rt::StorageClass::Blob: {
-            const QByteArrayView bytes = st.bytes(column);
-            f.v.bytes = {texts.size(), static_cast<size_t>(bytes.size())};
-            texts.insert(texts.end(), bytes.begin(), bytes.end());
+        case rt::StorageClass::Blob:
+            f.v.bytes = {texts.size(), static_cast<size_t>(cell.len)};
+            texts.insert(texts.end(), cell.p, cell.p + cell.len);
             break;
-        }
         }
         return f;
     }
@@ -130,21 +128,52 @@ struct OrderedOrganisations {
     }
 };
 
-OrderedOrganisations readInReportOrder(rt::Connection& db)
+// A column of the row read as the list's dataset gives it.
+QVariant valueOf(const rt::Statement::Cell& cell)
+{
+    switch (cell.type) {
+    case rt::StorageClass::Integer:
+        return QVariant(qlonglong(cell.i));
+    case rt::StorageClass::Real:
+        return QVariant(cell.r);
+    case rt::StorageClass::Text:
+        return QVariant(QString::fromUtf8(cell.p, cell.len));
+    case rt::StorageClass::Blob:
+        return QVariant(QByteArray(cell.p, cell.len));
+    case rt::StorageClass::Null:
+        break;
+    }
+    return QVariant();
+}
+
+// rt::asInt of the column, without a QVariant for an integer.
+qlonglong wholeOf(const rt::Statement::Cell& cell)
+{
+    return cell.type == rt::StorageClass::Integer ? cell.i : rt::asInt(valueOf(cell));
+}
+
+// expected: about how many organisations there are (room is made for them
+// at once rather than by growing).
+OrderedOrganisations readInReportOrder(rt::Connection& db, int expected)
 {
     OrderedOrganisations out;
+    out.rows.reserve(size_t(expected));
+    out.order.reserve(size_t(expected));
+    out.texts.reserve(size_t(expected) * 64);
     rt::Statement st(db, kSourceQuery);
+    std::array<rt::Statement::Cell, 9> c;
     while (st.step()) {
-        SortKey key{{}, st.int64(0), static_cast<quint32>(out.rows.size()), 0};
-        for (int i = 0; i < 3; ++i) {
-            if (st.columnClass(1 + i) == rt::StorageClass::Null)
+        st.readRow(c.data(), int(c.size()));
+        SortKey key{{}, wholeOf(c[0]), static_cast<quint32>(out.rows.size()), 0};
+        for (size_t i = 0; i < 3; ++i) {
+            if (c[1 + i].type == rt::StorageClass::Null)
                 key.absent |= quint8(1u << i);
             else
-                key.numbers[size_t(i)] = st.int64(1 + i);
+                key.numbers[i] = wholeOf(c[1 + i]);
         }
         out.order.push_back(key);
-        out.rows.push_back({rt::asInt(st.value(4)), rt::asInt(st.value(5)), out.take(st, 6), out.take(st, 7),
-                            reports::formOfReceiptLabel(st.value(8))});
+        out.rows.push_back({wholeOf(c[4]), wholeOf(c[5]), out.take(c[6]), out.take(c[7]),
+                            reports::formOfReceiptLabel(valueOf(c[8]))});
     }
     std::sort(out.order.begin(), out.order.end(), comesBefore);
     return out;
@@ -163,7 +192,8 @@ void TDBMod::ReportBranchList(rt::Progress* progress)
     // The list itself is left alone until the workbook is complete: a
     // failure on the way leaves it as it was.
     {
-        const OrderedOrganisations orgs = readInReportOrder(myServer);
+        const OrderedOrganisations orgs = readInReportOrder(
+            myServer, myOrgs->isOpen() && myOrgs->filter().isEmpty() ? myOrgs->recordCount() : 0);
 
         // Titles do not change while the report runs: each is looked up once.
         QHash<qlonglong, QString> titles;
