@@ -10,5 +10,7 @@ int init(const QStringList& args);    // init DIR
 int demo(const QStringList& args);    // demo DIR [--organisations N]
 int backup(const QStringList& args);  // backup DB FILE
 int restore(const QStringList& args); // restore [--dry-run] FILE DB
+int upgrade(const QStringList& args); // upgrade DB
+int history(const QStringList& args); // history DB [CODE]
 
 } // namespace admin

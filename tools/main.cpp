@@ -14,7 +14,9 @@ int usage()
     QTextStream(stderr) << u"usage: talven-admin init DIR\n"
                            u"       talven-admin demo DIR [--organisations N]\n"
                            u"       talven-admin backup DB FILE\n"
-                           u"       talven-admin restore [--dry-run] FILE DB\n"_s;
+                           u"       talven-admin restore [--dry-run] FILE DB\n"
+                           u"       talven-admin upgrade DB\n"
+                           u"       talven-admin history DB [CODE]\n"_s;
     return 2;
 }
 
@@ -35,5 +37,9 @@ int main(int argc, char** argv)
         return admin::backup(args);
     if (command == u"restore")
         return admin::restore(args);
+    if (command == u"upgrade")
+        return admin::upgrade(args);
+    if (command == u"history")
+        return admin::history(args);
     return usage();
 }

@@ -3,6 +3,7 @@
 #include "Templates.h"
 #include "demo/DemoData.h"
 
+#include "data/ChangeLog.h"
 #include "data/Schema.h"
 
 #include <QDir>
@@ -28,6 +29,7 @@ void initServer(const QString& uri)
     }
     rt::Transaction tx(db);
     data::createSchema(db);
+    data::createChangeLog(db);
     demodata::addClassifier(db);
     tx.commit();
     QTextStream(stdout) << u"Созданы таблицы реестра в базе данных %1\n"_s.arg(db.path());

@@ -1,5 +1,6 @@
 #include "NewDatabase.h"
 
+#include "data/ChangeLog.h"
 #include "data/Schema.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,7 @@ QString createDatabase(const QString& dir, const std::function<void(rt::Connecti
         options.create = true;
         db.open(part.path(), options);
         data::createSchema(db);
+        data::createChangeLog(db);
         if (fill)
             fill(db);
         db.close();

@@ -144,13 +144,18 @@ void TOrgFrm::createControls()
     btnOk->setObjectName(u"btnOk"_s);
     btnCancel = new QPushButton(u"Отменить"_s, f.area("pnlBottom"));
     btnCancel->setObjectName(u"btnCancel"_s);
+    btnLog = new QPushButton(u"Журнал изменений"_s, f.area("pnlBottom"));
+    btnLog->setObjectName(u"btnLog"_s);
     btnOk->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
+    btnLog->setAutoDefault(false);
     bottom->setColumnStretch(1, 0);
     bottom->setColumnStretch(2, 1);
-    bottom->addWidget(btnOk, 0, 3);
-    bottom->addWidget(btnCancel, 0, 4);
-    QWidget::setTabOrder(lcbKurator, btnOk);
+    bottom->addWidget(btnLog, 0, 3);
+    bottom->addWidget(btnOk, 0, 4);
+    bottom->addWidget(btnCancel, 0, 5);
+    QWidget::setTabOrder(lcbKurator, btnLog);
+    QWidget::setTabOrder(btnLog, btnOk);
     QWidget::setTabOrder(btnOk, btnCancel);
 
     auto* tabStyle = new CompactTabs;
@@ -196,6 +201,7 @@ void TOrgFrm::connectHandlers()
 {
     ui::connectCommand(btnOk, &QPushButton::clicked, this, &TOrgFrm::btnOkClick);
     ui::connectCommand(btnCancel, &QPushButton::clicked, this, &TOrgFrm::btnCancelClick);
+    ui::connectModalCommand(btnLog, &QPushButton::clicked, this, &TOrgFrm::btnLogClick);
     ui::connectCommand(PageControl1, &QTabWidget::currentChanged, this, &TOrgFrm::tabChanged);
 
     docTypesWatch_ = new rt::FocusWatch(gbDocTypes);
