@@ -1,3 +1,5 @@
+#include "AdminRun.h"
+
 #include "data/CodeLists.h"
 #include "data/Schema.h"
 #include "runtime/sqlite/Sqlite.h"
@@ -15,36 +17,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct AdminRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the administrator's tool named by TALVEN_ADMIN. A tool that cannot be
-// run gives exit code -1 and the reason in err (no test failure of its own, so
-// that it also works in a suite set-up).
-AdminRun admin(const QStringList& args)
-{
-    AdminRun r;
-    const QString program = qEnvironmentVariable("TALVEN_ADMIN");
-    if (program.isEmpty()) {
-        r.err = u"TALVEN_ADMIN is not set"_s;
-        return r;
-    }
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(120'000)) {
-        r.err = u"talven-admin did not finish: "_s + p.errorString();
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+using admintest::admin;
+using admintest::AdminRun;
 
 void openExisting(rt::Connection& db, const QString& path)
 {

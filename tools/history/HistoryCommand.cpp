@@ -40,8 +40,9 @@ int history(const QStringList& args)
         for (const data::ChangeEntry& e : data::readChanges(db, filter)) {
             const QString user = e.role.isEmpty() ? e.user : e.user + u" ("_s + e.role + u')';
             const QString code = e.orgCode.isEmpty() ? u"-"_s : e.orgCode;
-            out << e.when << u"  " << user << u"  " << code << u"  " << data::tableTitle(e.table) << u": "
-                << e.label << u"  " << oneLine(e.oldValue) << u" → " << oneLine(e.newValue) << u'\n';
+            const QString field = data::tableTitle(e.table) + u": "_s + e.label;
+            const QString change = oneLine(e.oldValue) + u" → "_s + oneLine(e.newValue);
+            out << QStringList{e.when, user, code, field, change}.join(u"  "_s) << u'\n';
         }
         return 0;
     } catch (const rt::Error& e) {
