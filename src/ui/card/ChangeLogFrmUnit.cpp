@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -61,22 +62,23 @@ QVariant ChangeLogModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
-    case When:
-        return e.when;
+    case When: {
+        // Stored as yyyy-MM-dd HH:mm:ss, shown in the program's date format.
+        const QDateTime when = QDateTime::fromString(e.when, u"yyyy-MM-dd HH:mm:ss"_s);
+        return when.isValid() ? when.toString(u"dd.MM.yyyy HH:mm:ss"_s) : e.when;
+    }
     case User:
         return e.role.isEmpty() ? e.user : e.user + u" ("_s + e.role + u')';
     case Code:
         return e.orgCode;
     case Organisation:
         return e.orgName;
-    case Section: {
-        const QString title = data::tableTitle(e.table);
-        if (e.kind == data::ChangeKind::Insert)
-            return title + u" (добавлена запись)"_s;
-        if (e.kind == data::ChangeKind::Delete)
-            return title + u" (удалена запись)"_s;
-        return title;
-    }
+    case Section:
+        return data::tableTitle(e.table);
+    case Action:
+        return e.kind == data::ChangeKind::Insert   ? u"добавление"_s
+               : e.kind == data::ChangeKind::Delete ? u"удаление"_s
+                                                    : u"изменение"_s;
     case Field:
         return e.label;
     case Old:
@@ -92,8 +94,9 @@ QVariant ChangeLogModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char16_t* const titles[] = {u"Дата и время", u"Пользователь", u"Код",  u"Организация",
-                                             u"Раздел",       u"Поле",         u"Было", u"Стало"};
+    static const char16_t* const titles[] = {u"Дата и время", u"Пользователь", u"Код",
+                                             u"Организация",  u"Раздел",       u"Действие",
+                                             u"Поле",         u"Было",         u"Стало"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf16(titles[section]) : QVariant();
 }
 
@@ -107,7 +110,7 @@ TChangeLogFrm::TChangeLogFrm(QWidget* parent, const QVariant& orgId, const QStri
     if (parent)
         setFont(parent->font());
     createControls();
-    resize(900, 520);
+    resize(1000, 520);
 
     ui::connectCommand(cbField, &QComboBox::activated, this, &TChangeLogFrm::Reload);
     ui::connectCommand(dtFrom, &QDateEdit::dateChanged, this, &TChangeLogFrm::Reload);
@@ -170,7 +173,7 @@ void TChangeLogFrm::createControls()
     grEntries->verticalHeader()->setVisible(false);
     grEntries->verticalHeader()->setDefaultSectionSize(grEntries->fontMetrics().height() + 6);
     grEntries->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {130, 110, 70, 160, 150, 170, 120, 120};
+    const int widths[] = {120, 75, 55, 140, 115, 80, 150, 100, 100};
     for (int c = 0; c < ChangeLogModel::ColumnCount; ++c)
         grEntries->setColumnWidth(c, widths[c]);
     // One organisation's window names it in its caption.

@@ -17,7 +17,7 @@ class QTableView;
 class ChangeLogModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { When, User, Code, Organisation, Section, Field, Old, New, ColumnCount };
+    enum Column { When, User, Code, Organisation, Section, Action, Field, Old, New, ColumnCount };
 
     using QAbstractTableModel::QAbstractTableModel;
     void setEntries(QList<data::ChangeEntry> entries);

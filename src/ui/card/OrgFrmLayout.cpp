@@ -144,19 +144,20 @@ void TOrgFrm::createControls()
     btnOk->setObjectName(u"btnOk"_s);
     btnCancel = new QPushButton(u"Отменить"_s, f.area("pnlBottom"));
     btnCancel->setObjectName(u"btnCancel"_s);
-    btnLog = new QPushButton(u"Журнал изменений"_s, f.area("pnlBottom"));
-    btnLog->setObjectName(u"btnLog"_s);
     btnOk->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
-    btnLog->setAutoDefault(false);
     bottom->setColumnStretch(1, 0);
     bottom->setColumnStretch(2, 1);
-    bottom->addWidget(btnLog, 0, 3);
-    bottom->addWidget(btnOk, 0, 4);
-    bottom->addWidget(btnCancel, 0, 5);
-    QWidget::setTabOrder(lcbKurator, btnLog);
-    QWidget::setTabOrder(btnLog, btnOk);
+    bottom->addWidget(btnOk, 0, 3);
+    bottom->addWidget(btnCancel, 0, 4);
+    QWidget::setTabOrder(lcbKurator, btnOk);
     QWidget::setTabOrder(btnOk, btnCancel);
+    // The organisation's change log, on its history tab below the memo (the
+    // bottom row of the fixed-size card has no room left).
+    btnLog = new QPushButton(u"Журнал изменений"_s, TabSheet5);
+    btnLog->setObjectName(u"btnLog"_s);
+    btnLog->setAutoDefault(false);
+    qobject_cast<QGridLayout*>(TabSheet5->layout())->addWidget(btnLog, 2, 0, Qt::AlignRight);
 
     auto* tabStyle = new CompactTabs;
     tabStyle->setParent(PageControl1->tabBar());
