@@ -134,12 +134,16 @@ void ChangeLog::logWrite(const rt::RowWrite& w)
     } else if (w.columns.contains(u"org_id"_s)) {
         orgId = valueOf(u"org_id"_s);
         if (!isEmptyValue(orgId)) {
-            rt::Statement org(db_, u"SELECT code, shortname FROM organisations WHERE id = ?"_s);
+            if (!org_)
+                org_.emplace(db_, u"SELECT code, shortname FROM organisations WHERE id = ?"_s);
+            rt::Statement& org = *org_;
+            org.reset();
             org.bind(1, orgId);
             if (org.step()) {
                 orgCode = org.value(0);
                 orgName = org.value(1);
             }
+            org.reset();
         }
     }
 

@@ -88,7 +88,9 @@ private:
 
     rt::Connection& db_;
     std::optional<QString> role_;
+    // Prepared once: a post writes its entries with them.
     std::optional<rt::Statement> insert_;
+    std::optional<rt::Statement> org_;
 };
 
 // Which entries to read; empty parts do not restrict.
