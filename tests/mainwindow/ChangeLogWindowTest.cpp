@@ -5,6 +5,7 @@
 
 #include "data/ChangeLog.h"
 #include "ui/card/ChangeLogFrmUnit.h"
+#include "ui/card/OrgFrmUnit.h"
 
 #include <QDateEdit>
 #include <QTableView>
@@ -117,6 +118,32 @@ TEST_F(ChangeLogWindowTest, ListsFiltersAndUndoesWhatWasChanged)
     EXPECT_EQ(status(), u"Организаций: 10"_s);
     ASSERT_TRUE(orgs().locate(u"id"_s, qlonglong(1)));
     EXPECT_EQ(orgs().value(u"shortname"_s), QVariant(u"Завод Прогресс"_s));
+}
+
+TEST_F(ChangeLogWindowTest, TheCardsLogHoldsItsOrganisationAlone)
+{
+    start();
+    for (qlonglong id : {1, 2}) {
+        ASSERT_TRUE(orgs().locate(u"id"_s, id));
+        orgs().edit();
+        orgs().setValue(u"director"_s, u"Новиков"_s);
+        orgs().post();
+    }
+    ASSERT_TRUE(orgs().locate(u"id"_s, qlonglong(1)));
+    script.answerModal([](QDialog* d) {
+        auto* frm = qobject_cast<TChangeLogFrm*>(d);
+        EXPECT_NE(frm, nullptr);
+        if (!frm)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(frm->windowTitle(), u"Журнал изменений: «01.01-1 Завод Прогресс»"_s);
+        EXPECT_EQ(frm->model()->rowCount(), 1);
+        EXPECT_EQ(frm->model()->entry(0).orgId.toLongLong(), 1);
+        EXPECT_EQ(frm->btnRestore, nullptr);
+        EXPECT_TRUE(frm->grEntries->isColumnHidden(ChangeLogModel::Organisation));
+        return int(QDialog::Accepted);
+    });
+    OrgFrm->btnLogClick();
+    EXPECT_EQ(script.modalCount(), 1);
 }
 
 } // namespace
