@@ -50,8 +50,9 @@ void TDumpComponent::WriteBackup(const QString& fileName, rt::Progress* progress
     rt::SqlDumpWriter(options).write(connection_, fileName);
 }
 
-TDBModData::TDBModData(QObject* parent)
-    : QObject(parent), changeLog_(std::make_unique<data::ChangeLog>(myServer))
+TDBModData::TDBModData(QObject* parent, rt::Connection::PasswordFunction askPassword)
+    : QObject(parent), AskPassword(std::move(askPassword)),
+      changeLog_(std::make_unique<data::ChangeLog>(myServer))
 {
     myOrgs = makeDataset(u"SELECT * FROM organisations"_s, srcOrgs);
     myDocs = makeDataset(u"SELECT * FROM documents"_s, srcDocs);
@@ -138,7 +139,7 @@ void TDBModData::DataModuleCreate()
         if (server.isEmpty())
             myServer.open(QDir::current().filePath(u"talvendata.sdb"_s), options);
         else
-            myServer.openServer(server);
+            myServer.openServer(server, rt::Connection::ServerOptions{AskPassword});
         // A file that opens but lacks the register's tables is no database of ours.
         for (const QString& table : data::requiredTables()) {
             if (!myServer.tableExists(table))

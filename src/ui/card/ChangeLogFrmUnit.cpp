@@ -106,7 +106,7 @@ TChangeLogFrm::TChangeLogFrm(QWidget* parent, const QVariant& orgId, const QStri
     setObjectName(u"ChangeLogFrm"_s);
     setWindowTitle(orgId.isValid() ? u"Журнал изменений: "_s + orgTitle : u"Журнал изменений"_s);
     setModal(true);
-    rt::setHelpContext(this, 1210);
+    rt::setHelpContext(this, 1220);
     if (parent)
         setFont(parent->font());
     createControls();
@@ -276,7 +276,7 @@ void TChangeLogFrm::btnRevertClick()
             ? u"Восстановить удалённую запись (%1)?"_s.arg(data::tableTitle(entry.table))
             : u"Вернуть полю «%1» значение «%2»?"_s.arg(entry.label, oneLine(entry.oldValue));
     if (rt::Dialogs::message(this, u"Журнал изменений"_s, question, rt::MsgIcon::Question,
-                             rt::MsgButton::Yes | rt::MsgButton::No, 1210) != rt::MsgButton::Yes)
+                             rt::MsgButton::Yes | rt::MsgButton::No, 1220) != rt::MsgButton::Yes)
         return;
     DBMod->RevertChange(entry);
     fillFields();
@@ -292,7 +292,7 @@ void TChangeLogFrm::btnRestoreClick()
     const QString name = e->orgCode.isEmpty() ? e->orgName : e->orgCode + u' ' + e->orgName;
     if (rt::Dialogs::message(
             this, u"Журнал изменений"_s, u"Восстановить организацию «%1» со всеми её списками?"_s.arg(name),
-            rt::MsgIcon::Question, rt::MsgButton::Yes | rt::MsgButton::No, 1210) != rt::MsgButton::Yes)
+            rt::MsgIcon::Question, rt::MsgButton::Yes | rt::MsgButton::No, 1220) != rt::MsgButton::Yes)
         return;
     DBMod->RestoreOrganisation(id);
     fillFields();

@@ -75,14 +75,14 @@ void TOrgFrm::btnLogClick()
     if (!DBMod->HasChangeLog) {
         rt::Dialogs::message(this, u"Журнал изменений"_s,
                              u"Журнал изменений не ведётся (talven-admin upgrade)"_s,
-                             rt::MsgIcon::Information, rt::MsgButton::Ok, 1210);
+                             rt::MsgIcon::Information, rt::MsgButton::Ok, 1220);
         return;
     }
     const QVariant id = DBMod->myOrgs->value(u"id"_s);
     if (rt::storageClass(id) == rt::StorageClass::Null) {
         rt::Dialogs::message(this, u"Журнал изменений"_s,
                              u"Организация ещё не сохранена: изменений в журнале нет."_s,
-                             rt::MsgIcon::Information, rt::MsgButton::Ok, 1210);
+                             rt::MsgIcon::Information, rt::MsgButton::Ok, 1220);
         return;
     }
     TChangeLogFrm log(this, id, DBMod->OrgSubject());

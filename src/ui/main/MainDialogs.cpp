@@ -34,7 +34,7 @@ void TMainFrm::miChangeLogClick()
 {
     if (!DBMod->HasChangeLog) {
         rt::Dialogs::message(this, u"Журнал изменений"_s, NoChangeLogNote(), rt::MsgIcon::Information,
-                             rt::MsgButton::Ok, 1210);
+                             rt::MsgButton::Ok, 1220);
         return;
     }
     TChangeLogFrm log(this, QVariant(), QString());
