@@ -192,7 +192,7 @@ TEST_F(ServerPasswordStartTest, TheRightPasswordOpensTheRegister)
     const rt::ShownMessage& box = script.maskedInputs().first();
     EXPECT_EQ(box.caption, u"Пароль для подключения к серверу"_s);
     EXPECT_EQ(box.text, asked());
-    EXPECT_EQ(box.helpContext, 1220);
+    EXPECT_EQ(box.helpContext, 1210);
     // The password is kept nowhere in the working folder.
     for (const QString& name : QDir(work.path()).entryList(QDir::Files))
         EXPECT_FALSE(test::readFile(work.file(name)).contains("Пароль архива")) << name.toStdString();
