@@ -15,8 +15,10 @@ int usage()
                            u"       talven-admin demo DIR [--organisations N]\n"
                            u"       talven-admin backup DB FILE\n"
                            u"       talven-admin restore [--dry-run] FILE DB\n"
+                           u"       talven-admin copy SOURCE TARGET\n"
                            u"       talven-admin upgrade DB\n"
-                           u"       talven-admin history DB [CODE]\n"_s;
+                           u"       talven-admin history DB [CODE]\n"
+                           u"(DB, SOURCE, TARGET: a register file or postgresql://...)\n"_s;
     return 2;
 }
 
@@ -37,6 +39,8 @@ int main(int argc, char** argv)
         return admin::backup(args);
     if (command == u"restore")
         return admin::restore(args);
+    if (command == u"copy")
+        return admin::copy(args);
     if (command == u"upgrade")
         return admin::upgrade(args);
     if (command == u"history")

@@ -17,8 +17,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using admintest::admin;
-using admintest::AdminRun;
+using test::AdminRun;
+
+AdminRun admin(const QStringList& args)
+{
+    return test::runAdmin(args);
+}
 
 void openExisting(rt::Connection& db, const QString& path)
 {
@@ -400,6 +404,8 @@ TEST(AdminInitServer, MakesTheTablesOnceAndLowerCasesLikeTheProgram)
     test::ServerDatabase server;
     const AdminRun r = admin({u"init"_s, server.uri()});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // One transaction: no word from the server about a second one.
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 
     rt::Connection db;
     db.openServer(server.uri());

@@ -1,7 +1,5 @@
 // The change log and the administrator's tool: init makes it, upgrade adds
 // it to an older register once, history prints it; backups carry it.
-#include "AdminRun.h"
-
 #include "data/ChangeLog.h"
 #include "data/Schema.h"
 #include "runtime/sqlite/Sqlite.h"
@@ -17,8 +15,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using admintest::admin;
-using admintest::AdminRun;
+using test::AdminRun;
+
+AdminRun admin(const QStringList& args)
+{
+    return test::runAdmin(args);
+}
 
 // An organisation renamed, its memo written, and a supervisor renamed, as the
 // data module logs them.

@@ -11,13 +11,10 @@ namespace admin::support {
 // must hold the register's tables.
 inline void openRegister(rt::Connection& db, const QString& name)
 {
-    if (rt::Connection::namesServer(name))
-        db.openServer(name);
-    else
-        openExisting(db, name);
+    openExisting(db, name);
     for (const QString& table : data::requiredTables()) {
         if (!db.tableExists(table))
-            throw rt::DbError(QStringLiteral("%1: в базе данных нет таблицы %2").arg(db.path(), table));
+            throw rt::DbError(QStringLiteral("%1: в базе данных нет таблицы %2").arg(shownName(name), table));
     }
 }
 

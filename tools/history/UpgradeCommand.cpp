@@ -44,7 +44,7 @@ int upgrade(const QStringList& args)
             ++added;
         }
         if (added == 0)
-            out << u"База данных %1 уже обновлена\n"_s.arg(db.path());
+            out << u"База данных %1 уже обновлена\n"_s.arg(support::shownName(args[0]));
         return 0;
     } catch (const rt::Error& e) {
         return support::printError(e);
