@@ -1,5 +1,3 @@
-#include "AdminRun.h"
-
 #include "data/CodeLists.h"
 #include "data/Schema.h"
 #include "runtime/sqlite/Sqlite.h"
