@@ -48,6 +48,7 @@ const MenuEntry MenuMap[] = {
     {"N41", "Не запланированы", {}, true, false, true, "N35"},
     {"N30", "-", {}, false, false, true, "N2"},
     {"N31", "Подробнее", {}, true, true, true, "N2"},
+    {"miChangeLog", "Журнал изменений", {}, false, false, true, "N2"},
     {"miRefreshSeparator", "-", {}, false, false, true, "N2"},
     {"miRefresh", "Обновить", QKeySequence(Qt::Key_F5), false, false, true, "N2"},
     {"N14", "Отчеты", {}, false, false, true, "MainMenu1"},

@@ -581,6 +581,7 @@ void TMainFrm::connectHandlers()
     connectModalCommand(N25, &QAction::triggered, this, &TMainFrm::N25Click);
     connectModalCommand(N27, &QAction::triggered, this, &TMainFrm::N27Click);
     connectModalCommand(N40, &QAction::triggered, this, &TMainFrm::N40Click);
+    connectModalCommand(miChangeLog, &QAction::triggered, this, &TMainFrm::miChangeLogClick);
     // Help and About.
     connectModalCommand(N4, &QAction::triggered, this, &TMainFrm::N4Click);
     connectModalCommand(N5, &QAction::triggered, this, &TMainFrm::N5Click);

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -50,6 +51,14 @@ void TMainFrm::FormShow()
     FilterParts = std::make_unique<FilterPartList>();
     if (DBMod->ReadOnly)
         ShowReadOnly();
+    else if (!DBMod->HasChangeLog)
+        // Said once, for a while: the panels come back after it.
+        stbStatus->showMessage(NoChangeLogNote(), 30000);
+}
+
+QString TMainFrm::NoChangeLogNote()
+{
+    return u"Журнал изменений не ведётся (talven-admin upgrade)"_s;
 }
 
 QList<QAction*> TMainFrm::WritingCommands() const

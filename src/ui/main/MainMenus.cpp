@@ -84,6 +84,7 @@ void TMainFrm::createMenus()
     N41 = checkItem(addItem(checks, "N41", u"Не запланированы"_s), false);
     N30 = addSeparator(view, "N30");
     N31 = checkItem(addItem(view, "N31", u"Подробнее"_s), true);
+    miChangeLog = addItem(view, "miChangeLog", u"Журнал изменений"_s);
     addSeparator(view, "miRefreshSeparator");
     miRefresh = addItem(view, "miRefresh", u"Обновить"_s);
     miRefresh->setShortcut(QKeySequence(Qt::Key_F5));
