@@ -223,7 +223,8 @@ TEST_P(CardTest, TheArchiveTabOfANewRowClearsTheFourFlags)
         c.chbFires->click();
         c.btnOk->click();
     });
-    EXPECT_EQ(stored(u"SELECT intr_signals || fire_signals || reading_hall || th_regime FROM organisations "
+    EXPECT_EQ(stored(u"SELECT CAST(intr_signals AS TEXT) || CAST(fire_signals AS TEXT) || "
+                     u"CAST(reading_hall AS TEXT) || CAST(th_regime AS TEXT) FROM organisations "
                      u"WHERE shortname = 'Новый завод'"_s)
                   .toString(),
               u"0100"_s);

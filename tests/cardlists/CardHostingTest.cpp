@@ -34,7 +34,11 @@ TEST_P(CardTest, TheListsStandOnTheirPages)
         c.DocsLists->btnNewDocs->click();
         c.btnOk->click();
     });
-    EXPECT_EQ(stored(u"SELECT group_concat(doctype) FROM documents WHERE org_id = 1"_s), QVariant(u"1,2"_s));
+    // Two rows, of the kinds 1 and 2.
+    EXPECT_EQ(stored(u"SELECT COUNT(*) * 100 + MIN(doctype) * 10 + MAX(doctype) FROM documents "
+                     u"WHERE org_id = 1"_s)
+                  .toLongLong(),
+              212);
 }
 
 // "Запланировать проверку...": the card titled with the name, on "Мероприятия",

@@ -108,16 +108,16 @@ TEST_P(DumpOnEngines, TheSameRowsGiveTheSameStatements)
     rt::SqlDumpWriter(fixedOptions()).write(db, out);
     QByteArray body = dumptest::readFile(out);
     body = body.mid(body.indexOf("\r\n\r\n") + 4);
-    // A file's own sequence table comes last.
-    if (onServer())
-        EXPECT_FALSE(body.contains("sqlite_sequence"));
-    else
-        body.truncate(body.indexOf("\r\nDELETE FROM sqlite_sequence;"));
+    // The highest key given comes last: a file's own sequence table, a
+    // server's sequence written in the same form.
     EXPECT_EQ(body.toStdString(), "\r\n"
                                   "DELETE FROM items;\r\n"
                                   "INSERT INTO items VALUES (1, 11, 'it''s', '2020-05-01', 2.5);\r\n"
                                   "INSERT INTO items VALUES (2, NULL, '\xA8\xEB\xEA\xE0', NULL, -0.125);\r\n"
-                                  "INSERT INTO items VALUES (3, -7, '', '1999-12-31', NULL);\r\n");
+                                  "INSERT INTO items VALUES (3, -7, '', '1999-12-31', NULL);\r\n"
+                                  "\r\n"
+                                  "DELETE FROM sqlite_sequence;\r\n"
+                                  "INSERT INTO sqlite_sequence VALUES ('items', 3);\r\n");
 }
 
 TALVEN_ON_BOTH_ENGINES(DumpOnEngines);

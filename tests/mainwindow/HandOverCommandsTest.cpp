@@ -146,7 +146,10 @@ TEST_P(HandOver, BackupAsksForTheFileAndReportsWhereItWent)
     EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Information);
     const QByteArray written = test::readFile(target);
     EXPECT_TRUE(written.startsWith("-- Talven data access version: 1.0\r\n"));
-    EXPECT_TRUE(written.contains("\r\n-- Database: talvendata.sdb\r\n"));
+    // The database as the program names it: its file, or the server without a password.
+    const QString database = onServer() ? DBMod->myServer.path() : u"talvendata.sdb"_s;
+    EXPECT_TRUE(written.contains("\r\n-- Database: "_ba + database.toUtf8() + "\r\n"_ba))
+        << written.left(400).toStdString();
     EXPECT_TRUE(written.contains("\r\nDELETE FROM organisations;\r\nINSERT INTO organisations VALUES (1, "));
     // Its checksum file beside it, naming it as it is called in its folder.
     EXPECT_EQ(test::readFile(target + u".sha256"_s),

@@ -265,8 +265,9 @@ void Dataset::post()
     const bool keyRead = key >= 0 && rows::cell(data, n, key).type == rows::Null;
     const qlonglong newKey = keyRead ? c.lastInsertRowId() : 0;
     if (d->writeObserver) {
-        const QVariant keyValue =
-            keyRead ? QVariant(newKey) : key < 0 ? QVariant() : rows::toVariant(rows::cell(data, n, key));
+        const QVariant keyValue = keyRead   ? QVariant(newKey)
+                                  : key < 0 ? QVariant()
+                                            : rows::toVariant(rows::cell(data, n, key));
         const quint32* stored = keyRead ? d->withCells(data, {qMakePair(key, QVariant(newKey))}) : data;
         d->tellObserver(RowWrite::Kind::Insert, keyValue, nullptr, stored, cols);
     }
