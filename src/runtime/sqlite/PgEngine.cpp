@@ -1,7 +1,11 @@
 // The engine for a database on a server: PostgreSQL through libpq. Every call
 // of libpq is here. Statements are prepared on the server under names of
 // their own, run with their parameters as text (a blob as bytes), and their
-// results converted to the storage classes of the file engine.
+// results converted to the storage classes of the file engine. A query's rows
+// come one at a time as the server sends them (libpq's single-row mode), so a
+// list of a million rows is never held twice; another command on the
+// connection while a query is still giving rows first takes the rest of them
+// into the query's statement.
 
 #include "runtime/sqlite/Engine.h"
 
@@ -12,6 +16,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -153,6 +159,9 @@ QByteArray decodeBytea(const char* p, qsizetype len)
     return out;
 }
 
+// The key of the advisory lock every writing transaction of the program takes.
+constexpr qlonglong kWriteLock = 0x54616c76656e; // "Talven"
+
 class PgConnection;
 
 class PgStatement final : public StatementEngine {
@@ -185,11 +194,14 @@ public:
 
     void reset() override
     {
-        result_.reset();
-        row_ = -1;
+        discard();
         for (Param& p : params_)
             p = Param{};
     }
+
+    // Takes the rows the server has still to send into the statement, so that
+    // the connection is free for another command.
+    void settle();
 
     int columnCount() const override { return PQnfields(describe_.r); }
     QString columnName(int column) const override { return QString::fromUtf8(PQfname(describe_.r, column)); }
@@ -281,12 +293,25 @@ private:
         bool binary = false;
     };
 
+    void run();
+    // The next row of the query (one taken before first), null at its end.
+    PGresult* nextRow();
+    // The next row the server sends, null at the end.
+    PGresult* receive();
+    // Drops the result and every row still to come.
+    void discard();
+
     PgConnection& c_;
     QString sql_;
     QByteArray name_;
     Result describe_;
     Result result_;
     int row_ = -1;
+    bool started_ = false;
+    bool whole_ = false;          // result_ holds all the rows (a change)
+    bool streaming_ = false;      // the server is still sending this query's rows
+    std::exception_ptr error_;    // the failure met after the rows settle() took
+    std::deque<PGresult*> taken_; // rows settle() took before they were stepped to
     std::vector<Param> params_;
     mutable std::vector<QByteArray> blobs_;
 };
@@ -300,12 +325,31 @@ public:
 
     PGconn* conn() const { return conn_; }
 
+    // The connection, free for a new command: a query still giving rows
+    // takes the rest of them first.
+    PGconn* ready()
+    {
+        if (streaming_)
+            std::exchange(streaming_, nullptr)->settle();
+        return conn_;
+    }
+    void startStreaming(PgStatement* st)
+    {
+        ready();
+        streaming_ = st;
+    }
+    void endStreaming(const PgStatement* st)
+    {
+        if (streaming_ == st)
+            streaming_ = nullptr;
+    }
+
     QByteArray nextName() { return "talven_" + QByteArray::number(++statements_); }
 
     // Names of statements to drop on the server once a failed transaction has ended.
     void dropLater(const QByteArray& name)
     {
-        if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+        if (PQtransactionStatus(ready()) == PQTRANS_INERROR) {
             pendingDrops_.push_back(name);
             return;
         }
@@ -314,7 +358,7 @@ public:
 
     void dropPending()
     {
-        if (pendingDrops_.empty() || PQtransactionStatus(conn_) == PQTRANS_INERROR)
+        if (pendingDrops_.empty() || PQtransactionStatus(ready()) == PQTRANS_INERROR)
             return;
         for (const QByteArray& name : std::exchange(pendingDrops_, {}))
             Result r(PQexec(conn_, ("DEALLOCATE " + name).constData()));
@@ -335,7 +379,7 @@ public:
     void exec(const QString& sql) override
     {
         dropPending();
-        Result res(PQexec(conn_, sql.toUtf8().constData()));
+        Result res(PQexec(ready(), sql.toUtf8().constData()));
         if (!succeeded(res))
             fail(conn_, res);
         noteChanges(res);
@@ -346,7 +390,7 @@ public:
     {
         const char* values[2] = {a.constData(), b.constData()};
         const int n = b.isNull() ? (a.isNull() ? 0 : 1) : 2;
-        Result res(PQexecParams(conn_, sql, n, nullptr, values, nullptr, nullptr, 0));
+        Result res(PQexecParams(ready(), sql, n, nullptr, values, nullptr, nullptr, 0));
         if (!succeeded(res))
             fail(conn_, res);
         if (PQntuples(res.r) == 0 || PQgetisnull(res.r, 0, 0))
@@ -358,7 +402,7 @@ public:
     QStringList texts(const char* sql, const QByteArray& a = {})
     {
         const char* values[1] = {a.constData()};
-        Result res(PQexecParams(conn_, sql, a.isNull() ? 0 : 1, nullptr, values, nullptr, nullptr, 0));
+        Result res(PQexecParams(ready(), sql, a.isNull() ? 0 : 1, nullptr, values, nullptr, nullptr, 0));
         if (!succeeded(res))
             fail(conn_, res);
         QStringList out;
@@ -424,7 +468,11 @@ public:
                 Failed);
     }
 
-    bool inTransaction() const override { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+    // (While a query gives rows the status says only that it runs.)
+    bool inTransaction() const override
+    {
+        return PQtransactionStatus(const_cast<PgConnection*>(this)->ready()) != PQTRANS_IDLE;
+    }
 
     // The newest transaction the server has begun that wrote: it moves on
     // with every committed change (this session's own included).
@@ -433,7 +481,16 @@ public:
         return single("SELECT pg_snapshot_xmax(pg_current_snapshot())::text::bigint");
     }
 
-    QString beginText(Transaction::Kind) const override { return u"BEGIN"_s; }
+    // A transaction for writing takes the register's one write lock at once,
+    // as on a file: what it reads before it writes (a highest number to go on
+    // from) stays true until its commit, another program's writing
+    // transaction waiting for it meanwhile. (The server's row locks alone
+    // would let two programs read the same highest number.)
+    QString beginText(Transaction::Kind kind) const override
+    {
+        return kind == Transaction::Write ? u"BEGIN; SELECT pg_advisory_xact_lock(%1)"_s.arg(kWriteLock)
+                                          : u"BEGIN"_s;
+    }
 
     // A standby, or a session that may only read, refuses every write.
     bool isWritable() override
@@ -472,6 +529,7 @@ public:
 
 private:
     PGconn* conn_;
+    PgStatement* streaming_ = nullptr; // the query whose rows the server is sending
     qlonglong statements_ = 0;
     int changes_ = 0;
     std::vector<QByteArray> pendingDrops_;
@@ -480,7 +538,7 @@ private:
 PgStatement::PgStatement(PgConnection& c, const QString& sql) : c_(c), sql_(sql), name_(c.nextName())
 {
     const QByteArray text = numberedPlaceholders(sql).toUtf8();
-    Result prepared(PQprepare(c.conn(), name_.constData(), text.constData(), 0, nullptr));
+    Result prepared(PQprepare(c.ready(), name_.constData(), text.constData(), 0, nullptr));
     if (!succeeded(prepared))
         fail(c.conn(), prepared);
     describe_.reset(PQdescribePrepared(c.conn(), name_.constData()));
@@ -494,33 +552,115 @@ PgStatement::PgStatement(PgConnection& c, const QString& sql) : c_(c), sql_(sql)
 
 PgStatement::~PgStatement()
 {
-    result_.reset();
+    discard();
     c_.dropLater(name_);
 }
 
-bool PgStatement::step()
+void PgStatement::run()
 {
-    if (!result_.r) {
-        std::vector<const char*> values(params_.size());
-        std::vector<int> lengths(params_.size());
-        std::vector<int> formats(params_.size());
-        for (size_t i = 0; i < params_.size(); ++i) {
-            values[i] = params_[i].null ? nullptr : params_[i].data.constData();
-            lengths[i] = int(params_[i].data.size());
-            formats[i] = params_[i].binary ? 1 : 0;
-        }
-        result_.reset(PQexecPrepared(c_.conn(), name_.constData(), int(params_.size()), values.data(),
+    std::vector<const char*> values(params_.size());
+    std::vector<int> lengths(params_.size());
+    std::vector<int> formats(params_.size());
+    for (size_t i = 0; i < params_.size(); ++i) {
+        values[i] = params_[i].null ? nullptr : params_[i].data.constData();
+        lengths[i] = int(params_[i].data.size());
+        formats[i] = params_[i].binary ? 1 : 0;
+    }
+    started_ = true;
+    row_ = -1;
+    if (!readsOnly()) {
+        // A change (RETURNING rows too) is done in one go: its count of rows
+        // changed is known before its first row is read.
+        result_.reset(PQexecPrepared(c_.ready(), name_.constData(), int(params_.size()), values.data(),
                                      lengths.data(), formats.data(), 0));
         if (!succeeded(result_)) {
             const Result failed(std::exchange(result_.r, nullptr));
             fail(c_.conn(), failed);
         }
         c_.noteChanges(result_);
-        row_ = -1;
+        whole_ = true;
+        return;
     }
-    if (row_ < PQntuples(result_.r))
-        ++row_;
-    return row_ < PQntuples(result_.r);
+    c_.startStreaming(this);
+    if (!PQsendQueryPrepared(c_.conn(), name_.constData(), int(params_.size()), values.data(), lengths.data(),
+                             formats.data(), 0)) {
+        c_.endStreaming(this);
+        fail(c_.conn(), Result());
+    }
+    streaming_ = true;
+    PQsetSingleRowMode(c_.conn());
+}
+
+PGresult* PgStatement::nextRow()
+{
+    if (!taken_.empty()) {
+        PGresult* r = taken_.front();
+        taken_.pop_front();
+        return r;
+    }
+    if (error_)
+        std::rethrow_exception(std::exchange(error_, nullptr));
+    return receive();
+}
+
+PGresult* PgStatement::receive()
+{
+    if (!streaming_)
+        return nullptr;
+    Result r(PQgetResult(c_.conn()));
+    if (r.status() == PGRES_SINGLE_TUPLE)
+        return std::exchange(r.r, nullptr);
+    // The end of the rows, or an error: the connection is free once libpq
+    // has nothing more to give.
+    while (PGresult* more = PQgetResult(c_.conn()))
+        PQclear(more);
+    streaming_ = false;
+    c_.endStreaming(this);
+    if (r.r && !succeeded(r))
+        fail(c_.conn(), r);
+    return nullptr;
+}
+
+void PgStatement::settle()
+{
+    try {
+        while (PGresult* r = receive())
+            taken_.push_back(r);
+    } catch (...) {
+        // The query failed partway: the step after the rows taken says so.
+        error_ = std::current_exception();
+    }
+}
+
+void PgStatement::discard()
+{
+    result_.reset();
+    row_ = -1;
+    started_ = false;
+    whole_ = false;
+    error_ = nullptr;
+    for (PGresult* r : std::exchange(taken_, {}))
+        PQclear(r);
+    if (streaming_) {
+        while (PGresult* r = PQgetResult(c_.conn()))
+            PQclear(r);
+        streaming_ = false;
+        c_.endStreaming(this);
+    }
+}
+
+bool PgStatement::step()
+{
+    if (!started_)
+        run();
+    if (whole_) {
+        if (row_ < PQntuples(result_.r))
+            ++row_;
+        return row_ < PQntuples(result_.r);
+    }
+    result_.reset(nextRow());
+    row_ = result_.r ? 0 : -1;
+    return result_.r != nullptr;
 }
 
 // Asks libpq whether the connection failed for want of a password.

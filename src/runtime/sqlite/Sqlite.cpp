@@ -341,7 +341,19 @@ QString Connection::lastError() const
 
 Transaction::Transaction(Connection& db, Kind kind) : db_(db)
 {
-    db_.exec(db_.engine().beginText(kind));
+    try {
+        db_.exec(db_.engine().beginText(kind));
+    } catch (...) {
+        // A server begins the transaction before it takes the write lock:
+        // refused the lock, it is ended here, not left open.
+        if (db_.inTransaction()) {
+            try {
+                db_.exec(u"ROLLBACK"_s);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
 }
 
 Transaction::~Transaction()
