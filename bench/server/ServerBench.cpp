@@ -8,17 +8,19 @@
 //
 // Eight programs: each runs this executable with --worker DIR (a working
 // folder, its talven.ini naming the server or its talvendata.sdb the file)
-// and makes TALVEN_BENCH_CHANGES (1000) changes, each an increment of
-// arch_staff of a random one of the first TALVEN_BENCH_HOT (100)
-// organisations the way the program makes it (read the row afresh, set the
-// field, the guarded post; on a conflict read afresh and again), and every
-// 50th change a new organisation numbered in one sub-branch shared by all.
-// Afterwards: lost = increments posted less the growth of the sum, duplicates
-// = numbers of that sub-branch held more than once.
+// and makes TALVEN_BENCH_CHANGES (1000) changes to a random one of the first
+// TALVEN_BENCH_HOT (100) organisations the way the program makes them (read
+// the row afresh, set the field, the guarded post; on a conflict read afresh
+// and again), each adding a mark of its own to hist_refer (a counter would
+// not do: the program takes another's change to the value it sets itself as
+// agreement), and every 50th change a new organisation numbered in one
+// sub-branch shared by all. Afterwards: lost = changes posted less the marks
+// found, duplicates = numbers of that sub-branch held more than once.
 
 #include "reports/DBMod.h"
 
 #include "ServerRegister.h"
+#include "support/Memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,16 +105,24 @@ void BM_Open(benchmark::State& state)
     m.myOrgs->setFilter(QString());
     m.myOrgs->setOrder(QString());
     std::vector<double> ours, psql;
+    double growth = 0;
     for (auto _ : state) {
         m.myOrgs->close();
         psql.push_back(psqlMs(kList));
+        bench::resetPeak();
+        const double before = bench::residentMiB();
         QElapsedTimer t;
         t.start();
         m.myOrgs->open();
         ours.push_back(double(t.nsecsElapsed()) / 1e6);
         state.SetIterationTime(ours.back() / 1000);
+        growth = std::max(growth, bench::peakMiB() - before);
     }
     report(state, ours, psql);
+    // The peak above the resident size before the open (clean in a process
+    // that runs this benchmark alone; the list's rows included).
+    state.counters["peak_growth_MiB"] = growth;
+    state.counters["list_MiB"] = bench::residentMiB();
 }
 
 const QStringList kConditions{u"ownership = 3"_s, u"my_lower(shortname) LIKE '%школа%'"_s};
@@ -181,9 +191,12 @@ void BM_Libpq(benchmark::State& state)
     const QByteArray sql = kList.toUtf8();
     const long chunk = long(state.range(0));
     qint64 rows = 0;
+    double growth = 0;
     for (auto _ : state) {
         qint64 sink = 0;
         rows = 0;
+        bench::resetPeak();
+        const double before = bench::residentMiB();
         if (chunk == 0) {
             PGresult* r = PQexecParams(b.conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
             sink += Bare::readAll(r);
@@ -213,8 +226,10 @@ void BM_Libpq(benchmark::State& state)
             b.command("COMMIT");
         }
         benchmark::DoNotOptimize(sink);
+        growth = std::max(growth, bench::peakMiB() - before);
     }
     state.counters["rows"] = double(rows);
+    state.counters["peak_growth_MiB"] = growth;
 }
 
 // (c) One field of one organisation changed and posted through the data
@@ -275,6 +290,7 @@ int envInt(const char* name, int fallback)
 }
 
 constexpr int kWorkers = 8;
+const QString kMarks = u"hist_refer"_s;
 constexpr int kNewEvery = 50;
 
 // One program's changes; prints "posts conflicts created failures loop_ms".
@@ -294,28 +310,46 @@ int worker(const QString& dir)
     const int hot = envInt("TALVEN_BENCH_HOT", 100);
     const qlonglong subbranch = qEnvironmentVariable("TALVEN_BENCH_SUBBRANCH").toLongLong();
     const qlonglong branch = qEnvironmentVariable("TALVEN_BENCH_BRANCH").toLongLong();
+    const QString me = qEnvironmentVariable("TALVEN_BENCH_WORKER");
+    // The rows of the organisations changed, by key (the list's rows stay
+    // where they are; new ones come at its end).
+    std::vector<int> rowOf(size_t(hot) + 1, -1);
+    const int idColumn = orgs.columnIndex(u"id"_s);
+    for (int r = 0; r < orgs.recordCount(); ++r) {
+        const qlonglong id = orgs.value(r, idColumn).toLongLong();
+        if (id >= 1 && id <= hot)
+            rowOf[size_t(id)] = r;
+    }
     int posts = 0, conflicts = 0, created = 0, failures = 0;
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < changes; ++i) {
         const qlonglong id = 1 + QRandomGenerator::global()->bounded(hot);
-        if (!orgs.locate(u"id"_s, id))
+        if (rowOf[size_t(id)] < 0) {
+            QTextStream(stderr) << "no organisation " << id << '\n';
             return 2;
+        }
+        orgs.moveTo(rowOf[size_t(id)]);
+        // A change no other program makes: a mark of its own added to the
+        // text (two programs storing the same value would agree).
+        const QString mark = u"%1.%2;"_s.arg(me).arg(i);
         for (int attempt = 0;; ++attempt) {
             try {
                 m.ReadOrgAfresh();
-                orgs.setValue(u"arch_staff"_s, rt::asInt(orgs.value(u"arch_staff"_s)) + 1);
+                orgs.setValue(kMarks, orgs.value(kMarks).toString() + mark);
                 orgs.post();
                 ++posts;
                 break;
             } catch (const rt::RowConflictError&) {
                 ++conflicts;
-            } catch (const rt::DbError&) {
+            } catch (const rt::DbError& e) {
                 ++failures; // busy past the wait: tried again
+                if (attempt > 100) {
+                    QTextStream(stderr) << e.message() << '\n';
+                    return 3;
+                }
             }
             orgs.cancel();
-            if (attempt > 100)
-                return 3;
         }
         if (i % kNewEvery == kNewEvery - 1) {
             for (int attempt = 0;; ++attempt) {
@@ -325,12 +359,14 @@ int worker(const QString& dir)
                     orgs.post();
                     ++created;
                     break;
-                } catch (const rt::DbError&) {
+                } catch (const rt::DbError& e) {
                     ++failures;
+                    if (attempt > 100) {
+                        QTextStream(stderr) << e.message() << '\n';
+                        return 3;
+                    }
                 }
                 orgs.cancel();
-                if (attempt > 100)
-                    return 3;
             }
         }
     }
@@ -364,15 +400,21 @@ void BM_Programs(benchmark::State& state)
     else
         db.openServer(reg().uri());
     const int hot = envInt("TALVEN_BENCH_HOT", 100);
-    const QString hotSum =
-        u"SELECT COALESCE(SUM(arch_staff), 0) FROM organisations WHERE id <= %1"_s.arg(hot);
+    // The marks the programs' changes left in the organisations changed.
+    auto marks = [&] {
+        rt::Statement st(db, u"SELECT %1 FROM organisations WHERE id <= %2"_s.arg(kMarks).arg(hot));
+        qlonglong n = 0;
+        while (st.step())
+            n += st.text(0).count(u';');
+        return n;
+    };
     rt::Statement first(db, u"SELECT branch, subbranch FROM organisations WHERE id = 1"_s);
     first.step();
     const qlonglong branch = first.int64(0), subbranch = first.int64(1);
     first.reset();
     const QString dupes = u"SELECT COALESCE(SUM(n - 1), 0) FROM (SELECT COUNT(*) AS n FROM organisations "
                           u"WHERE subbranch = %1 GROUP BY num) AS t"_s.arg(subbranch);
-    const qlonglong sumBefore = single(db, hotSum);
+    const qlonglong marksBefore = marks();
     const qlonglong dupesBefore = single(db, dupes);
     qlonglong posts = 0, conflicts = 0, created = 0, failures = 0;
     double loopMs = 0;
@@ -385,6 +427,7 @@ void BM_Programs(benchmark::State& state)
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(u"TALVEN_BENCH_BRANCH"_s, QString::number(branch));
             env.insert(u"TALVEN_BENCH_SUBBRANCH"_s, QString::number(subbranch));
+            env.insert(u"TALVEN_BENCH_WORKER"_s, QString::number(i + 1));
             p->setProcessEnvironment(env);
             p->setProcessChannelMode(QProcess::SeparateChannels);
             p->start(QCoreApplication::applicationFilePath(), {u"--worker"_s, dir});
@@ -392,7 +435,8 @@ void BM_Programs(benchmark::State& state)
         }
         for (auto& p : ps) {
             if (!p->waitForFinished(3'600'000) || p->exitCode() != 0)
-                bench::giveUp(u"a worker failed: "_s + QString::fromLocal8Bit(p->readAllStandardError()));
+                bench::giveUp(u"a worker failed (%1): "_s.arg(p->exitCode()) +
+                              QString::fromLocal8Bit(p->readAllStandardError()));
             const QStringList f = QString::fromUtf8(p->readAllStandardOutput()).split(u' ');
             posts += f.value(0).toLongLong();
             conflicts += f.value(1).toLongLong();
@@ -402,7 +446,7 @@ void BM_Programs(benchmark::State& state)
         }
         state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
     }
-    const qlonglong grown = single(db, hotSum) - sumBefore;
+    const qlonglong grown = marks() - marksBefore;
     state.counters["posts"] = double(posts);
     state.counters["lost"] = double(posts - grown);
     state.counters["conflicts"] = double(conflicts);

@@ -51,7 +51,7 @@ inline void copyRegister(rt::Connection& from, rt::Connection& to)
         for (int i = 0; i < n; ++i)
             names << read.columnName(i);
         const QString marks = QStringLiteral("(") + QStringList(n, QStringLiteral("?")).join(u',') + u')';
-        constexpr int Batch = 500;
+        constexpr int Batch = 50;
         auto insert = [&](int rows) {
             return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
                 .arg(table, names.join(u','), QStringList(rows, marks).join(u','));

@@ -3,6 +3,7 @@
 // when another command goes first), and writing transactions of two
 // connections, which exclude each other on either engine.
 
+#include "runtime/db/Dataset.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "support/TestSupport.h"
 
@@ -158,6 +159,23 @@ TEST_P(EngineRowsTest, AWritingTransactionWaitsForAnotherProgramsOne)
     other.exec(u"UPDATE t SET n = 0 WHERE id = 1"_s);
     second.commit();
     EXPECT_EQ(count(u"SELECT n FROM t WHERE id = 1"_s), 0);
+}
+
+// The dataset wraps a query that has its own WHERE in a query of its rows
+// (a server wants the rows named), for a condition and for a row read afresh.
+TEST_P(EngineRowsTest, AQueryWithItsOwnConditionIsFilteredAndReadAfresh)
+{
+    rt::Dataset ds(db, u"SELECT id, n FROM t WHERE id <= 100 ORDER BY id"_s);
+    ds.setKeyColumn(u"id"_s);
+    ds.setFilter(u"n >= 500"_s);
+    ds.open();
+    ASSERT_EQ(ds.recordCount(), 51);
+    EXPECT_EQ(ds.value(u"id"_s).toLongLong(), 50);
+    rt::Connection other;
+    open(other);
+    other.exec(u"UPDATE t SET n = 7 WHERE id = 50"_s);
+    ASSERT_TRUE(ds.rereadCurrentRow());
+    EXPECT_EQ(ds.value(u"n"_s).toLongLong(), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineRowsTest, ::testing::Values(test::Engine::File, test::Engine::Server),

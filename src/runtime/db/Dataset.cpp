@@ -44,7 +44,7 @@ QString Dataset::Impl::composedSql() const
     // The clause starts on a line of its own: a query ending in a line
     // comment would otherwise swallow it.
     if (sqltext::needsWrapping(base))
-        return u"SELECT * FROM ("_s + base + u"\n) WHERE "_s + where;
+        return u"SELECT * FROM ("_s + base + u"\n) AS rows_read WHERE "_s + where;
     return base + u"\nWHERE "_s + where;
 }
 
