@@ -24,15 +24,18 @@ protected:
     void SetUp() override
     {
         open(db);
-        db.exec(u"CREATE TABLE t (id INTEGER PRIMARY KEY, n BIGINT)"_s);
+        db.exec(u"CREATE TABLE t (id INTEGER PRIMARY KEY, n BIGINT, s TEXT)"_s);
         rt::Transaction tx(db);
-        rt::Statement ins(db, u"INSERT INTO t (id, n) VALUES (?, ?)"_s);
+        rt::Statement ins(db, u"INSERT INTO t (id, n, s) VALUES (?, ?, ?)"_s);
         for (int i = 1; i <= kRows; ++i) {
-            ins.bind(1, qlonglong(i)).bind(2, qlonglong(i * 10)).exec();
+            ins.bind(1, qlonglong(i)).bind(2, qlonglong(i * 10)).bind(3, textOf(i)).exec();
             ins.reset();
         }
         tx.commit();
     }
+
+    // Every other row's text is NULL.
+    static QVariant textOf(qlonglong i) { return i % 2 ? QVariant() : QVariant(u"строка %1"_s.arg(i)); }
 
     void open(rt::Connection& c)
     {
@@ -87,7 +90,7 @@ TEST_P(EngineRowsTest, AQueryGivesAllItsRowsInOrderWhateverRunsBetweenItsSteps)
     };
     for (const auto& [what, run] : between) {
         SCOPED_TRACE(what);
-        rt::Statement st(db, u"SELECT id, n FROM t ORDER BY id"_s);
+        rt::Statement st(db, u"SELECT id, n, s FROM t ORDER BY id"_s);
         qlonglong expected = 1;
         for (; expected <= 10; ++expected) {
             ASSERT_TRUE(st.step());
@@ -97,6 +100,7 @@ TEST_P(EngineRowsTest, AQueryGivesAllItsRowsInOrderWhateverRunsBetweenItsSteps)
         while (st.step()) {
             EXPECT_EQ(st.int64(0), expected);
             EXPECT_EQ(st.int64(1), expected * 10);
+            EXPECT_EQ(st.value(2), textOf(expected));
             ++expected;
         }
         EXPECT_EQ(expected, kRows + 1);

@@ -16,7 +16,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <vector>
 
@@ -212,28 +211,25 @@ public:
     }
     StorageClass columnClass(int column) const override
     {
-        if (PQgetisnull(result_.r, row_, column))
+        if (isNull(column))
             return StorageClass::Null;
         return classOfType(PQftype(describe_.r, column));
     }
     qlonglong int64(int column) const override
     {
-        const char* p = PQgetvalue(result_.r, row_, column);
+        const char* p = valueAt(column);
         if (PQftype(describe_.r, column) == BoolOid)
             return p[0] == 't' ? 1 : 0;
         if (classOfType(PQftype(describe_.r, column)) == StorageClass::Real)
             return qlonglong(std::strtod(p, nullptr));
         return std::strtoll(p, nullptr, 10);
     }
-    double real(int column) const override
-    {
-        return std::strtod(PQgetvalue(result_.r, row_, column), nullptr);
-    }
+    double real(int column) const override { return std::strtod(valueAt(column), nullptr); }
     QByteArrayView bytes(int column) const override
     {
-        const char* p = PQgetvalue(result_.r, row_, column);
-        const qsizetype n = PQgetlength(result_.r, row_, column);
-        if (PQftype(describe_.r, column) == ByteaOid && !PQgetisnull(result_.r, row_, column)) {
+        const char* p = valueAt(column);
+        const qsizetype n = lengthAt(column);
+        if (PQftype(describe_.r, column) == ByteaOid && !isNull(column)) {
             blobs_.resize(size_t(columnCount()));
             QByteArray& b = blobs_[size_t(column)];
             b = decodeBytea(p, n);
@@ -294,10 +290,26 @@ private:
     };
 
     void run();
-    // The next row of the query (one taken before first), null at its end.
-    PGresult* nextRow();
     // The next row the server sends, null at the end.
     PGresult* receive();
+
+    // The value of a column of the current row: of the server's result, or
+    // of the rows settle() took.
+    bool isNull(int column) const
+    {
+        return fromTaken_ ? taken_.at[size_t(base_ + column)] < 0 : PQgetisnull(result_.r, row_, column);
+    }
+    const char* valueAt(int column) const
+    {
+        if (!fromTaken_)
+            return PQgetvalue(result_.r, row_, column);
+        const qsizetype at = taken_.at[size_t(base_ + column)];
+        return at < 0 ? "" : taken_.bytes.constData() + at;
+    }
+    qsizetype lengthAt(int column) const
+    {
+        return fromTaken_ ? taken_.length[size_t(base_ + column)] : PQgetlength(result_.r, row_, column);
+    }
     // Drops the result and every row still to come.
     void discard();
 
@@ -308,10 +320,20 @@ private:
     Result result_;
     int row_ = -1;
     bool started_ = false;
-    bool whole_ = false;          // result_ holds all the rows (a change)
-    bool streaming_ = false;      // the server is still sending this query's rows
-    std::exception_ptr error_;    // the failure met after the rows settle() took
-    std::deque<PGresult*> taken_; // rows settle() took before they were stepped to
+    bool whole_ = false;       // result_ holds all the rows (a change)
+    bool streaming_ = false;   // the server is still sending this query's rows
+    std::exception_ptr error_; // the failure met after the rows settle() took
+    // The rows settle() took before they were stepped to, in one block: each
+    // value's bytes (and a NUL), its place (-1 for NULL) and length.
+    struct Taken {
+        QByteArray bytes;
+        std::vector<qsizetype> at;
+        std::vector<qsizetype> length;
+        size_t rows = 0;
+        size_t next = 0;
+    } taken_;
+    bool fromTaken_ = false; // the current row is one of them
+    qsizetype base_ = 0;     // its first value in at and length
     std::vector<Param> params_;
     mutable std::vector<QByteArray> blobs_;
 };
@@ -591,18 +613,6 @@ void PgStatement::run()
     PQsetSingleRowMode(c_.conn());
 }
 
-PGresult* PgStatement::nextRow()
-{
-    if (!taken_.empty()) {
-        PGresult* r = taken_.front();
-        taken_.pop_front();
-        return r;
-    }
-    if (error_)
-        std::rethrow_exception(std::exchange(error_, nullptr));
-    return receive();
-}
-
 PGresult* PgStatement::receive()
 {
     if (!streaming_)
@@ -624,8 +634,19 @@ PGresult* PgStatement::receive()
 void PgStatement::settle()
 {
     try {
-        while (PGresult* r = receive())
-            taken_.push_back(r);
+        const int n = columnCount();
+        while (PGresult* r = receive()) {
+            for (int c = 0; c < n; ++c) {
+                const bool null = PQgetisnull(r, 0, c);
+                const qsizetype len = PQgetlength(r, 0, c);
+                taken_.at.push_back(null ? -1 : taken_.bytes.size());
+                taken_.length.push_back(null ? 0 : len);
+                if (!null)
+                    taken_.bytes.append(PQgetvalue(r, 0, c), len).append('\0');
+            }
+            PQclear(r);
+            ++taken_.rows;
+        }
     } catch (...) {
         // The query failed partway: the step after the rows taken says so.
         error_ = std::current_exception();
@@ -639,8 +660,8 @@ void PgStatement::discard()
     started_ = false;
     whole_ = false;
     error_ = nullptr;
-    for (PGresult* r : std::exchange(taken_, {}))
-        PQclear(r);
+    taken_ = Taken{};
+    fromTaken_ = false;
     if (streaming_) {
         while (PGresult* r = PQgetResult(c_.conn()))
             PQclear(r);
@@ -658,7 +679,17 @@ bool PgStatement::step()
             ++row_;
         return row_ < PQntuples(result_.r);
     }
-    result_.reset(nextRow());
+    result_.reset();
+    fromTaken_ = false;
+    if (taken_.next < taken_.rows) {
+        base_ = qsizetype(taken_.next++) * columnCount();
+        fromTaken_ = true;
+        row_ = 0;
+        return true;
+    }
+    if (error_)
+        std::rethrow_exception(std::exchange(error_, nullptr));
+    result_.reset(receive());
     row_ = result_.r ? 0 : -1;
     return result_.r != nullptr;
 }
