@@ -4,7 +4,9 @@
 #   pg-test-server.sh start STATE_DIR   initdb into a new temporary directory, start the
 #                                      server on 127.0.0.1 and a free port, and write
 #                                      STATE_DIR/uri (the server's postgresql:// URI, for the
-#                                      database "postgres"), STATE_DIR/pid and STATE_DIR/data
+#                                      database "postgres"), STATE_DIR/pid and STATE_DIR/data;
+#                                      the members of the role talven_password_users log
+#                                      in with a password, every other role is trusted
 #   pg-test-server.sh stop STATE_DIR    stop that server by its pid and remove its directory
 #
 # initdb refuses root: run as root, the server belongs to the unprivileged system
@@ -65,6 +67,9 @@ start() {
     echo "$dir" > "$state/data"
     as_owner "$bin/initdb" -D "$dir/data" -U talven -A trust -E UTF8 --locale=C.UTF-8 --no-sync >"$dir/initdb.log" 2>&1 ||
         { cat "$dir/initdb.log" >&2; exit 1; }
+    # Every role trusts, but the members of talven_password_users log in with
+    # a password: the tests of the password box and of libpq's password file.
+    as_owner sed -i '1i host all +talven_password_users 127.0.0.1/32 scram-sha-256' "$dir/data/pg_hba.conf"
     for attempt in 1 2 3; do
         port="$(free_port)"
         if as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
@@ -75,6 +80,8 @@ start() {
         [ "$attempt" -eq 3 ] && { cat "$dir/server.log" >&2; exit 1; }
     done
     head -n 1 "$dir/data/postmaster.pid" > "$state/pid"
+    "$bin/psql" -X -q -h 127.0.0.1 -p "$port" -U talven -d postgres -v ON_ERROR_STOP=1 \
+        -c "CREATE ROLE talven_password_users NOLOGIN" >/dev/null
     echo "postgresql://talven@127.0.0.1:$port/postgres" > "$state/uri"
 }
 

@@ -49,7 +49,8 @@ void TDumpComponent::WriteBackup(const QString& fileName, rt::Progress* progress
     rt::SqlDumpWriter(options).write(connection_, fileName);
 }
 
-TDBModData::TDBModData(QObject* parent) : QObject(parent)
+TDBModData::TDBModData(QObject* parent, rt::Connection::PasswordFunction askPassword)
+    : QObject(parent), AskPassword(std::move(askPassword))
 {
     myOrgs = makeDataset(u"SELECT * FROM organisations"_s, srcOrgs);
     myDocs = makeDataset(u"SELECT * FROM documents"_s, srcDocs);
@@ -136,7 +137,7 @@ void TDBModData::DataModuleCreate()
         if (server.isEmpty())
             myServer.open(QDir::current().filePath(u"talvendata.sdb"_s), options);
         else
-            myServer.openServer(server);
+            myServer.openServer(server, rt::Connection::ServerOptions{AskPassword});
         // A file that opens but lacks the register's tables is no database of ours.
         for (const QString& table : data::requiredTables()) {
             if (!myServer.tableExists(table))

@@ -50,8 +50,11 @@ private:
 class TDBModData : public QObject {
     Q_OBJECT
 public:
-    // Runs DataModuleCreate: settings file, connection, my_lower, default profile.
-    explicit TDBModData(QObject* parent = nullptr);
+    // Runs DataModuleCreate: settings file, connection, my_lower, default
+    // profile. askPassword asks for the password of a database server that
+    // wants one libpq's own files do not give; without it such a server
+    // cannot be reached.
+    explicit TDBModData(QObject* parent = nullptr, rt::Connection::PasswordFunction askPassword = {});
     ~TDBModData() override;
 
     rt::Connection myServer;
@@ -174,6 +177,8 @@ public:
     QString OrgSubject() const;
 
 private:
+    rt::Connection::PasswordFunction AskPassword;
+
     void DataModuleCreate();
     rt::Dataset* makeDataset(const QString& sql, rt::DataSource*& source);
     void linkDetail(rt::Dataset* detail, const QString& title);

@@ -58,6 +58,7 @@ inline const ContextTopic ProgramContexts[] = {
     {1180, "/topics/branch-edit.htm", "Создание, переименование и удаление отраслей"},
     {1190, "/topics/delete-org.htm", "Удаление организации"},
     {1200, "/topics/grid-find.htm", "Поиск в списке"},
+    {1210, "/topics/server.htm", "Реестр на сервере"},
 };
 
 } // namespace test

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QStatusBar>
@@ -155,3 +156,74 @@ TEST_F(MainWindowTest, ExitClosesTheMainWindowAndEndsTheLoop)
     EXPECT_FALSE(timedOut);
     EXPECT_FALSE(MainFrm->isVisible());
 }
+
+namespace {
+
+// A register on a server whose role logs in with a password that no password
+// file gives: the start asks for it in the password box.
+class ServerPasswordStartTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        rt::Connection db;
+        db.openServer(database.uri());
+        data::createSchema(db);
+        seedSample(db);
+        test::writeFile(work.file(u"talven.ini"_s), "[DATABASE]\r\nserver="_ba + uri.toUtf8() + "\r\n"_ba);
+    }
+
+    QString asked() const { return u"Сервер базы данных просит пароль.\n\nСервер: %1"_s.arg(uri); }
+
+    test::ScopedPasswordFile noPasswordFile{work.file(u"no-pgpass"_s)};
+    test::PasswordRole role{u"Пароль архива"_s};
+    test::ServerDatabase database;
+    const QString uri = role.uri(database.uri());
+};
+
+TEST_F(ServerPasswordStartTest, TheRightPasswordOpensTheRegister)
+{
+    script.answerMaskedInput(u"Пароль архива"_s);
+    start();
+    EXPECT_EQ(count(), SampleCount);
+    EXPECT_EQ(status(), u"Организаций: 10"_s);
+    EXPECT_TRUE(script.messages().isEmpty());
+    ASSERT_EQ(script.maskedInputs().size(), 1);
+    const rt::ShownMessage& box = script.maskedInputs().first();
+    EXPECT_EQ(box.caption, u"Пароль для подключения к серверу"_s);
+    EXPECT_EQ(box.text, asked());
+    EXPECT_EQ(box.helpContext, 1210);
+    // The password is kept nowhere in the working folder.
+    for (const QString& name : QDir(work.path()).entryList(QDir::Files))
+        EXPECT_FALSE(test::readFile(work.file(name)).contains("Пароль архива")) << name.toStdString();
+}
+
+TEST_F(ServerPasswordStartTest, AWrongPasswordIsAskedAgainWithTheServersReason)
+{
+    script.answerMaskedInput(u"не тот"_s);
+    script.answerMaskedInput(u"Пароль архива"_s);
+    start();
+    EXPECT_EQ(count(), SampleCount);
+    ASSERT_EQ(script.maskedInputs().size(), 2);
+    EXPECT_EQ(script.maskedInputs()[0].text, asked());
+    EXPECT_EQ(script.maskedInputs()[1].text,
+              u"Сервер не принял пароль пользователя «%1». Введите пароль ещё раз.\n\nСервер: %2"_s.arg(
+                  role.name(), uri));
+    EXPECT_TRUE(script.messages().isEmpty());
+}
+
+TEST_F(ServerPasswordStartTest, CancelEndsTheStartAsAnUnreachableServerDoes)
+{
+    script.answerMaskedInputCancel();
+    script.answerMessage(rt::MsgButton::Ok);
+    program = std::make_unique<Program>();
+    program->run();
+    EXPECT_FALSE(MainFrm->isVisible());
+    EXPECT_FALSE(DBMod->myOrgs->isOpen());
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().first().text,
+              u"Не удается подключиться к базе данных, дальнейшая работа невозможна!\n\n"
+              u"Нет подключения к серверу базы данных %1. Пароль не введён."_s.arg(uri));
+}
+
+} // namespace

@@ -447,3 +447,62 @@ TEST(AdminInitServer, MakesTheTablesOnceAndLowerCasesLikeTheProgram)
 }
 
 } // namespace
+
+namespace {
+
+// A server database whose role logs in with a password no password file gives.
+class AdminServerLogin : public ::testing::Test {
+protected:
+    test::ScopedWorkDir work;
+    test::ScopedPasswordFile noPasswordFile{work.file(u"no-pgpass"_s)};
+    test::PasswordRole role{u"Верный-пароль-7"_s};
+    test::ServerDatabase database;
+    const QString uri = role.uri(database.uri());
+};
+
+// Without a terminal nothing is asked: the command fails at once and says
+// where the password goes.
+TEST_F(AdminServerLogin, WithoutATerminalRefusesAndNamesThePasswordFile)
+{
+    const AdminRun r = admin({u"init"_s, uri});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, u"Нет подключения к серверу базы данных %1. Сервер требует пароль. talven-admin "
+                     u"спрашивает пароль только на терминале, а его стандартный ввод — не терминал: запишите "
+                     u"пароль в файл ~/.pgpass (или в файл, названный переменной PGPASSFILE).\n"_s.arg(uri));
+}
+
+// On a terminal (a pseudo-terminal of script(1)) the password is asked without
+// echo, asked again after a refusal with the server's reason, and the command
+// goes on with the right one.
+TEST_F(AdminServerLogin, OnATerminalAsksWithoutEchoUntilThePasswordIsRight)
+{
+    const QString program = qEnvironmentVariable("TALVEN_ADMIN");
+    ASSERT_FALSE(program.isEmpty());
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(u"script"_s, {u"-qefc"_s, u"'%1' init '%2'"_s.arg(program, uri), u"/dev/null"_s});
+    QByteArray seen;
+    // Waits until the terminal shows the prompt for the count-th time.
+    const auto waitForPrompt = [&](int count) {
+        for (int i = 0; i < 600 && seen.count("Пароль для подключения к серверу") < count; ++i) {
+            p.waitForReadyRead(100);
+            seen += p.readAll();
+        }
+        return seen.count("Пароль для подключения к серверу") >= count;
+    };
+    ASSERT_TRUE(waitForPrompt(1)) << seen.toStdString();
+    p.write("не-тот-пароль\n");
+    ASSERT_TRUE(waitForPrompt(2)) << seen.toStdString();
+    p.write("Верный-пароль-7\n");
+    ASSERT_TRUE(p.waitForFinished(60'000));
+    seen += p.readAll();
+    EXPECT_EQ(p.exitCode(), 0) << seen.toStdString();
+    const QString shown = QString::fromUtf8(seen);
+    EXPECT_TRUE(shown.contains(u"Сервер не принял пароль пользователя «%1»."_s.arg(role.name())))
+        << seen.toStdString();
+    EXPECT_TRUE(shown.contains(u"Созданы таблицы реестра"_s)) << seen.toStdString();
+    EXPECT_FALSE(shown.contains(u"не-тот-пароль"_s)) << seen.toStdString();
+    EXPECT_FALSE(shown.contains(u"Верный-пароль-7"_s)) << seen.toStdString();
+}
+
+} // namespace

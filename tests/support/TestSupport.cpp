@@ -35,6 +35,8 @@ void PrintTo(const QVariant& v, std::ostream* os)
         *os << v.typeName() << '(' << v.toString().toStdString() << ')';
 }
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace test {
 
 ScopedWorkDir::ScopedWorkDir() : previous_(QDir::currentPath())
@@ -106,6 +108,53 @@ ServerDatabase::~ServerDatabase()
     } catch (const std::exception& e) {
         ADD_FAILURE() << "cannot drop the test database: " << e.what();
     }
+}
+
+PasswordRole::PasswordRole(const QString& password)
+{
+    static std::atomic<int> counter{0};
+    name_ = QStringLiteral("login%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    rt::Connection admin;
+    admin.openServer(ServerDatabase::server());
+    admin.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name_));
+    // CREATE ROLE takes no parameters: the password goes as a quoted literal.
+    QString literal = password;
+    literal.replace(u'\'', u"''"_s);
+    admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN SUPERUSER PASSWORD '%2' IN ROLE talven_password_users")
+                   .arg(name_, literal));
+}
+
+PasswordRole::~PasswordRole()
+{
+    try {
+        rt::Connection admin;
+        admin.openServer(ServerDatabase::server());
+        admin.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name_));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "cannot drop the test role: " << e.what();
+    }
+}
+
+QString PasswordRole::uri(const QString& databaseUri) const
+{
+    QUrl url(databaseUri);
+    url.setUserName(name_);
+    url.setPassword(QString());
+    return url.toString();
+}
+
+ScopedPasswordFile::ScopedPasswordFile(const QString& path)
+    : previous_(qgetenv("PGPASSFILE")), hadPrevious_(qEnvironmentVariableIsSet("PGPASSFILE"))
+{
+    qputenv("PGPASSFILE", QFile::encodeName(path));
+}
+
+ScopedPasswordFile::~ScopedPasswordFile()
+{
+    if (hadPrevious_)
+        qputenv("PGPASSFILE", previous_);
+    else
+        qunsetenv("PGPASSFILE");
 }
 
 } // namespace test

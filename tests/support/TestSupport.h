@@ -68,6 +68,38 @@ private:
     QString uri_;
 };
 
+// A role of its own on the test server that logs in with a password (the
+// server asks the members of talven_password_users for one), dropped when the
+// object goes. It may do everything, so a register it opens needs no grants.
+class PasswordRole {
+public:
+    explicit PasswordRole(const QString& password);
+    ~PasswordRole();
+    PasswordRole(const PasswordRole&) = delete;
+    PasswordRole& operator=(const PasswordRole&) = delete;
+
+    const QString& name() const { return name_; }
+    // The URI of the database named by uri, as this role and without a password.
+    QString uri(const QString& databaseUri) const;
+
+private:
+    QString name_;
+};
+
+// While it lives, libpq reads its password file at path (PGPASSFILE), not the
+// user's own ~/.pgpass; the file is not made.
+class ScopedPasswordFile {
+public:
+    explicit ScopedPasswordFile(const QString& path);
+    ~ScopedPasswordFile();
+    ScopedPasswordFile(const ScopedPasswordFile&) = delete;
+    ScopedPasswordFile& operator=(const ScopedPasswordFile&) = delete;
+
+private:
+    QByteArray previous_;
+    bool hadPrevious_ = false;
+};
+
 // Writes bytes to a file, failing the test on error.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);

@@ -2,6 +2,7 @@
 #include "runtime/core/Error.h"
 #include "runtime/help/HelpSystem.h"
 #include "runtime/ui/HelpContext.h"
+#include "runtime/ui/MaskedInputBox.h"
 #include "support/ApplicationTitle.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 using namespace Qt::Literals::StringLiterals;
 using rt::Dialogs;
 using rt::DialogScript;
+using rt::MaskedInputBox;
 using rt::MsgButton;
 using rt::MsgIcon;
 
@@ -214,6 +217,38 @@ TEST(DialogsRealTest, InputBoxShowsItsWholeCaptionAndTheCurrentName)
     Dialogs::input(nullptr, u"Новое название отрасли"_s, u"Введите название отрасли"_s, name);
 }
 
+// The masked box: its text, the edit box showing dots and named by its label,
+// OK and Отмена; the typed text comes back on OK and nothing on Отмена.
+TEST(DialogsRealTest, MaskedInputBoxHidesTheTextAndNamesTheEditBox)
+{
+    whenShown<MaskedInputBox>([](MaskedInputBox* box) {
+        EXPECT_EQ(box->windowTitle(), u"Пароль для подключения к серверу"_s);
+        auto* text = box->findChild<QLabel*>(u"lbMaskedText"_s);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), u"Сервер просит пароль."_s);
+        QLineEdit* edit = box->edit();
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(edit->accessibleName(), u"Пароль:"_s);
+        EXPECT_EQ(box->focusWidget(), edit);
+        QStringList buttons;
+        for (QPushButton* b : box->findChildren<QPushButton*>())
+            buttons << b->text();
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{u"OK"_s, u"Отмена"_s}));
+        QTest::keyClicks(edit, u"secret 1"_s);
+        box->accept();
+    });
+    EXPECT_EQ(Dialogs::maskedInput(nullptr, u"Пароль для подключения к серверу"_s, u"Сервер просит пароль."_s,
+                                   u"Пароль:"_s),
+              std::optional<QString>(u"secret 1"_s));
+
+    whenShown<MaskedInputBox>([](MaskedInputBox* box) {
+        QTest::keyClicks(box->edit(), u"secret 2"_s);
+        box->reject();
+    });
+    EXPECT_EQ(Dialogs::maskedInput(nullptr, u"c"_s, u"t"_s, u"Пароль:"_s), std::nullopt);
+}
+
 TEST(DialogsRealTest, SaveDialogIsConfiguredFromTheRequest)
 {
     QStringList filters;
@@ -329,6 +364,15 @@ TEST(DialogsRealTest, F1InABoxAsksForItsOwnHelpContext)
              Dialogs::input(&owner, u"Название отрасли"_s, u"Введите"_s, u"Новая отрасль"_s, 1180);
          },
          {1180}},
+        {"masked input",
+         [&] {
+             whenShown<MaskedInputBox>([](MaskedInputBox* box) {
+                 pressF1(box);
+                 box->reject();
+             });
+             Dialogs::maskedInput(&owner, u"Пароль"_s, u"Текст"_s, u"Пароль:"_s, 1210);
+         },
+         {1210}},
         {"save file",
          [&] {
              whenShown<QFileDialog>([](QFileDialog* d) {
@@ -356,7 +400,12 @@ TEST(DialogScriptTest, RecordsTheHelpContextEachBoxWasAskedWith)
     script.answerMessage(MsgButton::Yes);
     script.answerInputCancel();
     script.answerSaveFile(QString());
+    script.answerMaskedInput(u"тайна"_s);
+    script.answerMaskedInputCancel();
     Dialogs::message(nullptr, u"c"_s, u"t"_s, MsgIcon::Question, MsgButton::Yes | MsgButton::No, 1190);
+    EXPECT_EQ(Dialogs::maskedInput(nullptr, u"Пароль для подключения"_s, u"Сервер"_s, u"Пароль:"_s, 1210),
+              std::optional<QString>(u"тайна"_s));
+    EXPECT_EQ(Dialogs::maskedInput(nullptr, u"c"_s, u"t"_s, u"Пароль:"_s), std::nullopt);
     Dialogs::input(nullptr, u"c"_s, u"p"_s, u"x"_s, 1180);
     Dialogs::SaveFileRequest save;
     save.helpContext = 1170;
@@ -366,4 +415,9 @@ TEST(DialogScriptTest, RecordsTheHelpContextEachBoxWasAskedWith)
     EXPECT_EQ(script.inputHelpContexts(), QList<int>{1180});
     ASSERT_EQ(script.saveRequests().size(), 1);
     EXPECT_EQ(script.saveRequests()[0].helpContext, 1170);
+    ASSERT_EQ(script.maskedInputs().size(), 2);
+    EXPECT_EQ(script.maskedInputs()[0].caption, u"Пароль для подключения"_s);
+    EXPECT_EQ(script.maskedInputs()[0].text, u"Сервер"_s);
+    EXPECT_EQ(script.maskedInputs()[0].helpContext, 1210);
+    EXPECT_EQ(script.pendingAnswers(), 0);
 }

@@ -2,6 +2,7 @@
 #include "NewDatabase.h"
 #include "Templates.h"
 #include "demo/DemoData.h"
+#include "login/ServerLogin.h"
 
 #include "data/Schema.h"
 
@@ -19,7 +20,7 @@ namespace {
 void initServer(const QString& uri)
 {
     rt::Connection db;
-    db.openServer(uri);
+    db.openServer(uri, serverLogin());
     for (const QString& table : data::requiredTables()) {
         if (db.tableExists(table))
             throw rt::DbError(

@@ -1,5 +1,7 @@
 #include "app/startup/Program.h"
 
+#include "app/startup/ServerPassword.h"
+
 #include "reports/DBMod.h"
 #include "runtime/ui/Accessible.h"
 #include "runtime/ui/Dialogs.h"
@@ -32,7 +34,8 @@ Program::Program()
     MainFrm = new TMainFrm;
     // The card window: its year edits already need CurrentYear.
     OrgFrm = new TOrgFrm(MainFrm);
-    DBMod = new TDBMod;
+    // A server that wants a password libpq finds nowhere asks for it in a box.
+    DBMod = new TDBMod(nullptr, app::askServerPassword);
     // The address dialog reads its town and district lists here.
     AddressForm = new TAddressForm(MainFrm);
     BranchFrm = new TBranchFrm(MainFrm);

@@ -8,9 +8,9 @@
 // into the query's statement.
 
 #include "runtime/sqlite/Engine.h"
+#include "runtime/sqlite/EngineErrors.h"
 
-#include <QUrl>
-#include <QUrlQuery>
+#include <QRegularExpression>
 
 #include <libpq-fe.h>
 
@@ -694,11 +694,43 @@ bool PgStatement::step()
     return result_.r != nullptr;
 }
 
-// Asks libpq whether the connection failed for want of a password.
-QString connectionFailure(PGconn* conn, const QString& display)
+// The message of a connection that failed: the server named without its
+// password, and why.
+QString connectionFailure(const QString& display, const QString& reason)
 {
-    QString reason = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-    return u"Сервер базы данных %1 недоступен: %2"_s.arg(display, reason);
+    return u"Нет подключения к серверу базы данных %1. %2"_s.arg(display, reason);
+}
+
+// The password written in a connection string or URI, if any.
+QString passwordIn(const QByteArray& conninfo)
+{
+    QString password;
+    if (PQconninfoOption* options = PQconninfoParse(conninfo.constData(), nullptr)) {
+        for (PQconninfoOption* o = options; o->keyword; ++o) {
+            if (std::strcmp(o->keyword, "password") == 0 && o->val)
+                password = QString::fromUtf8(o->val);
+        }
+        PQconninfoFree(options);
+    }
+    return password;
+}
+
+// A text libpq made of the connection string (its complaint about a
+// malformed one quotes it) without the passwords in it.
+QString withoutSecrets(QString text, const QStringList& secrets)
+{
+    for (const QString& secret : secrets) {
+        if (!secret.isEmpty())
+            text.replace(secret, u"***"_s);
+    }
+    return text;
+}
+
+// Forgets a password as far as the program can: its bytes are overwritten.
+void forget(QByteArray& secret)
+{
+    secret.fill('\0');
+    secret = QByteArray();
 }
 
 } // namespace
@@ -748,19 +780,37 @@ QString numberedPlaceholders(const QString& sql)
 QString serverDisplayName(const QString& conninfo)
 {
     if (Connection::namesServer(conninfo)) {
-        QUrl url(conninfo);
-        url.setPassword(QString());
-        QUrlQuery query(url);
-        query.removeAllQueryItems(u"password"_s);
-        url.setQuery(query);
-        return url.toString();
+        // Edited as text: a URI naming several hosts (db1,db2:5433) is no URL
+        // of QUrl's.
+        static const QRegularExpression userPassword(uR"(^(postgres(?:ql)?://[^:@/?#]*):[^@/?#]*@)"_s,
+                                                     QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression queryPassword(uR"((?<=[?&])password=[^&#]*(?:&|(?=#)|$))"_s,
+                                                      QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression emptyQueryEnd(uR"([?&](?=#|$))"_s);
+        QString shown = conninfo;
+        shown.replace(userPassword, u"\\1@"_s);
+        shown.remove(queryPassword);
+        shown.remove(emptyQueryEnd);
+        return shown;
     }
-    // key=value pairs: every one but the password.
+    // key=value pairs as libpq reads them: every one but the password.
+    PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), nullptr);
+    if (!options) {
+        // Not one libpq can read: the password's value goes, however written.
+        static const QRegularExpression password(uR"(password\s*=\s*('(?:[^'\\]|\\.)*'?|\S*))"_s,
+                                                 QRegularExpression::CaseInsensitiveOption);
+        return QString(conninfo).remove(password).simplified();
+    }
     QStringList kept;
-    for (const QString& pair : conninfo.split(u' ', Qt::SkipEmptyParts)) {
-        if (!pair.trimmed().startsWith(u"password"_s, Qt::CaseInsensitive))
-            kept << pair;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val || std::strcmp(o->keyword, "password") == 0)
+            continue;
+        QString value = QString::fromUtf8(o->val);
+        if (value.isEmpty() || value.contains(u' ') || value.contains(u'\'') || value.contains(u'\\'))
+            value = u'\'' + value.replace(u'\\', u"\\\\"_s).replace(u'\'', u"\\'"_s) + u'\'';
+        kept << QString::fromUtf8(o->keyword) + u'=' + value;
     }
+    PQconninfoFree(options);
     return kept.join(u' ');
 }
 
@@ -770,32 +820,40 @@ std::unique_ptr<ConnectionEngine> openServer(const QString& conninfo,
     const QString display = serverDisplayName(conninfo);
     const QByteArray info = conninfo.toUtf8();
     const char* keys[] = {"dbname", "client_encoding", "password", nullptr};
-    QByteArray password;
-    PGconn* conn = nullptr;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const char* values[] = {info.constData(), "UTF8", password.isNull() ? nullptr : password.constData(),
+    // The password typed in the password box, kept only until the server
+    // answers; libpq's own password file and service file come first.
+    QByteArray typed;
+    for (;;) {
+        const char* values[] = {info.constData(), "UTF8", typed.isNull() ? nullptr : typed.constData(),
                                 nullptr};
-        conn = PQconnectdbParams(keys, values, 1);
-        if (!conn)
+        PGconn* conn = PQconnectdbParams(keys, values, 1);
+        if (!conn) {
+            forget(typed);
             throw DbError(u"Не хватает памяти."_s, NoMemory);
-        if (PQstatus(conn) == CONNECTION_OK)
-            break;
-        const bool wantsPassword = PQconnectionNeedsPassword(conn) && password.isNull() && options.password;
-        if (!wantsPassword) {
-            const QString message = connectionFailure(conn, display);
-            PQfinish(conn);
-            throw DbError(message, CantOpen);
         }
+        if (PQstatus(conn) == CONNECTION_OK) {
+            forget(typed);
+            auto c = std::make_unique<PgConnection>(conn);
+            c->exec(u"SET client_min_messages = warning"_s);
+            return c;
+        }
+        const QString libpqText = withoutSecrets(QString::fromUtf8(PQerrorMessage(conn)),
+                                                 {passwordIn(info), QString::fromUtf8(typed)});
+        const ConnectionFailure failure = explainedConnectionFailure(libpqText);
+        // No password anywhere, or the one given refused: the box asks (again).
+        const bool asks = options.password && (PQconnectionNeedsPassword(conn) ||
+                                               (failure.passwordRefused && PQconnectionUsedPassword(conn)));
         PQfinish(conn);
-        conn = nullptr;
-        const QString typed = options.password(display);
-        if (typed.isEmpty())
-            throw DbError(u"Сервер базы данных %1 недоступен: пароль не введён"_s.arg(display), CantOpen);
-        password = typed.toUtf8();
+        forget(typed);
+        if (!asks)
+            throw DbError(connectionFailure(display, failure.text), CantOpen);
+        std::optional<QString> answer =
+            options.password(display, failure.passwordRefused ? failure.text : QString());
+        if (!answer)
+            throw DbError(connectionFailure(display, u"Пароль не введён."_s), CantOpen);
+        typed = answer->toUtf8();
+        answer->fill(u'\0');
     }
-    auto c = std::make_unique<PgConnection>(conn);
-    c->exec(u"SET client_min_messages = warning"_s);
-    return c;
 }
 
 QString libpqLibraryVersion()

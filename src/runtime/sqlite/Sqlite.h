@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -106,9 +107,14 @@ public:
         bool readUncommitted = false;
         bool readOnly = false; // nothing can be written through the connection
     };
-    // Asks for the password when the server wants one (the text is the server,
-    // named without a password); an empty result gives up.
-    using PasswordFunction = std::function<QString(const QString& server)>;
+    // Asks for the password when the server wants one that libpq's own
+    // password file or service file did not give: server is the server named
+    // without a password, refusal empty at first and the server's reason
+    // (in Russian) when it refused the password given last. It is asked
+    // until the server takes the password; no answer (std::nullopt) gives up,
+    // and the connection fails as with an unreachable server.
+    using PasswordFunction =
+        std::function<std::optional<QString>(const QString& server, const QString& refusal)>;
     struct ServerOptions {
         PasswordFunction password;
     };

@@ -2,6 +2,7 @@
 
 #include "runtime/core/Error.h"
 #include "runtime/ui/HelpContext.h"
+#include "runtime/ui/MaskedInputBox.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -206,6 +207,25 @@ QString Dialogs::input(QWidget* parent, const QString& caption, const QString& p
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : initial;
 }
 
+std::optional<QString> Dialogs::maskedInput(QWidget* parent, const QString& caption, const QString& text,
+                                            const QString& label, int helpContext)
+{
+    if (DialogScript* script = g_current) {
+        script->maskedInputs_.append(
+            ShownMessage{caption, text, MsgIcon::None, MsgButton::None, helpContext, {}});
+        if (script->maskedAnswers_.isEmpty())
+            unanswered(script->unanswered_, u"masked input \""_s + caption + u"\": "_s + text);
+        return script->maskedAnswers_.takeFirst();
+    }
+    MaskedInputBox box(caption, text, label, parent);
+    setHelpContext(&box, helpContext);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QString typed = box.value();
+    box.forget();
+    return typed;
+}
+
 QString Dialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
 {
     if (DialogScript* script = g_current) {
@@ -290,6 +310,14 @@ void DialogScript::answerInputCancel()
 {
     inputAnswers_.append(std::nullopt);
 }
+void DialogScript::answerMaskedInput(const QString& text)
+{
+    maskedAnswers_.append(text);
+}
+void DialogScript::answerMaskedInputCancel()
+{
+    maskedAnswers_.append(std::nullopt);
+}
 void DialogScript::answerSaveFile(const QString& path)
 {
     saveAnswers_.append(path);
@@ -305,8 +333,8 @@ void DialogScript::answerModal(std::function<int(QDialog*)> handler)
 
 int DialogScript::pendingAnswers() const
 {
-    return int(messageAnswers_.size() + choiceAnswers_.size() + inputAnswers_.size() + saveAnswers_.size() +
-               folderAnswers_.size() + modalAnswers_.size());
+    return int(messageAnswers_.size() + choiceAnswers_.size() + inputAnswers_.size() + maskedAnswers_.size() +
+               saveAnswers_.size() + folderAnswers_.size() + modalAnswers_.size());
 }
 
 DialogScript* DialogScript::current()

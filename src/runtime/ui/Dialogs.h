@@ -58,6 +58,12 @@ public:
     static QString input(QWidget* parent, const QString& caption, const QString& prompt,
                          const QString& initial, int helpContext = 0);
 
+    // The masked input box (a password): text above the edit box, label
+    // beside it naming it, OK and Отмена. Returns the text typed, or nothing
+    // on Отмена. The typed text is cleared from the box before it returns.
+    static std::optional<QString> maskedInput(QWidget* parent, const QString& caption, const QString& text,
+                                              const QString& label, int helpContext = 0);
+
     struct SaveFileRequest {
         QString title;
         QString filter;        // "Description|*.ext" form, as the program declares it
@@ -98,6 +104,8 @@ public:
     void answerChoice(const QString& choice);
     void answerInput(const QString& text); // typed text; use answerInputCancel for Cancel
     void answerInputCancel();
+    void answerMaskedInput(const QString& text); // typed text of a masked input box
+    void answerMaskedInputCancel();
     void answerSaveFile(const QString& path); // empty: Cancel
     void answerFolder(const QString& path);   // empty: Cancel
     // Runs for the next modal window instead of exec(); returns its result code.
@@ -107,6 +115,8 @@ public:
     const QList<QString>& inputPrompts() const { return inputPrompts_; }
     // The help context number each input box was asked with, in order.
     const QList<int>& inputHelpContexts() const { return inputHelpContexts_; }
+    // The masked input boxes asked: caption, text and help context each.
+    const QList<ShownMessage>& maskedInputs() const { return maskedInputs_; }
     const QList<Dialogs::SaveFileRequest>& saveRequests() const { return saveRequests_; }
     int modalCount() const { return modalCount_; }
     // Answers queued but not used yet (a test usually expects 0 at its end).
@@ -121,12 +131,14 @@ private:
     QList<MsgButton> messageAnswers_;
     QList<QString> choiceAnswers_;
     QList<std::optional<QString>> inputAnswers_;
+    QList<std::optional<QString>> maskedAnswers_;
     QList<QString> saveAnswers_;
     QList<QString> folderAnswers_;
     QList<std::function<int(QDialog*)>> modalAnswers_;
     QList<ShownMessage> messages_;
     QList<QString> inputPrompts_;
     QList<int> inputHelpContexts_;
+    QList<ShownMessage> maskedInputs_;
     QList<Dialogs::SaveFileRequest> saveRequests_;
     QList<QString> unanswered_;
     int modalCount_ = 0;

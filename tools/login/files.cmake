@@ -1,0 +1,1 @@
+set(COMPONENT_SOURCES ServerLogin.h ServerLogin.cpp)
