@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-// The administrator's commands. Each takes its own arguments (after the
+// The administrator's commands (DB: a file or a postgresql:// URI). Each takes its own arguments (after the
 // command word), prints its errors to stderr and returns the exit code.
 namespace admin {
 
@@ -10,5 +10,6 @@ int init(const QStringList& args);    // init DIR
 int demo(const QStringList& args);    // demo DIR [--organisations N]
 int backup(const QStringList& args);  // backup DB FILE
 int restore(const QStringList& args); // restore [--dry-run] FILE DB
+int copy(const QStringList& args);    // copy SOURCE TARGET
 
 } // namespace admin

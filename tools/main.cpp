@@ -14,7 +14,9 @@ int usage()
     QTextStream(stderr) << u"usage: talven-admin init DIR\n"
                            u"       talven-admin demo DIR [--organisations N]\n"
                            u"       talven-admin backup DB FILE\n"
-                           u"       talven-admin restore [--dry-run] FILE DB\n"_s;
+                           u"       talven-admin restore [--dry-run] FILE DB\n"
+                           u"       talven-admin copy SOURCE TARGET\n"
+                           u"(DB, SOURCE, TARGET: a register file or postgresql://...)\n"_s;
     return 2;
 }
 
@@ -35,5 +37,7 @@ int main(int argc, char** argv)
         return admin::backup(args);
     if (command == u"restore")
         return admin::restore(args);
+    if (command == u"copy")
+        return admin::copy(args);
     return usage();
 }

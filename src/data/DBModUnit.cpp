@@ -44,8 +44,10 @@ void TDumpComponent::WriteBackup(const QString& fileName, rt::Progress* progress
 {
     rt::SqlDumpWriter::Options options = ScriptOptions();
     options.progress = progress;
-    // The header names the database as the connection is configured.
-    options.databaseName = u"talvendata.sdb"_s;
+    // The header names the database as the connection is configured: the
+    // file's name, or the server (empty: as the connection names it).
+    if (connection_.kind() == rt::Connection::Kind::File)
+        options.databaseName = u"talvendata.sdb"_s;
     rt::SqlDumpWriter(options).write(connection_, fileName);
 }
 

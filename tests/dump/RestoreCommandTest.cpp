@@ -115,6 +115,34 @@ TEST_F(RestoreTest, BackupThenRestoreGivesIdenticalTables)
     EXPECT_TRUE(dumptest::readFile(work.file(u"again.sql"_s)).endsWith(dumptest::expectedSampleBody()));
 }
 
+// The script is read from its file statement by statement, block by block:
+// a text longer than a block, with semicolons, quotes, comment marks and
+// line breaks in it, a long comment and lone semicolons between statements
+// all read back to the same rows.
+TEST_F(RestoreTest, AScriptLongerThanABlockAndLoneSemicolonsGiveEveryRowBack)
+{
+    QString text;
+    for (int i = 0; i < 60'000; ++i)
+        text += u"часть %1; 'кавычка' -- не комментарий /* и не этот */\r\n"_s.arg(i);
+    {
+        rt::Connection db;
+        db.open(source, rt::Connection::Options{});
+        rt::Statement add(db, u"INSERT INTO items (v) VALUES (?)"_s);
+        add.bind(1, text).exec();
+    }
+    ASSERT_EQ(admin({u"backup"_s, source, script}).exitCode, 0);
+    QByteArray edited = dumptest::readFile(script);
+    ASSERT_GT(edited.size(), 3 << 20);
+    const qsizetype row4 = edited.indexOf("INSERT INTO items VALUES (4,");
+    ASSERT_GT(row4, 0);
+    edited.insert(row4, ";\r\n;;\r\n-- " + QByteArray(2 << 20, '-') + "\r\n");
+    writeScript(edited);
+
+    const ProcessResult restore = admin({u"restore"_s, script, target});
+    ASSERT_EQ(restore.exitCode, 0) << restore.err.toStdString();
+    EXPECT_EQ(dumptest::tableContents(target), expectedContents());
+}
+
 TEST_F(RestoreTest, TheShellReadsTheScriptBackToTheSameTables)
 {
     const QString shell = QStandardPaths::findExecutable(u"sqlite3"_s);
@@ -395,6 +423,11 @@ TEST_F(RestoreTest, RefusesMissingFilesAndWrongArguments)
         // Said in Russian, without the engine's English.
         EXPECT_FALSE(run.err.contains(u"unable to open"_s)) << run.err.toStdString();
     }
+    // The target is opened before the script is read: a missing one is named first.
+    const ProcessResult both =
+        admin({u"restore"_s, work.file(u"missing.sql"_s), work.file(u"missing.sdb"_s)});
+    EXPECT_TRUE(both.err.contains(u"missing.sdb"_s)) << both.err.toStdString();
+    EXPECT_FALSE(both.err.contains(u"missing.sql"_s)) << both.err.toStdString();
     // Neither missing file was created.
     EXPECT_FALSE(QFile::exists(work.file(u"missing.sdb"_s)));
     EXPECT_FALSE(QFile::exists(work.file(u"x.sql"_s)));

@@ -15,35 +15,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct AdminRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using test::AdminRun;
 
-// Runs the administrator's tool named by TALVEN_ADMIN. A tool that cannot be
-// run gives exit code -1 and the reason in err (no test failure of its own, so
-// that it also works in a suite set-up).
 AdminRun admin(const QStringList& args)
 {
-    AdminRun r;
-    const QString program = qEnvironmentVariable("TALVEN_ADMIN");
-    if (program.isEmpty()) {
-        r.err = u"TALVEN_ADMIN is not set"_s;
-        return r;
-    }
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(120'000)) {
-        r.err = u"talven-admin did not finish: "_s + p.errorString();
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return test::runAdmin(args);
 }
 
 void openExisting(rt::Connection& db, const QString& path)
@@ -426,6 +402,8 @@ TEST(AdminInitServer, MakesTheTablesOnceAndLowerCasesLikeTheProgram)
     test::ServerDatabase server;
     const AdminRun r = admin({u"init"_s, server.uri()});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // One transaction: no word from the server about a second one.
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 
     rt::Connection db;
     db.openServer(server.uri());

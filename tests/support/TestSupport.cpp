@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QUrl>
 
 #include <atomic>
@@ -55,6 +56,29 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+AdminRun runAdmin(const QStringList& args)
+{
+    using namespace Qt::Literals::StringLiterals;
+    AdminRun r;
+    const QString program = qEnvironmentVariable("TALVEN_ADMIN");
+    if (program.isEmpty()) {
+        r.err = u"TALVEN_ADMIN is not set"_s;
+        return r;
+    }
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120'000)) {
+        r.err = u"talven-admin did not finish: "_s + p.errorString();
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
 }
 
 QByteArray readFile(const QString& path)

@@ -68,6 +68,16 @@ private:
     QString uri_;
 };
 
+// One run of the administrator's tool named by TALVEN_ADMIN. A tool that
+// cannot be run gives exit code -1 and the reason in err (no test failure of
+// its own, so that it also works in a suite set-up).
+struct AdminRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+AdminRun runAdmin(const QStringList& args);
+
 // A role of its own on the test server that logs in with a password (the
 // server asks the members of talven_password_users for one), dropped when the
 // object goes. It may do everything, so a register it opens needs no grants.

@@ -1,6 +1,7 @@
 #include "Checksum.h"
 #include "ScriptRestore.h"
 
+#include "runtime/core/Error.h"
 #include "runtime/dump/SqlDumpWriter.h"
 
 #include <QCryptographicHash>
@@ -56,7 +57,7 @@ std::optional<Entry> parseLine(QByteArray line)
 
 } // namespace
 
-ChecksumCheck checkChecksum(const QString& script, const QByteArray& bytes)
+ChecksumCheck checkChecksum(const QString& script)
 {
     const QString path = rt::SqlDumpWriter::checksumFileName(script);
     const QString shown = QDir::toNativeSeparators(path);
@@ -87,7 +88,14 @@ ChecksumCheck checkChecksum(const QString& script, const QByteArray& bytes)
     }
     if (!entry)
         throw ScriptProblem{0, u"в файле %1 нет контрольной суммы этой резервной копии"_s.arg(shown)};
-    if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() != entry->digest)
+    // The script is read in blocks, never held whole.
+    QFile data(script);
+    if (!data.open(QIODevice::ReadOnly))
+        throw rt::IoError(u"Не удается прочитать файл %1: %2"_s.arg(script, data.errorString()));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&data) || data.error() != QFileDevice::NoError)
+        throw rt::IoError(u"Не удается прочитать файл %1: %2"_s.arg(script, data.errorString()));
+    if (hash.result().toHex() != entry->digest)
         throw ScriptProblem{0, u"контрольная сумма не совпадает с записанной в файле %1: резервная копия "
                                u"изменена или повреждена, восстанавливать её нельзя"_s.arg(shown)};
     return {u"Контрольная сумма совпадает с записанной в файле %1."_s.arg(shown)};

@@ -1,14 +1,14 @@
 #include "Checksum.h"
 #include "CommandSupport.h"
 #include "Commands.h"
+#include "ScriptReader.h"
 #include "ScriptRestore.h"
 
 #include "runtime/core/Error.h"
 #include "runtime/sqlite/Sqlite.h"
-#include "runtime/text/Cp1251.h"
 
 #include <QElapsedTimer>
-#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -60,24 +60,16 @@ private:
     QElapsedTimer clock_;
 };
 
-void printTables(const QString& heading, const std::vector<TableRows>& tables)
+// The file engine's rule for the end of a statement: only CREATE TRIGGER
+// (after EXPLAIN, too) holds semicolons of its own before its end.
+bool fileEngineComplete(QByteArrayView text)
 {
-    QTextStream out(stdout);
-    qlonglong total = 0;
-    qsizetype width = 7;
-    for (const TableRows& t : tables) {
-        width = std::max(width, t.table.size());
-        total += t.rows;
-    }
-    const qsizetype digits = std::max<qsizetype>(5, QString::number(total).size());
-    auto line = [&](const QString& name, const QString& rows) {
-        out << u"  "_s << name.leftJustified(width) << u"  "_s << rows.rightJustified(digits) << u'\n';
+    const auto startsWith = [text](QByteArrayView word) {
+        return text.size() >= word.size() && text.first(word.size()).compare(word, Qt::CaseInsensitive) == 0;
     };
-    out << heading << u'\n';
-    line(u"Таблица"_s, u"Строк"_s);
-    for (const TableRows& t : tables)
-        line(t.table, QString::number(t.rows));
-    line(u"Всего"_s, QString::number(total));
+    if (!startsWith("CREATE") && !startsWith("EXPLAIN"))
+        return true;
+    return rt::Connection::isCompleteScript(text.toByteArray());
 }
 
 } // namespace
@@ -90,42 +82,47 @@ int restore(const QStringList& arguments)
         return usage(u"restore [--dry-run] FILE DB"_s);
     const QString& script = args[0];
     const QString& target = args[1];
+    const QString shownTarget = support::shownName(target);
     try {
-        QFile file(script);
-        if (!file.exists())
-            throw rt::IoError(u"Файл %1 не найден"_s.arg(script));
-        if (!file.open(QIODevice::ReadOnly))
-            throw rt::IoError(u"Не удается прочитать файл %1: %2"_s.arg(script, file.errorString()));
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw rt::IoError(u"Не удается прочитать файл %1: %2"_s.arg(script, file.errorString()));
-        file.close();
-        const ChecksumCheck checksum = checkChecksum(script, bytes);
-        QByteArray utf8 = rt::cp1251::decodeToUtf8(bytes);
-
+        // The target first: a database that cannot be opened is named before
+        // the script is read.
         rt::Connection db;
         rt::Connection::Options options;
         // A dry run compiles the statements without running them, over a
         // connection that cannot write.
         options.readOnly = dryRun;
         openExisting(db, target, options);
-        ScriptRestore restore(db, std::move(utf8));
+
+        if (!QFileInfo::exists(script))
+            throw rt::IoError(u"Файл %1 не найден"_s.arg(script));
+        const ChecksumCheck checksum = checkChecksum(script);
+        ScriptReader reader(script, db.kind() == rt::Connection::Kind::File ? fileEngineComplete
+                                                                            : ScriptReader::Complete());
+        ScriptRestore restore(db, reader);
         TerminalProgress progress(dryRun ? u"Проверка"_s : u"Восстановление"_s);
         auto report = [&progress](qlonglong n, qsizetype done, qsizetype total) { progress(n, done, total); };
         std::vector<TableRows> tables;
-        if (dryRun) {
+        if (dryRun && db.kind() == rt::Connection::Kind::Server) {
+            // The server checks the values too: the rows are written in a
+            // transaction that is rolled back.
+            rt::Transaction trial(db, rt::Transaction::Write);
+            tables = restore.run(true, report);
+        } else if (dryRun) {
             tables = restore.run(false, report);
         } else {
-            rt::Transaction transaction(db);
+            rt::Transaction transaction(db, rt::Transaction::Write);
             tables = restore.run(true, report);
             transaction.commit();
         }
         QTextStream(stdout) << checksum.note << u'\n';
-        printTables(
+        std::vector<std::pair<QString, qlonglong>> rows;
+        for (const TableRows& t : tables)
+            rows.emplace_back(t.table, t.rows);
+        support::printTables(
             dryRun ? u"Проверка %1: сценарий полон, база данных %2 не изменена. Будет восстановлено:"_s.arg(
-                         script, target)
-                   : u"Восстановлено из %1 в %2:"_s.arg(script, target),
-            tables);
+                         script, shownTarget)
+                   : u"Восстановлено из %1 в %2:"_s.arg(script, shownTarget),
+            rows);
         return 0;
     } catch (const ScriptProblem& e) {
         // The transaction has rolled back: the database is as it was.

@@ -1,7 +1,10 @@
 #include "ScriptRestore.h"
+#include "BatchInsert.h"
+#include "ScriptReader.h"
 #include "ScriptStatements.h"
 
 #include "runtime/dump/SqlDumpWriter.h"
+#include "runtime/dump/TableReader.h"
 #include "runtime/sqlite/EngineErrors.h"
 
 #include <QHash>
@@ -16,28 +19,12 @@ namespace {
 
 const QString Incomplete = u"файл неполон, восстанавливать его нельзя"_s;
 
-// Skips blanks and comments; returns where the next statement starts.
-const char* skipSpaceAndComments(const char* p, const char* end)
-{
-    while (p < end) {
-        if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f' || *p == '\v') {
-            ++p;
-        } else if (end - p >= 2 && p[0] == '-' && p[1] == '-') {
-            p = std::find(p, end, '\n');
-        } else if (end - p >= 2 && p[0] == '/' && p[1] == '*') {
-            const char* close = std::search(p + 2, end, "*/", "*/" + 2);
-            p = close == end ? end : close + 2;
-        } else {
-            break;
-        }
-    }
-    return p;
-}
+} // namespace
 
 // Counts lines as the script goes: the line of any later offset.
 class LineCounter {
 public:
-    explicit LineCounter(const char* start) : at_(start) {}
+    LineCounter(const char* start, int line) : at_(start), line_(line) {}
     int lineOf(const char* p)
     {
         line_ += int(std::count(at_, p, '\n'));
@@ -47,8 +34,10 @@ public:
 
 private:
     const char* at_;
-    int line_ = 1;
+    int line_;
 };
+
+namespace {
 
 QString refusal(const rt::Connection::ScriptStatementKind& kind)
 {
@@ -57,29 +46,151 @@ QString refusal(const rt::Connection::ScriptStatementKind& kind)
     return u"в сценарии резервной копии допустимы только команды DELETE FROM и INSERT INTO"_s;
 }
 
-// The script ends with a complete statement and the line end after it.
-void checkEnd(const QByteArray& utf8)
+} // namespace
+
+// One statement as the loop goes through them: what it does and to which table.
+struct ScriptRestore::Step {
+    rt::Connection::ScriptStatementKind::Action action = rt::Connection::ScriptStatementKind::None;
+    QString table;
+    const char* tail = nullptr;
+};
+
+// The file engine compiles the statement; its text is checked once it has.
+ScriptRestore::Step ScriptRestore::compileForFile(const char* start, LineCounter& lines, int startLine)
 {
-    const qsizetype nul = utf8.indexOf('\0');
-    if (nul >= 0)
-        throw ScriptProblem{int(utf8.left(nul).count('\n')) + 1, u"в файле нулевой байт"_s};
-    qsizetype last = utf8.size() - 1;
-    while (last >= 0 && (utf8[last] == ' ' || utf8[last] == '\t' || utf8[last] == '\r' || utf8[last] == '\n'))
-        --last;
-    const int lastLine = int(utf8.count('\n')) + (utf8.endsWith('\n') ? 0 : 1);
-    if (last < 0)
-        throw ScriptProblem{0, u"файл пуст"_s};
-    if (utf8[last] != ';' || !rt::Connection::isCompleteScript(utf8))
-        throw ScriptProblem{lastLine, u"файл обрывается посреди команды: "_s + Incomplete};
-    if (utf8.indexOf('\n', last) < 0)
-        throw ScriptProblem{lastLine, u"у последней строки нет конца строки: "_s + Incomplete};
+    const rt::Connection::ScriptStatement compiled = db_.compileScriptStatement(start);
+    const rt::Connection::ScriptStatementKind& kind = compiled.kind;
+    if (!compiled.error.isEmpty()) {
+        if (kind.transaction || kind.refused)
+            throw ScriptProblem{startLine, refusal(kind)};
+        const int offset = compiled.errorOffset;
+        throw ScriptProblem{offset >= 0 ? lines.lineOf(start + offset) : startLine, compiled.error};
+    }
+    if (compiled.empty)
+        return {};
+    if (kind.writes != 1)
+        throw ScriptProblem{startLine, refusal(kind)};
+    const char* tail = start + compiled.length;
+    // The text is checked only now, once the engine has compiled it: it is
+    // valid SQL, and its statement ends at tail.
+    const std::optional<StatementFault> fault = kind.action == rt::Connection::ScriptStatementKind::Delete
+                                                    ? checkDeleteStatement(start, tail)
+                                                    : checkInsertStatement(start, tail);
+    if (fault)
+        throw ScriptProblem{lines.lineOf(start + fault->at), fault->message};
+    return {kind.action, kind.table, tail};
 }
 
-} // namespace
+// A server gets no text of the script: the statement is read here.
+ScriptRestore::Step ScriptRestore::readForServer(const char* start, const char* end, LineCounter& lines,
+                                                 int startLine)
+{
+    if (const std::optional<StatementFault> fault = readStatement(start, end, values_))
+        throw ScriptProblem{lines.lineOf(start + fault->at), fault->message};
+    rt::Connection::ScriptStatementKind kind;
+    kind.transaction = values_.action == ScriptValues::Transaction;
+    if (values_.action == ScriptValues::Transaction || values_.action == ScriptValues::Other)
+        throw ScriptProblem{startLine, refusal(kind)};
+    if (!values_.complete)
+        throw ScriptProblem{lines.lineOf(end), u"файл обрывается посреди команды: "_s + Incomplete};
+    if (start + values_.length != end)
+        throw ScriptProblem{lines.lineOf(start + values_.length), refusal(kind)};
+    return {values_.action == ScriptValues::Delete ? rt::Connection::ScriptStatementKind::Delete
+                                                   : rt::Connection::ScriptStatementKind::Insert,
+            values_.table, start + values_.length};
+}
+
+// Runs the statement just read on the server: the emptying statement, and
+// the rows of the target's own table, bound as parameters and sent a batch
+// at a time.
+qlonglong ScriptRestore::runOnServer(const Step& step, const QString& table, int line)
+{
+    const bool keyBook = table == rt::Connection::keyBookName();
+    if (step.action == rt::Connection::ScriptStatementKind::Delete) {
+        flushRows();
+        if (keyBook)
+            keys_.clear();
+        else
+            db_.exec(u"DELETE FROM "_s + rt::quotedSqlName(table));
+        return 0;
+    }
+    if (keyBook) {
+        for (const std::vector<QVariant>& row : values_.rows) {
+            if (row.size() != 2 || rt::storageClass(row[0]) != rt::StorageClass::Text ||
+                rt::storageClass(row[1]) != rt::StorageClass::Integer)
+                throw ScriptProblem{0, u"строка таблицы %1 не из имени таблицы и числа"_s.arg(table)};
+            keys_.insert(row[0].toString().toLower(), row[1].toLongLong());
+        }
+        return qlonglong(values_.rows.size());
+    }
+    if (!rows_ || rowsTable_ != table) {
+        flushRows();
+        rt::Statement columns(db_, u"SELECT * FROM "_s + rt::quotedSqlName(table));
+        QStringList names;
+        for (int c = 0; c < columns.columnCount(); ++c)
+            names << columns.columnName(c);
+        rows_.emplace(db_, table, names);
+        rowsTable_ = table;
+    }
+    for (std::vector<QVariant>& row : values_.rows) {
+        if (int(row.size()) != rows_->columns())
+            throw ScriptProblem{0, u"в таблице %1 столбцов %2, а в строке сценария значений %3"_s.arg(table)
+                                       .arg(rows_->columns())
+                                       .arg(row.size())};
+        if (rows_->pending() == 0)
+            rowsLine_ = line;
+        rowsLastLine_ = line;
+        try {
+            rows_->add(std::move(row));
+        } catch (const rt::DbError& e) {
+            refuseRows(e);
+        }
+    }
+    return qlonglong(values_.rows.size());
+}
+
+void ScriptRestore::flushRows()
+{
+    if (!rows_)
+        return;
+    try {
+        rows_->flush();
+    } catch (const rt::DbError& e) {
+        refuseRows(e);
+    }
+}
+
+// The server refuses one of the rows sent together: the lines they come from.
+void ScriptRestore::refuseRows(const rt::DbError& e) const
+{
+    QString message = rt::explainedEngineError(e.code(), e.message());
+    if (rowsLastLine_ > rowsLine_)
+        message += u" (в одной из строк таблицы %1 со строки %2 по строку %3)"_s.arg(rowsTable_)
+                       .arg(rowsLine_)
+                       .arg(rowsLastLine_);
+    throw ScriptProblem{rowsLine_, message};
+}
+
+// The keys of every table go on above the restored ones: the highest key a
+// table had given where the script has it, else its highest row.
+void ScriptRestore::continueKeys(const std::vector<TableRows>& tables)
+{
+    for (const TableRows& t : tables) {
+        if (t.table == rt::Connection::keyBookName())
+            continue;
+        const QStringList key = db_.primaryKey(t.table);
+        if (key.size() == 1)
+            db_.setHighestKey(t.table, key.first(), keys_.value(t.table.toLower(), 0));
+        keys_.remove(t.table.toLower());
+    }
+    if (!keys_.isEmpty())
+        throw ScriptProblem{0, u"в таблице %1 названа таблица %2, которой нет в базе данных"_s.arg(
+                                   rt::Connection::keyBookName(), keys_.keys().constFirst())};
+}
 
 std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress)
 {
-    checkEnd(utf8_);
+    const bool server = db_.kind() == rt::Connection::Kind::Server;
 
     std::vector<TableRows> tables;
     QHash<QString, size_t> indexOf; // lower-case name -> entry of tables
@@ -89,58 +200,41 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
     }
     std::vector<bool> hasBlock(tables.size(), false);
 
-    // The script is NUL-terminated (checked above), so the engine reads each
-    // statement in place up to its end and copies nothing.
-    const char* const begin = utf8_.constData();
-    const char* const end = begin + utf8_.size();
-    const char* p = begin;
-    LineCounter lines(begin);
     qlonglong statements = 0;
     size_t block = tables.size(); // the table whose block the script is in
-    while (true) {
-        const char* start = skipSpaceAndComments(p, end);
-        if (start == end)
-            break;
-        const int startLine = lines.lineOf(start);
-        const rt::Connection::ScriptStatement compiled = db_.compileScriptStatement(start);
-        const rt::Connection::ScriptStatementKind& kind = compiled.kind;
-        if (!compiled.error.isEmpty()) {
-            if (kind.transaction || kind.refused)
-                throw ScriptProblem{startLine, refusal(kind)};
-            const int offset = compiled.errorOffset;
-            throw ScriptProblem{offset >= 0 ? lines.lineOf(start + offset) : startLine, compiled.error};
-        }
-        if (compiled.empty)
-            break;
-        const char* tail = start + compiled.length;
+    ScriptReader::Statement piece;
+    while (reader_.next(piece)) {
+        // The text is NUL-terminated, so the engine reads the statement in
+        // place up to its end.
+        const char* const start = piece.begin;
+        const char* const end = piece.end;
+        const int startLine = piece.line;
+        LineCounter lines(start, startLine);
+        const Step step =
+            server ? readForServer(start, end, lines, startLine) : compileForFile(start, lines, startLine);
+        if (!step.tail)
+            continue; // a lone ";"
 
-        if (kind.writes != 1)
-            throw ScriptProblem{startLine, refusal(kind)};
-        const auto found = indexOf.constFind(kind.table.toLower());
+        const auto found = indexOf.constFind(step.table.toLower());
         if (found == indexOf.cend())
-            throw ScriptProblem{startLine, u"таблицы %1 нет среди таблиц резервной копии"_s.arg(kind.table)};
+            throw ScriptProblem{startLine, u"таблицы %1 нет среди таблиц резервной копии"_s.arg(step.table)};
         const size_t t = found.value();
-        // The text is checked only now, once the engine has compiled it: it is
-        // valid SQL, and its statement ends at tail.
-        const std::optional<StatementFault> fault = kind.action == rt::Connection::ScriptStatementKind::Delete
-                                                        ? checkDeleteStatement(start, tail)
-                                                        : checkInsertStatement(start, tail);
-        if (fault)
-            throw ScriptProblem{lines.lineOf(start + fault->at), fault->message};
-        if (kind.action == rt::Connection::ScriptStatementKind::Delete) {
+        if (step.action == rt::Connection::ScriptStatementKind::Delete) {
             if (hasBlock[t])
-                throw ScriptProblem{startLine, u"второй блок таблицы %1"_s.arg(kind.table)};
+                throw ScriptProblem{startLine, u"второй блок таблицы %1"_s.arg(step.table)};
             hasBlock[t] = true;
             block = t;
         } else if (block != t) {
             throw ScriptProblem{startLine,
-                                u"строка таблицы %1 вне её блока (после DELETE FROM %1;)"_s.arg(kind.table)};
+                                u"строка таблицы %1 вне её блока (после DELETE FROM %1;)"_s.arg(step.table)};
         }
 
         if (execute) {
             qlonglong changed = 0;
             try {
-                changed = db_.runScriptStatement();
+                changed = server ? runOnServer(step, tables[t].table, startLine) : db_.runScriptStatement();
+            } catch (const ScriptProblem& e) {
+                throw ScriptProblem{e.line > 0 ? e.line : startLine, e.message};
             } catch (const rt::DbError& e) {
                 throw ScriptProblem{startLine, rt::explainedEngineError(e.code(), e.message())};
             }
@@ -149,18 +243,17 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
                 ended.transaction = true;
                 throw ScriptProblem{startLine, refusal(ended)};
             }
-            if (kind.action == rt::Connection::ScriptStatementKind::Insert)
+            if (step.action == rt::Connection::ScriptStatementKind::Insert)
                 tables[t].rows += changed;
-        } else if (kind.action == rt::Connection::ScriptStatementKind::Insert) {
-            ++tables[t].rows;
+        } else if (step.action == rt::Connection::ScriptStatementKind::Insert) {
+            tables[t].rows += server ? qlonglong(values_.rows.size()) : 1;
         }
         ++statements;
         if (progress && (statements & 1023) == 0)
-            progress(statements, tail - begin, end - begin);
-        p = tail;
+            progress(statements, piece.done, reader_.size());
     }
     if (progress)
-        progress(statements, end - begin, end - begin);
+        progress(statements, reader_.size(), reader_.size());
 
     QStringList missing;
     for (size_t t = 0; t < tables.size(); ++t) {
@@ -169,6 +262,14 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
     }
     if (!missing.isEmpty())
         throw ScriptProblem{0, u"нет блока таблиц %1: "_s.arg(missing.join(u", "_s)) + Incomplete};
+    if (execute && server) {
+        flushRows();
+        try {
+            continueKeys(tables);
+        } catch (const rt::DbError& e) {
+            throw ScriptProblem{0, rt::explainedEngineError(e.code(), e.message())};
+        }
+    }
     return tables;
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "BatchInsert.h"
+#include "ScriptStatements.h"
+
 #include "runtime/sqlite/Sqlite.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace admin {
@@ -23,6 +28,9 @@ struct TableRows {
     qlonglong rows = 0;
 };
 
+class LineCounter;
+class ScriptReader;
+
 // Reads a backup script back into a database that has its tables. The script
 // has no end marker, so its completeness is judged here: it must end with a
 // complete statement and its line end, hold only the emptying statement and
@@ -30,15 +38,18 @@ struct TableRows {
 // a block for every table of the target that a backup writes. Anything else
 // is a ScriptProblem.
 //
-// Each statement is compiled by the engine on its own (its text is read in
-// place, never copied), so the work grows with the length of the script.
+// The script is read statement by statement (never held whole), so the
+// memory stays the same at any size. On a file each statement is compiled by
+// the engine on its own. A server is sent no text of the script: each statement is read
+// here and its values bound as parameters, and after the rows every table's
+// key goes on above the restored ones.
 class ScriptRestore {
 public:
     // Statements done, bytes of the script done, bytes in all.
     using Progress = std::function<void(qlonglong statements, qsizetype done, qsizetype total)>;
 
-    // utf8: the script as UTF-8 text.
-    ScriptRestore(rt::Connection& db, QByteArray utf8) : db_(db), utf8_(std::move(utf8)) {}
+    // reader: the script, read from its file statement by statement.
+    ScriptRestore(rt::Connection& db, ScriptReader& reader) : db_(db), reader_(reader) {}
 
     // Checks the script; with execute, also runs it (inside the caller's
     // transaction, which the caller commits only when this returns). Without
@@ -47,8 +58,24 @@ public:
     std::vector<TableRows> run(bool execute, const Progress& progress = {});
 
 private:
+    struct Step;
+    Step compileForFile(const char* start, LineCounter& lines, int startLine);
+    Step readForServer(const char* start, const char* end, LineCounter& lines, int startLine);
+    qlonglong runOnServer(const Step& step, const QString& table, int line);
+    void flushRows();
+    [[noreturn]] void refuseRows(const rt::DbError& e) const;
+    void continueKeys(const std::vector<TableRows>& tables);
+
     rt::Connection& db_;
-    QByteArray utf8_;
+    ScriptReader& reader_;
+    // A server's: the statement read, the rows being sent and the highest
+    // keys the script gives (by lower-case table name).
+    ScriptValues values_;
+    std::optional<BatchInsert> rows_; // the rows of the block at hand
+    QString rowsTable_;
+    int rowsLine_ = 0; // the lines of the rows not yet sent
+    int rowsLastLine_ = 0;
+    QHash<QString, qlonglong> keys_;
 };
 
 } // namespace admin

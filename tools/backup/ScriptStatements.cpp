@@ -1,7 +1,9 @@
 #include "ScriptStatements.h"
 
 #include <QByteArrayView>
+#include <QStringDecoder>
 
+#include <cmath>
 #include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
@@ -163,71 +165,221 @@ bool atStatementEnd(Tokens& tokens)
     return tokens.current().kind == Token::End;
 }
 
-// One text piece of the dump's lossless text form: char(N, ...).
-bool charCall(Tokens& tokens)
+// The text between the quotes of a String or Name token, doubled closing
+// quotes taken as one.
+QByteArray unquoted(const Token& t)
 {
-    if (!tokens.current().isWord("CHAR"))
+    const char open = *t.start;
+    const char close = open == '[' ? ']' : open;
+    QByteArray out;
+    for (const char* p = t.start + 1; p < t.end - 1; ++p) {
+        out += *p;
+        if (*p == close && close != ']' && p + 1 < t.end - 1 && p[1] == close)
+            ++p;
+    }
+    return out;
+}
+
+// The bytes of an X'..' token; false when they are not pairs of hexadecimal digits.
+bool blobBytes(const Token& t, QByteArray& out)
+{
+    const QByteArrayView hex(t.start + 2, t.end - t.start - 3);
+    if (t.end - t.start < 3 || t.end[-1] != '\'' || hex.size() % 2 != 0)
         return false;
-    tokens.advance();
-    if (!tokens.current().is('('))
+    for (const char c : hex) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    out = QByteArray::fromHex(hex.toByteArray());
+    return true;
+}
+
+// A decimal number with its sign as the file engine reads it: an integer
+// when it has neither point nor exponent and fits 64 bits, a real otherwise.
+bool numberValue(QByteArrayView text, QVariant& out)
+{
+    qsizetype i = text.startsWith('-') || text.startsWith('+') ? 1 : 0;
+    const qsizetype digitsFrom = i;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    bool integer = i > digitsFrom;
+    bool digits = integer;
+    if (i < text.size() && text[i] == '.') {
+        integer = false;
+        ++i;
+        while (i < text.size() && isDigit(text[i])) {
+            ++i;
+            digits = true;
+        }
+    }
+    if (!digits)
         return false;
-    do {
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        integer = false;
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        const qsizetype exponentFrom = i;
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
+        if (i == exponentFrom)
+            return false;
+    }
+    if (i != text.size())
+        return false;
+    bool ok = false;
+    if (integer) {
+        const qlonglong n = text.toByteArray().toLongLong(&ok);
+        if (ok) {
+            out = n;
+            return true;
+        }
+    }
+    // Past the range of a real: infinity, as the file engine reads it.
+    const double r = text.toByteArray().toDouble(&ok);
+    out = ok ? r : text.startsWith('-') ? -HUGE_VAL : HUGE_VAL;
+    return ok || std::abs(r) > 1;
+}
+
+// One value of the dump's forms, read into out; leaves the tokens after it,
+// or on the token that is not allowed (and returns false). Without out the
+// value is only checked for its form (the file engine has compiled it, so
+// its numbers and X'..' are valid, and it keeps any text).
+bool readValue(Tokens& tokens, QVariant* out, QString& why)
+{
+    const Token& t = tokens.current();
+    if (t.is('-') || t.is('+')) {
+        const bool minus = t.is('-');
         tokens.advance();
         const Token& n = tokens.current();
         if (n.kind != Token::Number)
             return false;
-        for (const char* p = n.start; p < n.end; ++p)
-            if (!isDigit(*p))
-                return false;
-        tokens.advance();
-    } while (tokens.current().is(','));
-    if (!tokens.current().is(')'))
-        return false;
-    tokens.advance();
-    return true;
-}
-
-// One value; leaves the tokens after it, or on the token that is not allowed.
-bool literalValue(Tokens& tokens)
-{
-    const Token& t = tokens.current();
-    if (t.is('-') || t.is('+')) {
-        tokens.advance();
-        if (tokens.current().kind != Token::Number)
+        const QByteArray text = (minus ? "-"_ba : QByteArray()) + QByteArray(n.start, n.end - n.start);
+        if (out && !numberValue(text, *out))
             return false;
         tokens.advance();
         return true;
     }
-    if (t.kind == Token::Number || t.kind == Token::Blob || t.isWord("NULL")) {
+    if (t.kind == Token::Number) {
+        if (out && !numberValue(QByteArrayView(t.start, t.end - t.start), *out))
+            return false;
         tokens.advance();
         return true;
     }
+    if (t.kind == Token::Blob) {
+        QByteArray bytes;
+        if (out && !blobBytes(t, bytes))
+            return false;
+        if (out)
+            *out = bytes;
+        tokens.advance();
+        return true;
+    }
+    if (t.isWord("NULL")) {
+        if (out)
+            *out = QVariant();
+        tokens.advance();
+        return true;
+    }
+    QByteArray utf8;
     if (t.isWord("CAST")) {
         tokens.advance();
         if (!tokens.current().is('('))
             return false;
         tokens.advance();
-        if (tokens.current().kind != Token::Blob)
+        if (tokens.current().kind != Token::Blob || (out && !blobBytes(tokens.current(), utf8)))
             return false;
-        tokens.advance();
-        if (!tokens.current().isWord("AS"))
-            return false;
-        tokens.advance();
-        if (!tokens.current().isWord("TEXT"))
-            return false;
+        for (const char* word : {"AS", "TEXT"}) {
+            tokens.advance();
+            if (!tokens.current().isWord(word))
+                return false;
+        }
         tokens.advance();
         if (!tokens.current().is(')'))
             return false;
         tokens.advance();
-        return true;
-    }
-    // Text: quoted runs and char(...) pieces joined by ||.
-    for (;;) {
-        if (tokens.current().kind == Token::String)
+    } else {
+        // Text: quoted runs and char(N, ...) pieces joined by ||.
+        for (;;) {
+            if (tokens.current().kind == Token::String) {
+                if (out &&
+                    (tokens.current().end[-1] != '\'' || tokens.current().end - tokens.current().start < 2))
+                    return false;
+                utf8 += unquoted(tokens.current());
+                tokens.advance();
+            } else if (tokens.current().isWord("CHAR")) {
+                tokens.advance();
+                if (!tokens.current().is('('))
+                    return false;
+                do {
+                    tokens.advance();
+                    const Token& n = tokens.current();
+                    bool ok = n.kind == Token::Number;
+                    for (const char* p = n.start; ok && p < n.end; ++p)
+                        ok = isDigit(*p);
+                    const qlonglong code = ok ? QByteArrayView(n.start, n.end - n.start).toLongLong(&ok) : 0;
+                    if (!ok)
+                        return false;
+                    // What the file engine makes of a code that is no character.
+                    const char32_t c =
+                        code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0xFFFD : char32_t(code);
+                    utf8 += QString::fromUcs4(&c, 1).toUtf8();
+                    tokens.advance();
+                } while (tokens.current().is(','));
+                if (!tokens.current().is(')'))
+                    return false;
+                tokens.advance();
+            } else {
+                return false;
+            }
+            if (tokens.current().kind != Token::Concat)
+                break;
             tokens.advance();
-        else if (!charCall(tokens))
+        }
+    }
+    if (!out)
+        return true;
+    // The server keeps text as UTF-8 without zero characters.
+    if (utf8.contains('\0')) {
+        why = u"в тексте нулевой символ: сервер такой текст не хранит"_s;
+        return false;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(utf8);
+    if (decoder.hasError()) {
+        why = u"текст не в кодировке UTF-8: сервер такой текст не хранит"_s;
+        return false;
+    }
+    *out = text;
+    return true;
+}
+
+// The name a Word or Name token gives.
+QString nameOf(const Token& t)
+{
+    if (t.kind == Token::Word)
+        return QString::fromUtf8(t.start, t.end - t.start);
+    return QString::fromUtf8(unquoted(t));
+}
+
+// The rows of VALUES: "(value, ...)" joined by ","; leaves the tokens
+// after them, or on the token that is not allowed (and returns false).
+// With rows, each row's values are read into it.
+bool valueRows(Tokens& tokens, std::vector<std::vector<QVariant>>* rows, QString& why)
+{
+    for (;;) {
+        if (!tokens.current().is('('))
             return false;
-        if (tokens.current().kind != Token::Concat)
+        std::vector<QVariant>* row = rows ? &rows->emplace_back() : nullptr;
+        do {
+            tokens.advance();
+            if (!readValue(tokens, row ? &row->emplace_back() : nullptr, why))
+                return false;
+        } while (tokens.current().is(','));
+        if (!tokens.current().is(')'))
+            return false;
+        tokens.advance();
+        if (!tokens.current().is(','))
             return true;
         tokens.advance();
     }
@@ -270,24 +422,114 @@ std::optional<StatementFault> checkInsertStatement(const char* begin, const char
         tokens.advance();
     }
     tokens.advance();
-    do {
-        if (!tokens.current().is('('))
-            return fault();
-        do {
-            tokens.advance();
-            if (!literalValue(tokens))
-                return fault();
-        } while (tokens.current().is(','));
-        if (!tokens.current().is(')'))
-            return fault();
-        tokens.advance();
-        if (!tokens.current().is(','))
-            break;
-        tokens.advance();
-    } while (true);
+    QString why;
+    if (!valueRows(tokens, nullptr, why))
+        return fault();
     if (!atStatementEnd(tokens))
         return fault();
     return std::nullopt;
 }
+
+} // namespace admin
+
+namespace admin {
+
+namespace {
+
+std::optional<StatementFault> readWholeStatement(const char* begin, const char* end, ScriptValues& out);
+
+// A quoted token that the end of the script cuts off.
+bool cutOff(const Token& t, const char* end)
+{
+    if (t.end != end || (t.kind != Token::String && t.kind != Token::Blob && t.kind != Token::Name))
+        return false;
+    const char close = *t.start == '[' ? ']' : t.kind == Token::Name ? *t.start : '\'';
+    return t.end - t.start < (t.kind == Token::Blob ? 3 : 2) || t.end[-1] != close;
+}
+
+} // namespace
+
+std::optional<StatementFault> readStatement(const char* begin, const char* end, ScriptValues& out)
+{
+    out = ScriptValues{};
+    std::optional<StatementFault> fault = readWholeStatement(begin, end, out);
+    // A statement that the end of the script cuts off is incomplete, not wrong.
+    if (fault) {
+        Tokens tokens(begin + fault->at, end);
+        if (cutOff(tokens.current(), end)) {
+            out.complete = false;
+            return std::nullopt;
+        }
+    }
+    return fault;
+}
+
+namespace {
+
+std::optional<StatementFault> readWholeStatement(const char* begin, const char* end, ScriptValues& out)
+{
+    Tokens tokens(begin, end);
+    const Token& first = tokens.current();
+    // The statement ends at its ";", found as far as the rules go.
+    const auto finish = [&]() -> std::optional<StatementFault> {
+        if (tokens.current().kind == Token::End)
+            return std::nullopt;
+        if (!tokens.current().is(';'))
+            return StatementFault{tokens.offset(), notALiteral(tokens.current())};
+        out.complete = true;
+        out.length = tokens.current().end - begin;
+        return std::nullopt;
+    };
+    if (first.isWord("DELETE")) {
+        out.action = ScriptValues::Delete;
+        const auto fault = [&tokens] {
+            return StatementFault{tokens.offset(),
+                                  u"в резервной копии таблица очищается командой DELETE FROM без условий"_s};
+        };
+        tokens.advance();
+        if (!tokens.current().isWord("FROM"))
+            return fault();
+        tokens.advance();
+        if (tokens.current().kind != Token::Word && tokens.current().kind != Token::Name)
+            return fault();
+        out.table = nameOf(tokens.current());
+        tokens.advance();
+        if (tokens.current().kind != Token::End && !tokens.current().is(';'))
+            return fault();
+        return finish();
+    }
+    if (first.isWord("INSERT")) {
+        out.action = ScriptValues::Insert;
+        QString why;
+        const auto fault = [&tokens, &why] {
+            if (!why.isEmpty())
+                return StatementFault{tokens.offset(), why};
+            return StatementFault{tokens.offset(), notALiteral(tokens.current())};
+        };
+        tokens.advance();
+        if (!tokens.current().isWord("INTO"))
+            return StatementFault{tokens.offset(), u"в резервной копии строка добавляется командой INSERT "
+                                                   u"INTO имя VALUES (...)"_s};
+        tokens.advance();
+        if (tokens.current().kind != Token::Word && tokens.current().kind != Token::Name)
+            return fault();
+        out.table = nameOf(tokens.current());
+        tokens.advance();
+        if (!tokens.current().isWord("VALUES"))
+            return StatementFault{tokens.offset(), u"в резервной копии строка добавляется командой INSERT "
+                                                   u"INTO имя VALUES (...) без списка столбцов"_s};
+        tokens.advance();
+        if (!valueRows(tokens, &out.rows, why))
+            return fault();
+        return finish();
+    }
+    for (const char* word : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"}) {
+        if (first.isWord(word))
+            out.action = ScriptValues::Transaction;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 } // namespace admin

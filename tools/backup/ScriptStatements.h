@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
+#include <vector>
 
 namespace admin {
 
@@ -27,5 +29,25 @@ struct StatementFault {
 // conflict clause or RETURNING.
 std::optional<StatementFault> checkDeleteStatement(const char* begin, const char* end);
 std::optional<StatementFault> checkInsertStatement(const char* begin, const char* end);
+
+// One statement of a script read for a database server, which is sent no
+// text of the script: the table and the values of each row are read here and
+// bound as parameters. The rules are the checks' above, tighter still: only
+// "DELETE FROM name;" and "INSERT INTO name VALUES (...), ...;" without a
+// column list, each value a literal of the forms above (its value is what
+// the file engine makes of it).
+struct ScriptValues {
+    enum Action { Delete, Insert, Transaction, Other } action = Other;
+    QString table;
+    std::vector<std::vector<QVariant>> rows;
+    qsizetype length = 0;  // bytes of the statement with its ";"
+    bool complete = false; // the statement ends (with ";") before the text does
+};
+
+// Reads the statement at begin (blanks and comments skipped before it);
+// end is the end of the script. A fault is returned for a statement that
+// breaks the rules; an Other or Transaction action and an incomplete
+// statement are the caller's to refuse.
+std::optional<StatementFault> readStatement(const char* begin, const char* end, ScriptValues& out);
 
 } // namespace admin

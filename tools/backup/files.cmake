@@ -1,2 +1,2 @@
-set(COMPONENT_SOURCES BackupCommand.cpp RestoreCommand.cpp CommandSupport.h ScriptRestore.h ScriptRestore.cpp
+set(COMPONENT_SOURCES BackupCommand.cpp RestoreCommand.cpp CommandSupport.h CommandSupport.cpp BatchInsert.h BatchInsert.cpp ScriptReader.h ScriptReader.cpp ScriptRestore.h ScriptRestore.cpp
     ScriptStatements.h ScriptStatements.cpp Checksum.h Checksum.cpp)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -145,10 +146,15 @@ std::vector<SubRef> insertClassifier(rt::Connection& db, Counts& counts)
 
 void addClassifier(rt::Connection& db)
 {
-    rt::Transaction tx(db);
+    // Inside the caller's transaction when there is one (init on a server
+    // makes the tables and the classifier in one).
+    std::optional<rt::Transaction> tx;
+    if (!db.inTransaction())
+        tx.emplace(db);
     Counts counts;
     insertClassifier(db, counts);
-    tx.commit();
+    if (tx)
+        tx->commit();
 }
 
 Counts fill(rt::Connection& db, const Options& options)

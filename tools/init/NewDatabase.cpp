@@ -54,8 +54,17 @@ QString createDatabase(const QString& dir, const std::function<void(rt::Connecti
         refuseExisting(target);
     if (!QDir().mkpath(dir))
         throw rt::IoError(u"Не удается создать папку %1"_s.arg(QDir::toNativeSeparators(dir)));
+    createDatabaseFile(target, fill);
+    return target;
+}
 
-    PartFile part(QDir(dir).filePath(u".talvendata.sdb.%1.part"_s.arg(QCoreApplication::applicationPid())));
+void createDatabaseFile(const QString& target, const std::function<void(rt::Connection&)>& fill)
+{
+    if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
+        refuseExisting(target);
+    const QFileInfo info(target);
+    PartFile part(
+        info.dir().filePath(u".%1.%2.part"_s.arg(info.fileName()).arg(QCoreApplication::applicationPid())));
     QFile::remove(part.path()); // a leftover of an earlier run with the same process id
     {
         rt::Connection db;
@@ -79,7 +88,6 @@ QString createDatabase(const QString& dir, const std::function<void(rt::Connecti
             u"Не удается создать файл %1: %2"_s.arg(QDir::toNativeSeparators(target), file.errorString()));
     }
     part.release();
-    return target;
 }
 
 } // namespace admin

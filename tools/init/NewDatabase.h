@@ -20,4 +20,7 @@ QString databasePath(const QString& dir);
 // rt::DbError.
 QString createDatabase(const QString& dir, const std::function<void(rt::Connection&)>& fill = {});
 
+// The same for a register file of any name (its folder must exist).
+void createDatabaseFile(const QString& target, const std::function<void(rt::Connection&)>& fill = {});
+
 } // namespace admin

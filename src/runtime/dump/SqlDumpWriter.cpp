@@ -3,6 +3,7 @@
 #include "runtime/core/Progress.h"
 #include "runtime/core/SystemErrors.h"
 #include "runtime/dump/SqlLiteral.h"
+#include "runtime/dump/TableReader.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "runtime/text/Cp1251.h"
 
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -216,17 +219,18 @@ private:
     QByteArray buffer_;
 };
 
-void writeHeader(QByteArray& out, const SqlDumpWriter::Options& options, const QString& databaseName,
-                 const QString& date)
+void writeHeader(QByteArray& out, Connection& db, const SqlDumpWriter::Options& options,
+                 const QString& databaseName, const QString& date)
 {
-    const QByteArray version = Connection::libraryVersion().toLatin1();
+    const bool server = db.kind() == Connection::Kind::Server;
+    const QByteArray engine = server ? "PostgreSQL"_ba : "SQLite"_ba;
     out += "-- "_ba + cp1251::encode(options.dataAccessName) + " version: "_ba +
            cp1251::encode(options.dataAccessVersion) + "\r\n"_ba;
-    out += "-- SQLite server version: "_ba + version + "\r\n"_ba;
-    out += "-- SQLite client version: "_ba + version + "\r\n"_ba;
+    out += "-- "_ba + engine + " server version: "_ba + db.serverVersion().toLatin1() + "\r\n"_ba;
+    out += "-- "_ba + engine + " client version: "_ba + db.clientVersion().toLatin1() + "\r\n"_ba;
     out += "-- Script date "_ba + cp1251::encode(date) + "\r\n"_ba;
     out += "-- "_ba + QByteArray(70, '-') + " \r\n"_ba;
-    out += "-- Server: \r\n"_ba;
+    out += "-- Server: "_ba + (server ? cp1251::encode(db.path()) : QByteArray()) + "\r\n"_ba;
     out += "-- Database: "_ba + cp1251::encode(databaseName) + "\r\n"_ba;
     out += "\r\n"_ba;
 }
@@ -235,24 +239,23 @@ void writeTable(Connection& db, ScriptFile& file, const QByteArray& utf8Name, Pr
                 qint64& rows)
 {
     const QByteArray name = sql::quotedName(utf8Name);
-    // The query names the table exactly as it is stored, quoted for the engine.
-    QByteArray query = "SELECT * FROM \""_ba;
-    for (const char c : utf8Name) {
-        if (c == '"')
-            query += '"';
-        query += c;
-    }
-    query += '"';
-
-    Statement stmt(db, QString::fromUtf8(query));
+    // The query names the table exactly as it is stored, quoted for the
+    // engine; a file gives the rows of the register's tables in key order by
+    // itself, a server is asked for it.
+    std::optional<Statement> book;
+    std::optional<TableReader> reader;
+    if (utf8Name == Connection::keyBookName().toUtf8())
+        book.emplace(db.keyBook());
+    else
+        reader.emplace(db, QString::fromUtf8(utf8Name), QStringList(), false);
 
     QByteArray& out = file.buffer();
     out += "\r\nDELETE FROM "_ba + name + ";\r\n"_ba;
     const QByteArray insert = "INSERT INTO "_ba + name + " VALUES ("_ba;
-    const int columns = stmt.columnCount();
+    const int columns = book ? book->columnCount() : reader->columnCount();
     std::vector<Statement::Cell> cells(static_cast<size_t>(columns));
-    while (stmt.step()) {
-        stmt.readRow(cells.data(), columns);
+    while (book ? book->step() : reader->step()) {
+        (book ? *book : reader->row()).readRow(cells.data(), columns);
         out += insert;
         for (int c = 0; c < columns; ++c) {
             if (c)
@@ -311,7 +314,13 @@ QString SqlDumpWriter::checksumFileName(const QString& fileName)
 
 QStringList SqlDumpWriter::tableNames(Connection& db)
 {
-    return db.tableNames();
+    QStringList names = db.tableNames();
+    if (db.kind() == Connection::Kind::Server && db.hasKeyBook()) {
+        names << Connection::keyBookName();
+        std::sort(names.begin(), names.end(),
+                  [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    }
+    return names;
 }
 
 void SqlDumpWriter::write(Connection& db, const QString& fileName) const
@@ -323,7 +332,7 @@ void SqlDumpWriter::write(Connection& db, const QString& fileName) const
     // own transaction is left alone.
     std::optional<Transaction> snapshot;
     if (!db.inTransaction())
-        snapshot.emplace(db);
+        snapshot.emplace(db, Transaction::Snapshot);
 
     std::vector<QByteArray> tables;
     for (const QString& name : tableNames(db))
@@ -331,7 +340,8 @@ void SqlDumpWriter::write(Connection& db, const QString& fileName) const
 
     ScriptFile file(fileName, options_);
     const QDateTime date = options_.scriptDate.isValid() ? options_.scriptDate : QDateTime::currentDateTime();
-    writeHeader(file.buffer(), options_, options_.databaseName.isEmpty() ? db.path() : options_.databaseName,
+    writeHeader(file.buffer(), db, options_,
+                options_.databaseName.isEmpty() ? db.path() : options_.databaseName,
                 scriptDateText(date, options_.locale));
     qint64 rows = 0;
     for (const QByteArray& table : tables)

@@ -15,8 +15,9 @@ namespace rt {
 class Connection;
 class Progress;
 
-// Writes the data of a whole database as an SQL script: an eight-line header,
-// then for every table of the catalogue (in byte order of name, views left out)
+// Writes the data of a whole database (a file or a server) as an SQL script:
+// an eight-line header, then for every table of the catalogue (in byte order
+// of name, views left out)
 // an empty line, "DELETE FROM name;" and one "INSERT INTO name VALUES (...);"
 // per row. Windows-1251, CR LF after every line, no byte-order mark.
 //
@@ -69,6 +70,8 @@ public:
 
     // The tables whose blocks a script of this database holds, in its order
     // (the engine's bookkeeping tables such as sqlite_sequence included).
+    // A server's key book is written as the file engine's table of it
+    // (Connection::keyBookName()), so that a script reads back into either.
     static QStringList tableNames(Connection& db);
 
     // The date of line 4: the short date, a space and the long time, the time

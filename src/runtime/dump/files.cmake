@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES SqlLiteral.h SqlLiteral.cpp SqlDumpWriter.h SqlDumpWriter.cpp)
+set(COMPONENT_SOURCES SqlLiteral.h SqlLiteral.cpp SqlDumpWriter.h SqlDumpWriter.cpp TableReader.h TableReader.cpp)

@@ -48,6 +48,10 @@ public:
     virtual bool tableExists(const QString& name) = 0;
     virtual QStringList primaryKey(const QString& table) = 0;
     virtual qlonglong highestKeyEver(const QString& table, const QString& keyColumn) = 0;
+    virtual void setHighestKey(const QString& table, const QString& keyColumn, qlonglong key) = 0;
+    virtual bool hasKeyBook() = 0;
+    // The query of Connection::keyBook.
+    virtual QString keyBookQuery() const = 0;
     virtual void registerFunction(const QString& name, Connection::TextFunction fn) = 0;
     virtual void registerFunction(const QString& name, Connection::Utf8Function fn) = 0;
     virtual bool inTransaction() const = 0;
@@ -94,6 +98,7 @@ QString boundText(const QVariant& value);
 QString sqliteLibraryVersion();
 bool sqliteIsKeyword(QByteArrayView word);
 bool sqliteIsCompleteScript(const QByteArray& utf8);
+QString sqliteKeyBookName();
 QString libpqLibraryVersion();
 
 // The placeholders ? and ?N of the program's SQL as the server's $N (outside

@@ -421,10 +421,11 @@ public:
         return v[0] == 't' ? 1 : v[0] == 'f' ? 0 : std::strtoll(v, nullptr, 10);
     }
 
-    QStringList texts(const char* sql, const QByteArray& a = {})
+    QStringList texts(const char* sql, const QByteArray& a = {}, const QByteArray& b = {})
     {
-        const char* values[1] = {a.constData()};
-        Result res(PQexecParams(ready(), sql, a.isNull() ? 0 : 1, nullptr, values, nullptr, nullptr, 0));
+        const char* values[2] = {a.constData(), b.constData()};
+        const int n = b.isNull() ? (a.isNull() ? 0 : 1) : 2;
+        Result res(PQexecParams(ready(), sql, n, nullptr, values, nullptr, nullptr, 0));
         if (!succeeded(res))
             fail(conn_, res);
         QStringList out;
@@ -474,6 +475,48 @@ public:
         return std::max(rows, given);
     }
 
+    // The key of a table comes from its identity (or serial) sequence.
+    void setHighestKey(const QString& table, const QString& keyColumn, qlonglong key) override
+    {
+        const QByteArray quotedTable = quoted(table);
+        const QStringList seq =
+            texts("SELECT pg_get_serial_sequence($1, $2)", quotedTable, keyColumn.toUtf8());
+        if (seq.isEmpty() || seq[0].isEmpty())
+            return;
+        const qlonglong rows =
+            single(("SELECT COALESCE(MAX(" + quoted(keyColumn) + "), 0) FROM " + quotedTable).constData());
+        const qlonglong n = std::max(key, rows);
+        if (n > 0) {
+            single("SELECT setval($1::regclass, $2::bigint, true)", seq[0].toUtf8(), QByteArray::number(n));
+            return;
+        }
+        // Nothing given yet: the next key is the sequence's first.
+        single(
+            "SELECT setval($1::regclass, (SELECT seqstart FROM pg_sequence WHERE seqrelid = $1::regclass), "
+            "false)",
+            seq[0].toUtf8());
+    }
+
+    bool hasKeyBook() override
+    {
+        return single("SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() "
+                      "AND (is_identity = 'YES' OR column_default LIKE 'nextval(%')") > 0;
+    }
+
+    // The sequences that belong to a table's column and have given a key.
+    QString keyBookQuery() const override
+    {
+        return uR"(SELECT t.relname::text AS name, s.last_value::bigint AS seq
+            FROM pg_depend d
+            JOIN pg_class q ON q.oid = d.objid AND q.relkind = 'S'
+            JOIN pg_class t ON t.oid = d.refobjid
+            JOIN pg_namespace n ON n.oid = t.relnamespace AND n.nspname = current_schema()
+            JOIN pg_sequences s ON s.schemaname = n.nspname AND s.sequencename = q.relname
+            WHERE d.classid = 'pg_class'::regclass AND d.refclassid = 'pg_class'::regclass
+              AND d.deptype IN ('a', 'i') AND s.last_value IS NOT NULL
+            ORDER BY t.relname COLLATE "C")"_s;
+    }
+
     // The server has the functions the program uses (made when the register
     // was set up on it); a missing one is named now rather than at first use.
     void registerFunction(const QString& name, Connection::TextFunction) override { requireFunction(name); }
@@ -507,11 +550,18 @@ public:
     // as on a file: what it reads before it writes (a highest number to go on
     // from) stays true until its commit, another program's writing
     // transaction waiting for it meanwhile. (The server's row locks alone
-    // would let two programs read the same highest number.)
+    // would let two programs read the same highest number.) Every statement
+    // of a snapshot reads the same moment.
     QString beginText(Transaction::Kind kind) const override
     {
-        return kind == Transaction::Write ? u"BEGIN; SELECT pg_advisory_xact_lock(%1)"_s.arg(kWriteLock)
-                                          : u"BEGIN"_s;
+        switch (kind) {
+        case Transaction::Write:
+            return u"BEGIN; SELECT pg_advisory_xact_lock(%1)"_s.arg(kWriteLock);
+        case Transaction::Snapshot:
+            return u"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"_s;
+        default:
+            return u"BEGIN"_s;
+        }
     }
 
     // A standby, or a session that may only read, refuses every write.
@@ -522,13 +572,15 @@ public:
                1;
     }
 
+    // A backup script is never sent to the server as text: the restore reads
+    // its values itself and binds them as parameters.
     Connection::ScriptStatement compileScriptStatement(const char*) override
     {
-        throw DbError(u"Восстановление резервной копии на сервер пока невозможно"_s, Misuse);
+        throw DbError(u"Сервер не выполняет текст сценария резервной копии"_s, Misuse);
     }
     qlonglong runScriptStatement() override
     {
-        throw DbError(u"Восстановление резервной копии на сервер пока невозможно"_s, Misuse);
+        throw DbError(u"Сервер не выполняет текст сценария резервной копии"_s, Misuse);
     }
 
     QString lastError() const override { return QString::fromUtf8(PQerrorMessage(conn_)).trimmed(); }

@@ -256,6 +256,26 @@ qlonglong Connection::highestKeyEver(const QString& table, const QString& keyCol
     return engine().highestKeyEver(table, keyColumn);
 }
 
+void Connection::setHighestKey(const QString& table, const QString& keyColumn, qlonglong key)
+{
+    engine().setHighestKey(table, keyColumn, key);
+}
+
+bool Connection::hasKeyBook()
+{
+    return engine().hasKeyBook();
+}
+
+Statement Connection::keyBook()
+{
+    return Statement(*this, engine().keyBookQuery());
+}
+
+QString Connection::keyBookName()
+{
+    return engine::sqliteKeyBookName();
+}
+
 bool Connection::isWritable()
 {
     return e_ && e_->isWritable();

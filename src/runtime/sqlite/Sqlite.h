@@ -182,6 +182,21 @@ public:
     // The highest key a table has ever given (rows deleted since included
     // where the engine remembers them), 0 for none.
     qlonglong highestKeyEver(const QString& table, const QString& keyColumn);
+    // Makes key (or the highest key of the table's rows, when higher) the
+    // highest key the table has given, so that its next new row is numbered
+    // above both; rows added with their keys given (a copy, a restore) then
+    // do not collide with the next new one. Nothing for a table whose keys
+    // the engine does not number itself.
+    void setHighestKey(const QString& table, const QString& keyColumn, qlonglong key);
+    // Whether the engine keeps the highest key each table has given (a file
+    // with AUTOINCREMENT keys, a server with identity or serial keys).
+    bool hasKeyBook();
+    // The highest key each table has given, one row (table name, key) per
+    // table that has given one, by table name in byte order.
+    Statement keyBook();
+    // The name of the file engine's table of the highest keys (a backup
+    // script writes the key book of either engine as that table).
+    static QString keyBookName();
     // Whether a transaction is open on the connection (false when closed).
     bool inTransaction() const;
     // Compiles the first statement of a NUL-terminated script text (read in
@@ -243,7 +258,9 @@ private:
 // another program waits for it instead of reading the same maximum.
 class Transaction {
 public:
-    enum Kind { Deferred, Write };
+    // Snapshot: a read-only transaction that reads every table as of one
+    // moment (a backup, the source of a copy).
+    enum Kind { Deferred, Write, Snapshot };
     explicit Transaction(Connection& db, Kind kind = Deferred);
     ~Transaction();
     void commit();

@@ -410,6 +410,7 @@ public:
     // A transaction for writing takes the write lock at once.
     QString beginText(Transaction::Kind kind) const override
     {
+        // A deferred transaction reads one snapshot from its first read on.
         return kind == Transaction::Write ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s;
     }
     SqliteConnection(const SqliteConnection&) = delete;
@@ -477,6 +478,41 @@ public:
         if (sequence)
             st.bind(1, table);
         return st.step() ? st.int64(0) : 0;
+    }
+
+    // The highest key of an AUTOINCREMENT table is its row of sqlite_sequence;
+    // other tables number from their rows alone.
+    void setHighestKey(const QString& table, const QString& keyColumn, qlonglong key) override
+    {
+        if (!hasKeyBook())
+            return;
+        SqliteStatement autoKey(db_, u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 "
+                                     u"AND sql LIKE '%AUTOINCREMENT%'"_s);
+        autoKey.bind(1, table);
+        if (!autoKey.step())
+            return;
+        const QString column = u'"' + QString(keyColumn).replace(u'"', u"\"\""_s) + u'"';
+        const QString name = u'"' + QString(table).replace(u'"', u"\"\""_s) + u'"';
+        SqliteStatement highest(db_, u"SELECT MAX(?1, COALESCE(MAX("_s + column + u"), 0)) FROM "_s + name);
+        highest.bind(1, key);
+        const qlonglong n = highest.step() ? highest.int64(0) : key;
+        SqliteStatement drop(db_, u"DELETE FROM sqlite_sequence WHERE name = ?1"_s);
+        drop.bind(1, table);
+        drop.step();
+        if (n <= 0)
+            return;
+        SqliteStatement add(db_, u"INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)"_s);
+        add.bind(1, table);
+        add.bind(2, n);
+        add.step();
+    }
+
+    bool hasKeyBook() override { return tableExists(sqliteKeyBookName()); }
+    // In name order, so that a file and a server give their rows alike (the
+    // order of the rows means nothing to the engine).
+    QString keyBookQuery() const override
+    {
+        return u"SELECT * FROM sqlite_sequence ORDER BY name COLLATE BINARY"_s;
     }
 
     void registerFunction(const QString& name, Connection::TextFunction fn) override
@@ -636,6 +672,11 @@ QString sqliteLibraryVersion()
 bool sqliteIsKeyword(QByteArrayView word)
 {
     return sqlite3_keyword_check(word.data(), int(word.size())) != 0;
+}
+
+QString sqliteKeyBookName()
+{
+    return u"sqlite_sequence"_s;
 }
 
 bool sqliteIsCompleteScript(const QByteArray& utf8)

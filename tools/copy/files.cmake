@@ -1,0 +1,1 @@
+set(COMPONENT_SOURCES CopyCommand.cpp RegisterCopy.h RegisterCopy.cpp)
