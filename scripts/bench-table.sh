@@ -52,7 +52,7 @@ once() {
     fi
 }
 
-steps="startup open bare sorted export export-menu export6 lxw lxw-constant backup dump restore shell-restore"
+steps="startup open bare bare-shown again again-changed sorted escape resident export export-menu export6 lxw lxw-constant backup dump restore shell-restore"
 for n in $sizes; do
     dir="$work/$n"
     echo "$n organisations: making the register" >&2
@@ -64,7 +64,7 @@ for n in $sizes; do
     # The runs go round all the steps in turn, so that a change of the
     # machine's speed while they run falls on every step alike.
     for ((r = 1; r <= reps; r++)); do
-        for step in startup open bare sorted export export-menu export6 lxw lxw-constant; do
+        for step in startup open bare bare-shown again again-changed sorted escape resident export export-menu export6 lxw lxw-constant; do
             once "$n" "$step" "$measure" "$step" "$dir/register" "$dir/out.xlsx"
             rm -f "$dir/out.xlsx"
         done
@@ -130,7 +130,11 @@ done <<'EOF'
 startup|Start-up to first paint (list open)
 open|Open of the list (data module)
 bare|*Bare sqlite3_step loop over the list's query*
+bare-shown|*Bare sqlite3_step loop over the columns the list shows*
+again|Back to all ("любая") after one form of ownership
+again-changed|The same, another program having changed one organisation meanwhile
 sorted|Sorted re-run: the whole list by name narrowed to one ownership, back to all
+escape|Esc in "Поиск" after a name search (main window, painted)
 export|List export (deflate level 1, the program's)
 export-menu|List export from the menu (progress display past 0.5 s)
 export6|List export at deflate level 6
@@ -142,21 +146,31 @@ restore|Restore (talven-admin restore FILE DB)
 shell-restore|*sqlite3 shell reading the same script (UTF-8, one transaction)*
 EOF
 
-echo
-header="| Ratio |"
-rule="|---|"
-for n in "$@"; do
-    header+=" $n |"
-    rule+="---|"
-done
-echo "$header"
-echo "$rule"
+# table_head TITLE SIZES...: a table's title row and rule, a column for each size.
+table_head() {
+    local title="$1" header rule="|---|"
+    shift
+    header="| $title |"
+    for n in "$@"; do
+        header+=" $n |"
+        rule+="---|"
+    done
+    echo
+    echo "$header"
+    echo "$rule"
+}
+
+table_head Ratio "$@"
 while IFS='|' read -r title a acol b bcol; do
     line="| $title |"
     for n in "$@"; do line+=" $(ratio "$work/$n.$a" "$acol" "$work/$n.$b" "$bcol") |"; done
     echo "$line"
 done <<'EOF'
 open / bare read|open|1|bare|1
+back to all / bare read of the shown columns|again|1|bare-shown|1
+back to all, register changed / bare read of the shown columns|again-changed|1|bare-shown|1
+sorted re-run / bare read of the shown columns|sorted|1|bare-shown|1
+Esc in "Поиск" / bare read of the shown columns|escape|1|bare-shown|1
 sorted re-run / bare read|sorted|1|bare|1
 sorted re-run / open|sorted|1|open|1
 sorted re-run peak / resident after opening the list|sorted|2|open|4
@@ -169,4 +183,16 @@ export peak growth / libxlsxwriter's|export|5|lxw|5
 export peak growth / libxlsxwriter constant memory's|export|5|lxw-constant|5
 backup / sqlite3 .dump|backup|1|dump|1
 restore / sqlite3 shell restore|restore|1|shell-restore|1
+EOF
+
+table_head "The list's resident memory (MiB)" "$@"
+while IFS='|' read -r title col; do
+    line="| $title |"
+    for n in "$@"; do line+=" $(median "$work/$n.resident" "$col") |"; done
+    echo "$line"
+done <<'EOF'
+after the first paint of the main window|2
+after ordering by name, one form of ownership and back to all|3
+after an export from the menu|4
+the export's peak growth|5
 EOF

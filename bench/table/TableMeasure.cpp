@@ -16,11 +16,19 @@
 // of ownership, then back to all: "Показать полный список"), export / export6 (the
 // list export at the program's deflate level and at libxlsxwriter's 6),
 // export-menu (the export from the shown main window's menu command, with its
-// busy cursor and progress display),
+// busy cursor and progress display), escape (on the shown main window, the
+// name search of "завод" run with Enter, then, timed, Esc back to the whole
+// list, painted), resident (on the shown main window: "<export ms> <resident
+// MiB after the first paint> <after ordering by name, narrowing to one form of
+// ownership and back to all> <after an export from the menu> <the export's
+// peak growth MiB>"),
 // lxw / lxw-constant (libxlsxwriter reading the same rows from the open list
 // and writing the same cells, default and constant-memory mode), backup (the
 // backup script into OUT_FILE), bare (the bare sqlite3_step loop over the
-// list's query). The peak of a step is the process's resident high-water mark
+// list's query), bare-shown (the same over the columns the main window's list
+// shows), again (the whole list narrowed to one form of ownership, then back
+// to all: "любая"), again-changed (the same, another program having changed
+// one organisation meanwhile). The peak of a step is the process's resident high-water mark
 // during the step (reset just before it), so it includes what was resident
 // before.
 #include "app/startup/Program.h"
@@ -37,9 +45,11 @@
 #include "support/Memory.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -118,6 +128,30 @@ protected:
 
 void resetPeak();
 
+// The name search run with Enter, then, timed, Esc back to the whole list
+// until it is painted.
+int escapeSearch(const rt::DialogScript& script)
+{
+    MainFrm->edSearch->setFocus();
+    MainFrm->edSearch->setText(u"завод"_s);
+    MainFrm->edSearchKeyPress(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const int found = DBMod->myOrgs->recordCount();
+    resetPeak();
+    const long before = bench::statusKb("VmRSS");
+    QElapsedTimer clock;
+    clock.start();
+    MainFrm->edSearchKeyPress(Qt::Key_Escape);
+    MainFrm->MainGrid->viewport()->repaint();
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    const long peak = bench::statusKb("VmHWM");
+    if (found <= 0 || DBMod->myOrgs->recordCount() != organisationCount(DBMod->myServer) ||
+        !script.unanswered().isEmpty())
+        fail("Esc did not bring the whole list back");
+    print(ms, peak, before, bench::statusKb("VmRSS"));
+    return 0;
+}
+
 // Start-up to the first paint; then, for "export-menu", the export as the
 // menu command runs it, with its busy cursor and progress display.
 int onWindow(const QString& step)
@@ -143,8 +177,22 @@ int onWindow(const QString& step)
         print(ms, u.ru_maxrss);
         return 0;
     }
-    if (step != u"export-menu")
+    if (step == u"escape")
+        return escapeSearch(script);
+    const bool resident = step == u"resident";
+    if (step != u"export-menu" && !resident)
         fail("unknown step");
+    long filteredKb = 0;
+    const long paintedKb = bench::statusKb("VmRSS");
+    if (resident) {
+        DBMod->myOrgs->setOrder(u"shortname"_s); // as a click on the title "Название"
+        MainFrm->cbOwnership->setCurrentIndex(1);
+        MainFrm->cbOwnershipChange();
+        MainFrm->cbOwnership->setCurrentIndex(0); // "любая"
+        MainFrm->cbOwnershipChange();
+        QCoreApplication::processEvents();
+        filteredKb = bench::statusKb("VmRSS");
+    }
     QStringList shown;
     reports::Spreadsheet::opener = [&shown](const QUrl& url) {
         shown << url.toLocalFile();
@@ -161,7 +209,11 @@ int onWindow(const QString& step)
     if (shown.size() != 1 || !script.unanswered().isEmpty())
         fail("the export did not show one workbook");
     QFile::remove(shown.first());
-    print(exportMs, peak, before, bench::statusKb("VmRSS"));
+    if (resident)
+        std::printf("%.0f %.0f %.0f %.0f %.0f\n", exportMs, mib(paintedKb), mib(filteredKb),
+                    mib(bench::statusKb("VmRSS")), mib(peak - before));
+    else
+        print(exportMs, peak, before, bench::statusKb("VmRSS"));
     return 0;
 }
 
@@ -182,12 +234,18 @@ int onModule(const QString& step, const QString& out)
     const int organisations = organisationCount(module.myServer);
     rt::Dataset& orgs = *module.myOrgs;
     const bool sorted = step == u"sorted";
+    const bool again = sorted || step == u"again" || step == u"again-changed";
     if (sorted) // as a user comes to it: the whole list first, then narrowed
         orgs.setOrder(u"shortname"_s);
-    if (step != u"open" && step != u"bare")
+    if (step != u"open" && step != u"bare" && step != u"bare-shown")
         orgs.open();
-    if (sorted)
+    if (again)
         orgs.setFilter(u"ownership = 1"_s);
+    if (step == u"again-changed") { // another program changes one organisation
+        rt::Connection other;
+        other.open(u"talvendata.sdb"_s, {});
+        other.exec(u"UPDATE organisations SET notes = hex(randomblob(8)) WHERE id = 1"_s);
+    }
     QStringList shown;
     reports::Spreadsheet::opener = [&shown](const QUrl& url) {
         shown << url.toLocalFile();
@@ -206,7 +264,12 @@ int onModule(const QString& step, const QString& out)
         ok = orgs.recordCount() == organisations;
     } else if (step == u"bare") {
         ok = bench::readEveryColumn(module.myServer, orgs.sql()).rows == organisations;
-    } else if (sorted) {
+    } else if (step == u"bare-shown") {
+        ok = bench::readEveryColumn(module.myServer,
+                                    u"SELECT code, shortname, date_description, year_description_ls, "
+                                    u"date_movement, year_transfer_ls, nextcheck FROM organisations"_s)
+                 .rows == organisations;
+    } else if (again) {
         orgs.setFilter(QString());
         ok = orgs.recordCount() == organisations;
     } else if (step == u"export" || step == u"export6") {
@@ -308,7 +371,7 @@ int main(int argc, char** argv)
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
     if (!QDir::setCurrent(dir))
         fail("no register folder");
-    if (step == u"startup" || step == u"export-menu")
+    if (step == u"startup" || step == u"export-menu" || step == u"escape" || step == u"resident")
         return onWindow(step);
     return onModule(step, out);
 }

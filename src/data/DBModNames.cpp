@@ -41,11 +41,11 @@ QList<TDBModData::SameName> TDBModData::FindSameNames(const QString& name, const
         return {};
     const QString fn = data::NameKeyFunction;
     rt::Statement st(myServer, u"SELECT id, code, shortname, NULL FROM organisations "
-                               u"WHERE %1(shortname) = ?1 AND id IS NOT ?2 "
+                               u"WHERE %1(shortname) = ?1 AND id IS DISTINCT FROM ?2 "
                                u"UNION ALL "
                                u"SELECT o.id, o.code, o.shortname, n.fullname FROM names n "
                                u"JOIN organisations o ON o.id = n.org_id "
-                               u"WHERE %1(n.fullname) = ?1 AND o.id IS NOT ?2"_s.arg(fn));
+                               u"WHERE %1(n.fullname) = ?1 AND o.id IS DISTINCT FROM ?2"_s.arg(fn));
     st.bind(1, key);
     st.bind(2, exceptId.isValid() ? exceptId : QVariant());
     QList<SameName> found;

@@ -134,10 +134,11 @@ const char* const Statements[] = {
 
 // The program's own SQL functions. A file gets them from the program when it
 // opens it; a server has them as functions of its own, with the same results
-// (Unicode lower case, Cyrillic and ё included, whatever the server's locale).
+// (Unicode lower case, Cyrillic and ё included, whatever the server's locale;
+// NULL gives the empty text).
 const char* const ServerFunctions[] = {
     R"(CREATE FUNCTION my_lower(value text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
-       RETURN lower(value COLLATE "und-x-icu"))",
+       RETURN coalesce(lower(value COLLATE "und-x-icu"), ''))",
 };
 
 } // namespace

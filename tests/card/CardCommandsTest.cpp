@@ -54,7 +54,7 @@ protected:
     }
 };
 
-TEST_F(ReassignTest, ASubBranchGivesTheNextNumberAndItsCode)
+TEST_P(ReassignTest, ASubBranchGivesTheNextNumberAndItsCode)
 {
     const struct {
         int node;
@@ -96,7 +96,7 @@ TEST_F(ReassignTest, ASubBranchGivesTheNextNumberAndItsCode)
 
 // Only a sub-branch classifies an organisation: the root, a branch or no
 // choice at all is refused with a message and changes nothing.
-TEST_F(ReassignTest, ANodeThatIsNoSubBranchIsRefused)
+TEST_P(ReassignTest, ANodeThatIsNoSubBranchIsRefused)
 {
     for (const int node : {0, 1, -1}) {
         openOrg(1, [&](TOrgFrm& c) {
@@ -136,7 +136,7 @@ protected:
     }
 };
 
-TEST_F(AddressCardTest, TheButtonsComposeTheAddressesFromTheDialogsFields)
+TEST_P(AddressCardTest, TheButtonsComposeTheAddressesFromTheDialogsFields)
 {
     openOrg(1, [&](TOrgFrm& c) {
         // The template alone: the street part and the empty town, each with ", ".
@@ -177,7 +177,7 @@ TEST_F(AddressCardTest, TheButtonsComposeTheAddressesFromTheDialogsFields)
               u"ул. Мира, д. 1, Тверь, Кимрский район, 170000"_s);
 }
 
-TEST_F(AddressCardTest, LeavingTheAddressFillsAnEmptyArchiveAddress)
+TEST_P(AddressCardTest, LeavingTheAddressFillsAnEmptyArchiveAddress)
 {
     openOrg(1, [&](TOrgFrm& c) {
         QApplication::setActiveWindow(&c);
@@ -205,3 +205,6 @@ TEST_F(AddressCardTest, LeavingTheAddressFillsAnEmptyArchiveAddress)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(ReassignTest);
+TALVEN_ON_BOTH_ENGINES(AddressCardTest);

@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST_F(CardTest, DocumentKindsShowTheBitSetAndStoreItOnLeavingTheGroup)
+TEST_P(CardTest, DocumentKindsShowTheBitSetAndStoreItOnLeavingTheGroup)
 {
     const struct {
         qlonglong id;
@@ -67,7 +67,7 @@ struct OwnershipCase {
 };
 
 // The storage period follows the form of ownership chosen.
-TEST_F(CardTest, TheStoragePeriodFollowsTheFormOfOwnership)
+TEST_P(CardTest, TheStoragePeriodFollowsTheFormOfOwnership)
 {
     const OwnershipCase cases[] = {
         {"federal, edited", false, 1, 15, false, false},
@@ -99,7 +99,7 @@ TEST_F(CardTest, TheStoragePeriodFollowsTheFormOfOwnership)
     });
 }
 
-TEST_F(CardTest, UntilLiquidationStores255AndComesBackChecked)
+TEST_P(CardTest, UntilLiquidationStores255AndComesBackChecked)
 {
     openOrg(1, [&](TOrgFrm& c) {
         c.cbOwnership->setCode(4);
@@ -141,7 +141,7 @@ TEST_F(CardTest, UntilLiquidationStores255AndComesBackChecked)
     EXPECT_EQ(storedInt(u"SELECT store_years FROM organisations WHERE id = 2"_s), 10);
 }
 
-TEST_F(CardTest, TheStorageHintNamesTheFormAndTheTerm)
+TEST_P(CardTest, TheStorageHintNamesTheFormAndTheTerm)
 {
     const struct {
         qlonglong id;
@@ -160,7 +160,7 @@ TEST_F(CardTest, TheStorageHintNamesTheFormAndTheTerm)
     }
 }
 
-TEST_F(CardTest, YearEditsStopAtTheCurrentYearAndFillItIn)
+TEST_P(CardTest, YearEditsStopAtTheCurrentYearAndFillItIn)
 {
     openOrg(1, [&](TOrgFrm& c) {
         pickTab(c, TOrgFrm::PageArchive);
@@ -211,6 +211,8 @@ TEST_F(CardTest, YearEditsStopAtTheCurrentYearAndFillItIn)
     });
 }
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(CardTest, TheArchiveTabOfANewRowClearsTheFourFlags)
 {
     openNew([&](TOrgFrm& c) {
@@ -231,7 +233,7 @@ TEST_F(CardTest, TheArchiveTabOfANewRowClearsTheFourFlags)
 
 // The storage room and shelving drop-downs store the codes the list's filters
 // compare, so a card saved with "Сырое-светлое" is found by that filter.
-TEST_F(CardTest, StoredCodesAreTheOnesTheListFiltersFind)
+TEST_P(CardTest, StoredCodesAreTheOnesTheListFiltersFind)
 {
     openOrg(3, [&](TOrgFrm& c) {
         pickTab(c, TOrgFrm::PageArchive);
@@ -263,6 +265,8 @@ TEST_F(CardTest, StoredCodesAreTheOnesTheListFiltersFind)
 
 // A new organisation typed into every field of the card and saved is found
 // column by column after the data module starts again on the same file.
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(CardTest, EveryTypedValueIsStoredInItsColumn)
 {
     expand(1);

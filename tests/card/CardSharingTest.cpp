@@ -11,7 +11,7 @@ protected:
     {
         TDBModData::BusyRetryMs = 300;
         CardTest::SetUp();
-        other.open(work.file(u"talvendata.sdb"_s), rt::Connection::Options{});
+        reg->open(other);
     }
     void TearDown() override
     {
@@ -28,16 +28,14 @@ struct SaveCase {
     bool cardOpen;
 };
 
-void PrintTo(const SaveCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
-
-class CardSaveRace : public CardSharingTest, public ::testing::WithParamInterface<SaveCase> {};
+class CardSaveRace : public CardSharingTest {
+protected:
+    const SaveCase& tableCase() const { return row<SaveCase>(); }
+};
 
 TEST_P(CardSaveRace, AFieldChangedMeanwhileIsAskedAbout)
 {
-    const SaveCase& c = GetParam();
+    const SaveCase& c = tableCase();
     bool open = false;
     openOrg(1, [&](TOrgFrm& card) {
         card.edDirector->setValue(u"Сидоров"_s);
@@ -63,12 +61,13 @@ TEST_P(CardSaveRace, AFieldChangedMeanwhileIsAskedAbout)
     EXPECT_EQ(stored(u"SELECT vicedirector FROM organisations WHERE id = 1"_s), QVariant(u"Козлов"_s));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CardSaveRace,
-                         ::testing::Values(SaveCase{"KeepMine", "Записать мои", "Сидоров", false},
-                                           SaveCase{"TakeTheirs", "Взять чужие", "Петров", false},
-                                           SaveCase{"Cancel", "Отмена", "Петров", true}),
-                         [](const auto& info) { return std::string(info.param.what); });
+const std::vector<SaveCase> cardSaveRaceCases{SaveCase{"KeepMine", "Записать мои", "Сидоров", false},
+                                              SaveCase{"TakeTheirs", "Взять чужие", "Петров", false},
+                                              SaveCase{"Cancel", "Отмена", "Петров", true}};
+TALVEN_TABLE_ON_BOTH_ENGINES(CardSaveRace, cardSaveRaceCases, [](const SaveCase& c) { return c.what; });
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(CardSharingTest, ANewOrganisationWaitsInItsOpenCardWhileAnotherProgramHoldsTheLock)
 {
     openNew([&](TOrgFrm& card) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-TEST_F(CardTest, OpensOnTheCurrentRowWithTheCallersCaptionAndItsTabs)
+TEST_P(CardTest, OpensOnTheCurrentRowWithTheCallersCaptionAndItsTabs)
 {
     const int result = openOrg(1, [&](TOrgFrm& c) {
         EXPECT_EQ(c.windowTitle(), u"Завод"_s);
@@ -49,7 +49,7 @@ TEST_F(CardTest, OpensOnTheCurrentRowWithTheCallersCaptionAndItsTabs)
 
 // Every control carries the label a user reads beside it, so assistive
 // technology finds it by that name.
-TEST_F(CardTest, ControlsCarryTheirLabelsAsAccessibleNames)
+TEST_P(CardTest, ControlsCarryTheirLabelsAsAccessibleNames)
 {
     openOrg(1, [&](TOrgFrm& c) {
         const struct {
@@ -124,7 +124,7 @@ QString busName(QWidget* w)
 // below the tabs, on the screen with every page) has a name, none the same
 // as another's there, and a drop-down goes by its label, its item being its
 // value.
-TEST_F(CardTest, OnTheAccessibilityBusEachControlHasANameOfItsOwn)
+TEST_P(CardTest, OnTheAccessibilityBusEachControlHasANameOfItsOwn)
 {
     openOrg(1, [&](TOrgFrm& c) {
         QList<QWidget*> outside = actedOn(&c);
@@ -157,7 +157,7 @@ TEST_F(CardTest, OnTheAccessibilityBusEachControlHasANameOfItsOwn)
 
 // A double click on the list opens the card on the row clicked, on its first
 // tab even when it was last closed on another.
-TEST_F(CardTest, ADoubleClickOpensTheCardOnTheFirstTab)
+TEST_P(CardTest, ADoubleClickOpensTheCardOnTheFirstTab)
 {
     openOrg(1, [&](TOrgFrm& c) {
         pickTab(c, TOrgFrm::PageEvents);
@@ -177,7 +177,7 @@ TEST_F(CardTest, ADoubleClickOpensTheCardOnTheFirstTab)
     EXPECT_EQ(script.modalCount(), 2);
 }
 
-TEST_F(CardTest, AnEmptyListOpensNoCard)
+TEST_P(CardTest, AnEmptyListOpensNoCard)
 {
     select(root());
     orgs().setFilter(u"id = 0"_s);
@@ -188,7 +188,7 @@ TEST_F(CardTest, AnEmptyListOpensNoCard)
 
 // The required values, checked in their order; each missing one stops the
 // save with its own message and the focus on its control, and nothing is stored.
-TEST_F(CardTest, RequiredValuesStopTheSaveInTheirOrder)
+TEST_P(CardTest, RequiredValuesStopTheSaveInTheirOrder)
 {
     const struct {
         const char* label;
@@ -238,7 +238,7 @@ TEST_F(CardTest, RequiredValuesStopTheSaveInTheirOrder)
     EXPECT_EQ(stored(u"SELECT shortname FROM organisations WHERE id = 3"_s).toString(), u"  "_s);
 }
 
-TEST_F(CardTest, SavePostsTheOrganisationAndThePendingDetailRowsAndClosesWithOk)
+TEST_P(CardTest, SavePostsTheOrganisationAndThePendingDetailRowsAndClosesWithOk)
 {
     const int result = openOrg(1, [&](TOrgFrm& c) {
         c.edDirector->setValue(u"Кузнецов"_s);
@@ -258,7 +258,7 @@ TEST_F(CardTest, SavePostsTheOrganisationAndThePendingDetailRowsAndClosesWithOk)
     EXPECT_EQ(w().edDirector->text(), u"Кузнецов"_s);
 }
 
-TEST_F(CardTest, CancelDropsWhatIsPendingAndKeepsWhatWasPostedBefore)
+TEST_P(CardTest, CancelDropsWhatIsPendingAndKeepsWhatWasPostedBefore)
 {
     const int result = openOrg(1, [&](TOrgFrm& c) {
         c.edShortname->setValue(u"Другое имя"_s);
@@ -279,7 +279,7 @@ TEST_F(CardTest, CancelDropsWhatIsPendingAndKeepsWhatWasPostedBefore)
     EXPECT_EQ(w().MainGrid->model()->data(w().MainGrid->model()->index(0, 1)).toString(), u"Завод"_s);
 }
 
-TEST_F(CardTest, TheCloseBoxStoresAValidRowButReportsCancel)
+TEST_P(CardTest, TheCloseBoxStoresAValidRowButReportsCancel)
 {
     int result = openOrg(2, [&](TOrgFrm& c) {
         c.edVicedir->setValue(u"Орлова"_s);
@@ -303,10 +303,10 @@ TEST_F(CardTest, TheCloseBoxStoresAValidRowButReportsCancel)
 }
 
 // A refused post keeps the card open with the row pending.
-TEST_F(CardTest, ARefusedSaveKeepsTheCardOpen)
+TEST_P(CardTest, ARefusedSaveKeepsTheCardOpen)
 {
-    DBMod->myServer.exec(u"CREATE TRIGGER no_x BEFORE UPDATE ON organisations WHEN NEW.director = 'X' "
-                         u"BEGIN SELECT RAISE(ABORT, 'отказано'); END"_s);
+    test::refuseRows(DBMod->myServer, u"no_x"_s, u"UPDATE"_s, u"organisations"_s, u"NEW.director = 'X'"_s,
+                     u"отказано"_s);
     script.answerMessage(rt::MsgButton::Ok);
     openOrg(1, [&](TOrgFrm& c) {
         c.edDirector->setValue(u"X"_s);
@@ -319,7 +319,7 @@ TEST_F(CardTest, ARefusedSaveKeepsTheCardOpen)
     EXPECT_TRUE(script.messages()[0].text.contains(u"отказано"_s));
 }
 
-TEST_F(CardTest, TheTabGuardChecksOnlyTheFirstTabOfANewOrganisation)
+TEST_P(CardTest, TheTabGuardChecksOnlyTheFirstTabOfANewOrganisation)
 {
     // A new card with an empty name: the first tab stays in front.
     script.answerMessage(rt::MsgButton::Ok);
@@ -349,7 +349,7 @@ TEST_F(CardTest, TheTabGuardChecksOnlyTheFirstTabOfANewOrganisation)
 
 // What each tab opens when it comes to the front and posts and closes when it
 // is left.
-TEST_F(CardTest, EachTabOpensItsDetailsAndPostsAndClosesThemWhenLeft)
+TEST_P(CardTest, EachTabOpensItsDetailsAndPostsAndClosesThemWhenLeft)
 {
     const struct {
         int tab;
@@ -397,7 +397,7 @@ TEST_F(CardTest, EachTabOpensItsDetailsAndPostsAndClosesThemWhenLeft)
 
 // The schedule-check command names the starting tab: the card opens on
 // "Мероприятия" with the pending check in its list.
-TEST_F(CardTest, AStartingTabOpensItsDatasets)
+TEST_P(CardTest, AStartingTabOpensItsDatasets)
 {
     for (const bool save : {true, false}) {
         ASSERT_TRUE(orgs().locate(u"id"_s, 3));
@@ -418,6 +418,8 @@ TEST_F(CardTest, AStartingTabOpensItsDatasets)
     EXPECT_EQ(storedInt(u"SELECT type FROM events WHERE org_id = 3"_s), 1);
 }
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(CardTest, LeavingTheFirstTabPostsANewRowWithADocumentKind)
 {
     const int before = count();
@@ -453,6 +455,8 @@ TEST_F(CardTest, LeavingTheFirstTabPostsANewRowWithADocumentKind)
     EXPECT_EQ(count(), before + 1);
 }
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(CardTest, NewOrganisationSavedWithOkRaisesTheCount)
 {
     const int before = count();
@@ -473,6 +477,8 @@ TEST_F(CardTest, NewOrganisationSavedWithOkRaisesTheCount)
 
 // The focus goes from the list to the card as it opens: the new row stays
 // (a read-only list drops no row it did not start).
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(CardTest, TheNewRowSurvivesTheFocusLeavingTheList)
 {
     QApplication::setActiveWindow(&w());
@@ -492,6 +498,8 @@ TEST_F(CardTest, TheNewRowSurvivesTheFocusLeavingTheList)
 // A detail row never goes without its organisation: under a new organisation
 // not stored yet a list takes no row; once the first tab stored it, a row
 // added is linked to it.
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(CardTest, DetailRowsOfANewOrganisationAreAlwaysLinkedToIt)
 {
     openNew([&](TOrgFrm& c) {
@@ -529,3 +537,5 @@ TEST_F(CardTest, DetailRowsOfANewOrganisationAreAlwaysLinkedToIt)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(CardTest);

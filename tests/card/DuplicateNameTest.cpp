@@ -6,6 +6,8 @@
 
 namespace {
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(CardTest, ANewOrganisationNamedAsAnotherIsStoredOnlyWhenTheUserSaysSo)
 {
     const int before = count();
@@ -33,6 +35,8 @@ TEST_F(CardTest, ANewOrganisationNamedAsAnotherIsStoredOnlyWhenTheUserSaysSo)
     EXPECT_EQ(count(), before + 1);
 }
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(CardTest, LeavingTheFirstTabAsksOnceAndTheSaveDoesNotAskAgain)
 {
     script.answerMessage(rt::MsgButton::Yes);
@@ -47,6 +51,8 @@ TEST_F(CardTest, LeavingTheFirstTabAsksOnceAndTheSaveDoesNotAskAgain)
     EXPECT_EQ(storedInt(u"SELECT count(*) FROM organisations WHERE shortname = 'тэц'"_s), 1);
 }
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(CardTest, OnlyAChangedNameIsChecked)
 {
     // Another field changed: the stored name is not asked about.

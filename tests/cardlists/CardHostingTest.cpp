@@ -18,6 +18,8 @@ void typeCheck(TOrgFrm& c, const QString& date, const QString& result)
     model->setData(model->index(row, 2), result);
 }
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(CardTest, TheListsStandOnTheirPages)
 {
     openOrg(1, [&](TOrgFrm& c) {
@@ -39,7 +41,7 @@ TEST_F(CardTest, TheListsStandOnTheirPages)
 
 // "Запланировать проверку...": the card titled with the name, on "Мероприятия",
 // one new check pending; "Сохранить" stores it, "Отменить" drops it.
-TEST_F(CardTest, SchedulingACheckOpensTheCardOnItsNewRow)
+TEST_P(CardTest, SchedulingACheckOpensTheCardOnItsNewRow)
 {
     for (const bool save : {false, true}) {
         SCOPED_TRACE(save ? "Сохранить" : "Отменить");
@@ -65,7 +67,7 @@ TEST_F(CardTest, SchedulingACheckOpensTheCardOnItsNewRow)
 
 // A check saved with its own button moves nextcheck; the card's "Сохранить"
 // stores the new date, "Отменить" drops it and keeps the check.
-TEST_F(CardTest, TheCheckRuleIsStoredOrDroppedWithTheOrganisation)
+TEST_P(CardTest, TheCheckRuleIsStoredOrDroppedWithTheOrganisation)
 {
     for (const bool save : {false, true}) {
         SCOPED_TRACE(save ? "Сохранить" : "Отменить");
@@ -88,3 +90,5 @@ TEST_F(CardTest, TheCheckRuleIsStoredOrDroppedWithTheOrganisation)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(CardTest);

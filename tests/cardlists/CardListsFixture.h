@@ -17,18 +17,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
 // The card's detail lists without the card: a data module on a small
 // register, the organisation "Школа № 5" (id 1) current, and one list unit
 // shown offscreen over it. Every dialog is answered by the script.
-template <typename Lists> class CardListsTest : public ::testing::Test {
+template <typename Lists> class CardListsTest : public test::EngineTest {
 protected:
     void SetUp() override
     {
         TDBMod::ConnectFailedDelayMs = 0;
-        test::createRegister(work.file(u"talvendata.sdb"_s), [this](rt::Connection& db) {
+        reg.emplace(engine(), work, [this](rt::Connection& db) {
             db.exec(u"INSERT INTO organisations (id, shortname, nextcheck) VALUES "
                     u"(1, 'Школа № 5', '2020-05-10'), (2, 'Больница', NULL)"_s);
             seed(db);
@@ -111,6 +112,7 @@ protected:
 
     rt::DialogScript script; // first: it outlives everything
     test::ScopedWorkDir work;
+    std::optional<test::TestRegister> reg;
     std::unique_ptr<TDBMod> mod;
     std::unique_ptr<Lists> lists;
 };

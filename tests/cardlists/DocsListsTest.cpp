@@ -31,7 +31,7 @@ protected:
     rt::Dataset& docs() const { return *mod->myDocs; }
 };
 
-TEST_F(DocsLists, DocumentsGridHasItsColumnsAndFourLevelTitle)
+TEST_P(DocsLists, DocumentsGridHasItsColumnsAndFourLevelTitle)
 {
     openTab();
     rt::DBGrid* g = lists->grDocs;
@@ -94,7 +94,7 @@ TEST_F(DocsLists, DocumentsGridHasItsColumnsAndFourLevelTitle)
                                    u"reason:Причина:245"_s}));
 }
 
-TEST_F(DocsLists, NewRowTakesTheKindAfterTheCurrentOne)
+TEST_P(DocsLists, NewRowTakesTheKindAfterTheCurrentOne)
 {
     openTab();
     // An empty list starts with kind 1; the next press stores it and goes on.
@@ -125,7 +125,7 @@ TEST_F(DocsLists, NewRowTakesTheKindAfterTheCurrentOne)
     EXPECT_TRUE(script.messages().isEmpty());
 }
 
-TEST_F(DocsLists, DeleteButtonRemovesAtOnceAndTheGridsOwnKeyAsks)
+TEST_P(DocsLists, DeleteButtonRemovesAtOnceAndTheGridsOwnKeyAsks)
 {
     openTab();
     showOrganisation(2);
@@ -152,7 +152,7 @@ TEST_F(DocsLists, DeleteButtonRemovesAtOnceAndTheGridsOwnKeyAsks)
     EXPECT_EQ(script.messages().last().icon, rt::MsgIcon::Error);
 }
 
-TEST_F(DocsLists, KindPickListStoresCodesAndDoubleClickSteps)
+TEST_P(DocsLists, KindPickListStoresCodesAndDoubleClickSteps)
 {
     openTab();
     lists->btnNewDocs->click();
@@ -173,7 +173,7 @@ TEST_F(DocsLists, KindPickListStoresCodesAndDoubleClickSteps)
 
 // The number cells of the documents take digits only and store numbers (the
 // summary passport sums them); a start year after the end year is refused.
-TEST_F(DocsLists, NumberCellsStoreNumbersAndYearsInOrder)
+TEST_P(DocsLists, NumberCellsStoreNumbersAndYearsInOrder)
 {
     openTab();
     lists->btnNewDocs->click();
@@ -214,7 +214,7 @@ TEST_F(DocsLists, NumberCellsStoreNumbersAndYearsInOrder)
     EXPECT_EQ(rt::storageClass(stored(u"documents"_s, u"total"_s).first()), rt::StorageClass::Integer);
 }
 
-TEST_F(DocsLists, LossEditsFollowTheCurrentLossAndAMoveStoresIt)
+TEST_P(DocsLists, LossEditsFollowTheCurrentLossAndAMoveStoresIt)
 {
     openTab();
     rt::Dataset& losses = *mod->myLosses;
@@ -241,3 +241,5 @@ TEST_F(DocsLists, LossEditsFollowTheCurrentLossAndAMoveStoresIt)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(DocsLists);

@@ -12,8 +12,8 @@ protected:
     {
         db.exec(u"INSERT INTO events (org_id, type, date, result, recommendation) VALUES "
                 u"(1, 1, '2019-04-01', 1, 'Составить номенклатуру')"_s);
-        db.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON events WHEN NEW.executive = 'отказ' "
-                u"BEGIN SELECT RAISE(ABORT, 'запись отклонена'); END"_s);
+        test::refuseRows(db, u"refuse"_s, u"INSERT"_s, u"events"_s, u"NEW.executive = 'отказ'"_s,
+                         u"запись отклонена"_s);
     }
     void openTab()
     {
@@ -26,7 +26,7 @@ protected:
 
 class NamesList : public CardListsTest<TOrgNamesList> {};
 
-TEST_F(EventsLists, GridsHaveTheirColumnsAndPickLists)
+TEST_P(EventsLists, GridsHaveTheirColumnsAndPickLists)
 {
     openTab();
     auto describe = [](const rt::DBGrid* g) {
@@ -55,7 +55,7 @@ TEST_F(EventsLists, GridsHaveTheirColumnsAndPickLists)
 
 // The hint is the button's name too; the two lists' "Сохранить изменения",
 // on the screen together, are told apart by their groups.
-TEST_F(EventsLists, ButtonsCarryTheirHints)
+TEST_P(EventsLists, ButtonsCarryTheirHints)
 {
     const struct {
         QToolButton* button;
@@ -82,7 +82,7 @@ TEST_F(EventsLists, ButtonsCarryTheirHints)
 
 // A check typed into the list and saved with its button moves nextcheck; the
 // organisation is left pending for the card to store or drop.
-TEST_F(EventsLists, SavedCheckWithALaterResultMovesNextCheck)
+TEST_P(EventsLists, SavedCheckWithALaterResultMovesNextCheck)
 {
     openTab();
     lists->btnNewCheck->click();
@@ -113,7 +113,7 @@ TEST_F(EventsLists, SavedCheckWithALaterResultMovesNextCheck)
 // A date corrected in the cell and saved with "Сохранить изменения" (which
 // leaves the focus in the cell) is stored; an impossible date is refused
 // with a message and nothing of its check is stored.
-TEST_F(EventsLists, ACheckDateIsStoredWhenCorrectedAndRefusedWhenImpossible)
+TEST_P(EventsLists, ACheckDateIsStoredWhenCorrectedAndRefusedWhenImpossible)
 {
     openTab();
     QLineEdit* editor = editCell(lists->grChecks, 0, 1);
@@ -144,7 +144,7 @@ TEST_F(EventsLists, ACheckDateIsStoredWhenCorrectedAndRefusedWhenImpossible)
     EXPECT_EQ(mod->myOrgs->value(u"nextcheck"_s), QVariant(u"2026-02-28"_s));
 }
 
-TEST_F(EventsLists, RefusedSaveShowsTheMessageAndKeepsWhatWasTyped)
+TEST_P(EventsLists, RefusedSaveShowsTheMessageAndKeepsWhatWasTyped)
 {
     openTab();
     lists->btnNewCheck->click();
@@ -163,7 +163,7 @@ TEST_F(EventsLists, RefusedSaveShowsTheMessageAndKeepsWhatWasTyped)
     EXPECT_EQ(stored(u"events"_s, u"type"_s).size(), 1);
 }
 
-TEST_F(EventsLists, SeminarButtonsAddSaveAndDelete)
+TEST_P(EventsLists, SeminarButtonsAddSaveAndDelete)
 {
     openTab();
     lists->btnNewSeminar->click();
@@ -175,7 +175,7 @@ TEST_F(EventsLists, SeminarButtonsAddSaveAndDelete)
     EXPECT_TRUE(stored(u"seminars"_s, u"topic"_s).isEmpty());
 }
 
-TEST_F(NamesList, ButtonsAddSaveAndDeleteRenamings)
+TEST_P(NamesList, ButtonsAddSaveAndDeleteRenamings)
 {
     mod->myNames->open();
     QCoreApplication::processEvents();
@@ -201,3 +201,6 @@ TEST_F(NamesList, ButtonsAddSaveAndDeleteRenamings)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(EventsLists);
+TALVEN_ON_BOTH_ENGINES(NamesList);

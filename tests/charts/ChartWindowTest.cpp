@@ -94,7 +94,7 @@ QString text(const rt::xlsx::Worksheet& s, unsigned r, unsigned c)
     return v.type == CellType::Text ? v.text : u"<not text>"_s;
 }
 
-TEST_F(ChartWindow, OkCountsTheOrganisationsOfEachBranchAndShowsThem)
+TEST_P(ChartWindow, OkCountsTheOrganisationsOfEachBranchAndShowsThem)
 {
     start();
     open([&](TChartFrm& f) {
@@ -146,7 +146,7 @@ TEST_F(ChartWindow, OkCountsTheOrganisationsOfEachBranchAndShowsThem)
     open([&](TChartFrm& f) { EXPECT_EQ(f.Series1->Count(), 0); });
 }
 
-TEST_F(ChartWindow, ExportFillsAnEmptyChartFirstAndReusesItsPointsAfterwards)
+TEST_P(ChartWindow, ExportFillsAnEmptyChartFirstAndReusesItsPointsAfterwards)
 {
     start();
     open([&](TChartFrm& f) {
@@ -182,7 +182,7 @@ TEST_F(ChartWindow, ExportFillsAnEmptyChartFirstAndReusesItsPointsAfterwards)
 
 // The export prints on one landscape page: the counts beside their branches,
 // under the title and the column heads.
-TEST_F(ChartWindow, ExportPrintsCountsBesideTheirBranches)
+TEST_P(ChartWindow, ExportPrintsCountsBesideTheirBranches)
 {
     if (!test::canPrintWorkbooks())
         GTEST_SKIP() << "LibreOffice or poppler-utils is not installed";
@@ -201,7 +201,7 @@ TEST_F(ChartWindow, ExportPrintsCountsBesideTheirBranches)
             << p.label.toStdString();
 }
 
-TEST_F(ChartWindow, AFailingSpreadsheetIsShownAndTheWindowStaysOpen)
+TEST_P(ChartWindow, AFailingSpreadsheetIsShownAndTheWindowStaysOpen)
 {
     start();
     spy.works = false;
@@ -216,7 +216,7 @@ TEST_F(ChartWindow, AFailingSpreadsheetIsShownAndTheWindowStaysOpen)
     EXPECT_EQ(script.messages()[0].caption, u"Тальвен"_s);
 }
 
-TEST_F(ChartWindow, ALimitMetInACommandShowsAsAWarningAsInEveryWindow)
+TEST_P(ChartWindow, ALimitMetInACommandShowsAsAWarningAsInEveryWindow)
 {
     // The window's commands run under the windows' command guard: a limit
     // is a warning captioned "Внимание", not the general error display.
@@ -247,7 +247,7 @@ protected:
     }
 };
 
-TEST_F(EmptyChart, OkLeavesTheChartEmptyAndTheExportWritesOnlyTheHeader)
+TEST_P(EmptyChart, OkLeavesTheChartEmptyAndTheExportWritesOnlyTheHeader)
 {
     start();
     open([&](TChartFrm& f) {
@@ -267,3 +267,6 @@ TEST_F(EmptyChart, OkLeavesTheChartEmptyAndTheExportWritesOnlyTheHeader)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(ChartWindow);
+TALVEN_ON_BOTH_ENGINES(EmptyChart);

@@ -19,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(Branches, CodesAndTitles)
+TEST_P(Branches, CodesAndTitles)
 {
     TDBModData& m = start();
     const quint16 a = add(u"Промышленность"_s);
@@ -45,7 +45,7 @@ TEST_F(Branches, CodesAndTitles)
     EXPECT_EQ(m.GetBranchCode(a), u"100"_s);
 }
 
-TEST_F(Branches, NextCodeIsMaximumPlusOneAndRefusesPast255)
+TEST_P(Branches, NextCodeIsMaximumPlusOneAndRefusesPast255)
 {
     TDBModData& m = start();
     EXPECT_EQ(m.NextBranchCode(0), 1);
@@ -64,12 +64,13 @@ TEST_F(Branches, NextCodeIsMaximumPlusOneAndRefusesPast255)
 
     // Ids past 16 bits would wrap around onto other branches.
     setCode(sub, 1);
-    m.myServer.exec(u"UPDATE sqlite_sequence SET seq = 65535 WHERE name = 'branches'"_s);
+    m.myServer.exec(onServer() ? u"SELECT setval(pg_get_serial_sequence('branches', 'id'), 65535)"_s
+                               : u"UPDATE sqlite_sequence SET seq = 65535 WHERE name = 'branches'"_s);
     EXPECT_THROW(m.AddBranch(u"Ещё одна"_s, a), LimitError);
     EXPECT_EQ(count(u"SELECT count(*) FROM branches"_s), before);
 }
 
-TEST_F(Branches, RenameDeleteAndSubBranchIds)
+TEST_P(Branches, RenameDeleteAndSubBranchIds)
 {
     TDBModData& m = start();
     const quint16 a = add(u"А"_s);
@@ -99,7 +100,7 @@ TEST_F(Branches, RenameDeleteAndSubBranchIds)
     m.DeleteBranch(999); // nothing to delete: no error
 }
 
-TEST_F(Branches, NumberingWithinASubBranch)
+TEST_P(Branches, NumberingWithinASubBranch)
 {
     TDBModData& m = start();
     const quint16 branch = add(u"Третья"_s);
@@ -141,7 +142,7 @@ TEST_F(Branches, NumberingWithinASubBranch)
 
 // A changed row pending in the sub-branch (the card moved it there and gave it
 // the next number) is stored by the append: the new row numbers after it.
-TEST_F(Branches, NumberingAfterAPendingChangedRowOfTheSameSubBranch)
+TEST_P(Branches, NumberingAfterAPendingChangedRowOfTheSameSubBranch)
 {
     TDBModData& m = start();
     const quint16 branch = add(u"Третья"_s);
@@ -168,3 +169,5 @@ TEST_F(Branches, NumberingAfterAPendingChangedRowOfTheSameSubBranch)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(Branches);

@@ -7,18 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
-// A fresh register in a temporary working directory, made by the same schema
-// code the administrator's tool uses, and a data module opened on it: its
-// data part here, the whole module (Mod = TDBMod) for the report tests.
-template <class Mod = TDBModData> class DataModuleTestOf : public ::testing::Test {
+// A fresh register on the case's engine for a temporary working directory,
+// made by the same schema code the administrator's tool uses, and a data
+// module opened on it: its data part here, the whole module (Mod = TDBMod)
+// for the report tests.
+template <class Mod = TDBModData> class DataModuleTestOf : public test::EngineTest {
 protected:
     void SetUp() override
     {
         TDBModData::ConnectFailedDelayMs = 0;
-        test::createRegister(work.file(u"talvendata.sdb"_s), [this](rt::Connection& db) { seed(db); });
+        reg.emplace(engine(), work, [this](rt::Connection& db) { seed(db); });
     }
     void TearDown() override { mod.reset(); }
 
@@ -35,6 +37,7 @@ protected:
     static void exec(rt::Connection& db, const QString& sql) { db.exec(sql); }
 
     test::ScopedWorkDir work;
+    std::optional<test::TestRegister> reg;
     std::unique_ptr<Mod> mod;
 };
 

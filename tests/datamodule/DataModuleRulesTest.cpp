@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(Rules, MyLowerInSql)
+TEST_P(Rules, MyLowerInSql)
 {
     TDBModData& m = start();
     struct Case {
@@ -39,6 +39,9 @@ TEST_F(Rules, MyLowerInSql)
         {u"SELECT my_lower(12)"_s, u"12"_s},
     };
     for (const Case& c : cases) {
+        // A server's function takes text only (a file's column takes numbers too).
+        if (onServer() && c.sql.contains(u"12"_s))
+            continue;
         rt::Statement st(m.myServer, c.sql);
         ASSERT_TRUE(st.step());
         EXPECT_EQ(st.columnClass(0), rt::StorageClass::Text) << c.sql.toStdString();
@@ -46,7 +49,7 @@ TEST_F(Rules, MyLowerInSql)
     }
 }
 
-TEST_F(Rules, SupervisorLookUps)
+TEST_P(Rules, SupervisorLookUps)
 {
     TDBModData& m = start();
     // Names equal but for letter case sort together, in the order they were stored.
@@ -61,7 +64,7 @@ TEST_F(Rules, SupervisorLookUps)
     EXPECT_EQ(m.myVisors->currentRow(), before) << "the look-up does not move the list";
 }
 
-TEST_F(Rules, LocateOrgByNameDropsTheFilterAndOrdersByName)
+TEST_P(Rules, LocateOrgByNameDropsTheFilterAndOrdersByName)
 {
     TDBModData& m = start();
     m.myOrgs->open();
@@ -83,7 +86,7 @@ TEST_F(Rules, LocateOrgByNameDropsTheFilterAndOrdersByName)
 }
 
 // The latest check with a result moves nextcheck forward and never back.
-TEST_F(Rules, NextCheckRule)
+TEST_P(Rules, NextCheckRule)
 {
     struct Case {
         const char* what;
@@ -121,7 +124,7 @@ TEST_F(Rules, NextCheckRule)
     }
 }
 
-TEST_F(Rules, CheckRuleLeavesTheOrganisationUnsaved)
+TEST_P(Rules, CheckRuleLeavesTheOrganisationUnsaved)
 {
     TDBModData& m = start();
     m.myOrgs->open();
@@ -140,7 +143,7 @@ TEST_F(Rules, CheckRuleLeavesTheOrganisationUnsaved)
     EXPECT_EQ(st.int64(0), 1) << "the check row itself is stored";
 }
 
-TEST_F(Rules, IdsAreNeverReusedAfterDeletingTheNewestOrganisation)
+TEST_P(Rules, IdsAreNeverReusedAfterDeletingTheNewestOrganisation)
 {
     TDBModData& m = start();
     m.myOrgs->open();
@@ -154,3 +157,5 @@ TEST_F(Rules, IdsAreNeverReusedAfterDeletingTheNewestOrganisation)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(Rules);

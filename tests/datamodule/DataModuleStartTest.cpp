@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class SettingsStart : public DataModuleTest {};
 
-TEST_F(SettingsStart, DefaultProfileFromTheSettingsFile)
+TEST_P(SettingsStart, DefaultProfileFromTheSettingsFile)
 {
     struct Case {
         QByteArray ini; // null: no file
@@ -82,7 +82,9 @@ TEST_F(SettingsStart, DefaultProfileFromTheSettingsFile)
     for (const Case& c : cases) {
         QFile::remove(work.file(u"talven.ini"_s));
         if (!c.ini.isNull())
-            test::writeFile(work.file(u"talven.ini"_s), c.ini);
+            test::writeFile(work.file(u"talven.ini"_s), reg->iniLines() + c.ini);
+        else if (onServer())
+            test::writeFile(work.file(u"talven.ini"_s), reg->iniLines());
         TDBModData& m = start();
         EXPECT_EQ(m.DefaultProfile, c.expected) << c.ini.constData();
         m.myOrgs->open();
@@ -94,6 +96,7 @@ TEST_F(SettingsStart, DefaultProfileFromTheSettingsFile)
     }
 }
 
+// The file of the register is the one in the working directory.
 TEST_F(SettingsStart, FilesAreLookedUpInTheCurrentDirectory)
 {
     test::writeFile(work.file(u"talven.ini"_s), "[COMMON]\r\nprofile=3\r\n");
@@ -103,7 +106,7 @@ TEST_F(SettingsStart, FilesAreLookedUpInTheCurrentDirectory)
               QFileInfo(work.file(u"talvendata.sdb"_s)).canonicalFilePath());
 }
 
-TEST_F(SettingsStart, AllDatasetsStartClosed)
+TEST_P(SettingsStart, AllDatasetsStartClosed)
 {
     TDBModData& m = start();
     for (rt::Dataset* ds :
@@ -112,3 +115,5 @@ TEST_F(SettingsStart, AllDatasetsStartClosed)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(SettingsStart);

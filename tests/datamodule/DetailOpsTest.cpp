@@ -33,9 +33,9 @@ protected:
         exec(db, u"INSERT INTO names (org_id, fullname) VALUES (1, 'Школа № 5 г. Н'), (2, 'Другое')"_s);
         // The database refuses a row whose text is "отказ".
         for (const DetailList& l : Lists)
-            exec(db, u"CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 WHEN NEW.%2 = 'отказ' "
-                     u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s.arg(QString::fromLatin1(l.table),
-                                                                        QString::fromLatin1(l.column)));
+            test::refuseRows(db, u"refuse_"_s + QString::fromLatin1(l.table), u"INSERT"_s,
+                             QString::fromLatin1(l.table),
+                             u"NEW.%1 = 'отказ'"_s.arg(QString::fromLatin1(l.column)));
     }
 
     TDBModData& startOnSchool()
@@ -65,7 +65,7 @@ protected:
     }
 };
 
-TEST_F(DetailOps, AddOpensTheListAndAppendsARowOfTheOrganisation)
+TEST_P(DetailOps, AddOpensTheListAndAppendsARowOfTheOrganisation)
 {
     TDBModData& m = startOnSchool();
     for (const DetailList& l : Lists) {
@@ -96,7 +96,7 @@ TEST_F(DetailOps, AddOpensTheListAndAppendsARowOfTheOrganisation)
     }
 }
 
-TEST_F(DetailOps, DeleteRemovesTheCurrentRowOrDropsANewOne)
+TEST_P(DetailOps, DeleteRemovesTheCurrentRowOrDropsANewOne)
 {
     TDBModData& m = startOnSchool();
     for (const DetailList& l : Lists) {
@@ -123,7 +123,7 @@ TEST_F(DetailOps, DeleteRemovesTheCurrentRowOrDropsANewOne)
     }
 }
 
-TEST_F(DetailOps, ARefusedPostKeepsTheRowPendingWithWhatWasTyped)
+TEST_P(DetailOps, ARefusedPostKeepsTheRowPendingWithWhatWasTyped)
 {
     TDBModData& m = startOnSchool();
     for (const DetailList& l : Lists) {
@@ -145,7 +145,7 @@ TEST_F(DetailOps, ARefusedPostKeepsTheRowPendingWithWhatWasTyped)
 
 // A new organisation not stored yet has no id: its lists take no rows, so no
 // detail row is ever stored without its organisation.
-TEST_F(DetailOps, NoRowUnderAnOrganisationNotStoredYet)
+TEST_P(DetailOps, NoRowUnderAnOrganisationNotStoredYet)
 {
     TDBModData& m = start();
     m.myOrgs->open();
@@ -173,7 +173,7 @@ TEST_F(DetailOps, NoRowUnderAnOrganisationNotStoredYet)
 }
 
 // PostCheck runs the rule: the organisation is left pending with the later date.
-TEST_F(DetailOps, PostCheckMovesNextCheckAndLeavesTheOrganisationPending)
+TEST_P(DetailOps, PostCheckMovesNextCheckAndLeavesTheOrganisationPending)
 {
     TDBModData& m = startOnSchool();
     m.AddCheck();
@@ -196,14 +196,13 @@ TEST_F(DetailOps, PostCheckMovesNextCheckAndLeavesTheOrganisationPending)
 
 // Removing an organisation takes every detail row of it, in one transaction:
 // a detail table that refuses leaves the organisation and all its rows stored.
-TEST_F(DetailOps, DeleteOrganisationTakesItsDetailRowsOrNothing)
+TEST_P(DetailOps, DeleteOrganisationTakesItsDetailRowsOrNothing)
 {
     TDBModData& m = startOnSchool();
     for (const char* sql : {"INSERT INTO documents (org_id, doctype) VALUES (1, 1), (2, 1)",
-                            "INSERT INTO losses (org_id, caption) VALUES (1, 'Пожар'), (2, 'Другой')",
-                            "CREATE TRIGGER keep_other BEFORE DELETE ON names WHEN OLD.fullname = 'Другое' "
-                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"})
+                            "INSERT INTO losses (org_id, caption) VALUES (1, 'Пожар'), (2, 'Другой')"})
         m.myServer.exec(QString::fromUtf8(sql));
+    test::refuseRows(m.myServer, u"keep_other"_s, u"DELETE"_s, u"names"_s, u"OLD.fullname = 'Другое'"_s);
     const auto rowsOf = [&](int orgId) {
         int n = 0;
         for (const char* table : {"organisations", "documents", "losses", "events", "seminars", "names"}) {
@@ -236,3 +235,5 @@ TEST_F(DetailOps, DeleteOrganisationTakesItsDetailRowsOrNothing)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(DetailOps);

@@ -114,6 +114,8 @@ protected:
     }
 };
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(NameLookUps, SqlFunctionsFollowTheRule)
 {
     TDBModData& m = start();
@@ -154,6 +156,8 @@ TEST_F(NameLookUps, SqlFunctionsFollowTheRule)
                                    u"школа № 5"_s, u""_s}));
 }
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(NameLookUps, SameNamesAreFoundCurrentAndFormerButNotTheOrganisationItself)
 {
     TDBModData& m = start();
@@ -179,6 +183,8 @@ TEST_F(NameLookUps, SameNamesAreFoundCurrentAndFormerButNotTheOrganisationItself
     EXPECT_TRUE(m.FindSameNames(u"«»"_s, QVariant()).isEmpty()) << "no key, no look-up";
 }
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(NameLookUps, TheRowAboutToBeStoredIsCheckedOnlyWhenNewOrRenamed)
 {
     TDBModData& m = start();
@@ -195,6 +201,8 @@ TEST_F(NameLookUps, TheRowAboutToBeStoredIsCheckedOnlyWhenNewOrRenamed)
     m.myOrgs->cancel();
 }
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(NameLookUps, FormerNamesFoundAreThoseHoldingAWordTheCurrentNameLacks)
 {
     TDBModData& m = start();

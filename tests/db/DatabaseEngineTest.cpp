@@ -17,11 +17,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-class DatabaseEngineTest : public ::testing::TestWithParam<test::Engine> {
+class DatabaseEngineTest : public test::EngineTest {
 protected:
     void SetUp() override
     {
-        if (GetParam() == test::Engine::File) {
+        if (!onServer()) {
             ASSERT_TRUE(dir.isValid());
             rt::Connection::Options o;
             o.create = true;
@@ -172,7 +172,6 @@ TEST_P(DatabaseEngineTest, ADatasetReadsFiltersAndRefusesAnythingButOneQuery)
     EXPECT_THROW(two.open(), rt::DbError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DatabaseEngineTest,
-                         ::testing::Values(test::Engine::File, test::Engine::Server), test::engineName);
+TALVEN_ON_BOTH_ENGINES(DatabaseEngineTest);
 
 } // namespace

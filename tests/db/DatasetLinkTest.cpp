@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         DbFixture::SetUp();
-        db.exec(u"INSERT INTO orgs (id, name) VALUES (1, 'a'), (2, 'b'), (3, 'c')"_s);
+        db.exec(u"INSERT INTO orgs (name) VALUES ('a'), ('b'), ('c')"_s);
         db.exec(
             u"INSERT INTO docs (org_id, kind, qty) VALUES (1, 1, 10), (1, 2, 20), (2, 1, 30), (1, 3, 40)"_s);
         master = orgs();
@@ -32,7 +32,7 @@ protected:
     std::unique_ptr<rt::Dataset> detail;
 };
 
-TEST_F(DatasetLink, DetailHoldsTheRowsOfTheMastersCurrentRow)
+TEST_P(DatasetLink, DetailHoldsTheRowsOfTheMastersCurrentRow)
 {
     detail->open();
     EXPECT_EQ(kinds(), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
@@ -52,7 +52,7 @@ TEST_F(DatasetLink, DetailHoldsTheRowsOfTheMastersCurrentRow)
     EXPECT_EQ(detail->recordCount(), 3);
 }
 
-TEST_F(DatasetLink, AClosedDetailDoesNothingAndReadsTheCurrentMasterRowWhenOpened)
+TEST_P(DatasetLink, AClosedDetailDoesNothingAndReadsTheCurrentMasterRowWhenOpened)
 {
     QSignalSpy resets(detail.get(), &rt::Dataset::reset);
     master->next();
@@ -64,7 +64,7 @@ TEST_F(DatasetLink, AClosedDetailDoesNothingAndReadsTheCurrentMasterRowWhenOpene
     EXPECT_EQ(kinds(), QStringList{u"1"_s});
 }
 
-TEST_F(DatasetLink, ANewDetailRowTakesTheLinkValueAndANewMasterRowHasNoDetails)
+TEST_P(DatasetLink, ANewDetailRowTakesTheLinkValueAndANewMasterRowHasNoDetails)
 {
     detail->open();
     master->moveTo(1); // "b"
@@ -88,7 +88,7 @@ TEST_F(DatasetLink, ANewDetailRowTakesTheLinkValueAndANewMasterRowHasNoDetails)
     EXPECT_EQ(detail->value(u"org_id"_s).toInt(), id);
 }
 
-TEST_F(DatasetLink, PendingDetailRowsArePostedOrDroppedWhenTheMasterMoves)
+TEST_P(DatasetLink, PendingDetailRowsArePostedOrDroppedWhenTheMasterMoves)
 {
     detail->open();
     detail->setValue(u"qty"_s, 11);
@@ -104,8 +104,7 @@ TEST_F(DatasetLink, PendingDetailRowsArePostedOrDroppedWhenTheMasterMoves)
     EXPECT_EQ(detail->recordCount(), 3);
 
     // A detail row that cannot be stored stops the master where it is.
-    db.exec(u"CREATE TRIGGER no_big BEFORE UPDATE ON docs WHEN NEW.qty > 1000 "
-            "BEGIN SELECT RAISE(ABORT, 'too big'); END"_s);
+    test::refuseRows(db, u"no_big"_s, u"UPDATE"_s, u"docs"_s, u"NEW.qty > 1000"_s);
     detail->setValue(u"qty"_s, 5000);
     EXPECT_THROW(master->next(), rt::DbError);
     EXPECT_EQ(master->currentRow(), 0);
@@ -116,7 +115,7 @@ TEST_F(DatasetLink, PendingDetailRowsArePostedOrDroppedWhenTheMasterMoves)
     EXPECT_EQ(detail->recordCount(), 1);
 }
 
-TEST_F(DatasetLink, ADisabledMasterSourceFreezesTheDetailUntilEnabledAgain)
+TEST_P(DatasetLink, ADisabledMasterSourceFreezesTheDetailUntilEnabledAgain)
 {
     detail->open();
     QSignalSpy resets(detail.get(), &rt::Dataset::reset);
@@ -134,7 +133,7 @@ TEST_F(DatasetLink, ADisabledMasterSourceFreezesTheDetailUntilEnabledAgain)
     EXPECT_TRUE(detail->isEmpty());
 }
 
-TEST_F(DatasetLink, TheDetailsFilterIsCombinedWithTheLinkInParentheses)
+TEST_P(DatasetLink, TheDetailsFilterIsCombinedWithTheLinkInParentheses)
 {
     detail->setFilter(u"kind = 1 OR kind = 3"_s); // without brackets the OR would let "b"'s row in
     detail->open();
@@ -144,7 +143,7 @@ TEST_F(DatasetLink, TheDetailsFilterIsCombinedWithTheLinkInParentheses)
     EXPECT_EQ(detail->value(u"qty"_s).toInt(), 30);
 }
 
-TEST_F(DatasetLink, DataSourceSignalsItsChanges)
+TEST_P(DatasetLink, DataSourceSignalsItsChanges)
 {
     rt::DataSource s;
     QSignalSpy datasets(&s, &rt::DataSource::datasetChanged);
@@ -184,7 +183,10 @@ struct MoveCase {
     QString filter;
 };
 
-class DetailRequeryFails : public DatasetLink, public ::testing::WithParamInterface<MoveCase> {};
+class DetailRequeryFails : public DatasetLink {
+protected:
+    const MoveCase& tableCase() const { return row<MoveCase>(); }
+};
 
 TEST_P(DetailRequeryFails, IsRaisedByTheOperationThatMovedTheMaster)
 {
@@ -192,25 +194,25 @@ TEST_P(DetailRequeryFails, IsRaisedByTheOperationThatMovedTheMaster)
     db.exec(u"ALTER TABLE docs RENAME TO gone"_s);
     QSignalSpy scrolled(master.get(), &rt::Dataset::afterScroll);
     try {
-        GetParam().move(*master);
+        tableCase().move(*master);
         ADD_FAILURE() << "no error raised";
     } catch (const rt::DbError& e) {
         EXPECT_TRUE(e.message().contains(u"docs"_s)) << e.message().toStdString();
     }
-    EXPECT_EQ(master->currentRow(), GetParam().row);
-    EXPECT_EQ(master->filter(), GetParam().filter);
+    EXPECT_EQ(master->currentRow(), tableCase().row);
+    EXPECT_EQ(master->filter(), tableCase().filter);
     EXPECT_EQ(scrolled.count(), 1);
     EXPECT_EQ(kinds(), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, DetailRequeryFails,
-    ::testing::Values(MoveCase{"next", [](rt::Dataset& m) { m.next(); }, 1, QString()},
-                      MoveCase{"filter", [](rt::Dataset& m) { m.setFilter(u"id > 2"_s); }, 0, u"id > 2"_s},
-                      MoveCase{"append", [](rt::Dataset& m) { m.append(); }, 3, QString()}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+const std::vector<MoveCase> detailRequeryFailsCases{
+    MoveCase{"next", [](rt::Dataset& m) { m.next(); }, 1, QString()},
+    MoveCase{"filter", [](rt::Dataset& m) { m.setFilter(u"id > 2"_s); }, 0, u"id > 2"_s},
+    MoveCase{"append", [](rt::Dataset& m) { m.append(); }, 3, QString()}};
+TALVEN_TABLE_ON_BOTH_ENGINES(DetailRequeryFails, detailRequeryFailsCases,
+                             [](const MoveCase& c) { return c.name; });
 
-TEST_F(DatasetLink, AnErrorOfARecordHandlerIsRaisedWithTheRowInPlace)
+TEST_P(DatasetLink, AnErrorOfARecordHandlerIsRaisedWithTheRowInPlace)
 {
     master->setNewRecordHandler([] { throw rt::Error(u"new-record rule"_s); });
     EXPECT_THROW(master->append(), rt::Error);
@@ -226,3 +228,5 @@ TEST_F(DatasetLink, AnErrorOfARecordHandlerIsRaisedWithTheRowInPlace)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(DatasetLink);

@@ -21,7 +21,7 @@ protected:
     }
 };
 
-TEST_F(DatasetQuery, FilterBecomesTheWhereClauseAndTheSameTextDoesNothing)
+TEST_P(DatasetQuery, FilterBecomesTheWhereClauseAndTheSameTextDoesNothing)
 {
     add(u"a"_s, {}, 1);
     add(u"b"_s, {}, 2);
@@ -43,7 +43,7 @@ TEST_F(DatasetQuery, FilterBecomesTheWhereClauseAndTheSameTextDoesNothing)
     EXPECT_EQ(column(*ds, u"name"_s), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
 }
 
-TEST_F(DatasetQuery, ARejectedFilterRestoresTheTextAndTheRowsAndRaises)
+TEST_P(DatasetQuery, ARejectedFilterRestoresTheTextAndTheRowsAndRaises)
 {
     add(u"a"_s, {}, 1);
     add(u"b"_s, {}, 2);
@@ -67,7 +67,7 @@ TEST_F(DatasetQuery, ARejectedFilterRestoresTheTextAndTheRowsAndRaises)
     EXPECT_EQ(column(*ds, u"name"_s), QStringList{u"a"_s});
 }
 
-TEST_F(DatasetQuery, FilterWorksOnQueriesThatAlreadyHaveClauses)
+TEST_P(DatasetQuery, FilterWorksOnQueriesThatAlreadyHaveClauses)
 {
     add(u"a"_s, {}, 1);
     add(u"b"_s, {}, 2);
@@ -78,7 +78,7 @@ TEST_F(DatasetQuery, FilterWorksOnQueriesThatAlreadyHaveClauses)
     EXPECT_EQ(column(ds, u"name"_s), QStringList{u"b"_s});
 }
 
-TEST_F(DatasetQuery, OrderPutsNullsFirstComparesRussianTextIgnoringCaseAndNumbersNumerically)
+TEST_P(DatasetQuery, OrderPutsNullsFirstComparesRussianTextIgnoringCaseAndNumbersNumerically)
 {
     add(u"яблоко"_s, u"x"_s, 10);
     add(u"Арбуз"_s, u"x"_s, 9);
@@ -116,6 +116,7 @@ TEST_F(DatasetQuery, OrderPutsNullsFirstComparesRussianTextIgnoringCaseAndNumber
     }
 }
 
+// A file's column without a type holds values of every class.
 TEST_F(DatasetQuery, MixedStorageClassesOrderNullNumbersTextBlob)
 {
     db.exec(u"INSERT INTO orgs (misc) VALUES ('b'), (X'01'), (2.5), (NULL), (3), ('A')"_s);
@@ -130,7 +131,7 @@ TEST_F(DatasetQuery, MixedStorageClassesOrderNullNumbersTextBlob)
     EXPECT_EQ(ds.value(3, 0), QVariant(u"A"_s));
 }
 
-TEST_F(DatasetQuery, OrderStaysAcrossRunsAndTheCurrentRecordIsKept)
+TEST_P(DatasetQuery, OrderStaysAcrossRunsAndTheCurrentRecordIsKept)
 {
     add(u"в"_s, {}, 1);
     add(u"а"_s, {}, 2);
@@ -159,7 +160,7 @@ TEST_F(DatasetQuery, OrderStaysAcrossRunsAndTheCurrentRecordIsKept)
     EXPECT_EQ(ds->orderText(), u"num DESC"_s);
 }
 
-TEST_F(DatasetQuery, LocateFindsInDisplayOrderAndLookupDoesNotMove)
+TEST_P(DatasetQuery, LocateFindsInDisplayOrderAndLookupDoesNotMove)
 {
     add(u"Государственный архив"_s, u"01"_s, 5);
     add(u"Ёлочный завод"_s, u"02"_s, 7);
@@ -201,7 +202,7 @@ TEST_F(DatasetQuery, LocateFindsInDisplayOrderAndLookupDoesNotMove)
     EXPECT_EQ(ds->currentRow(), 0);
 }
 
-TEST_F(DatasetQuery, RefreshKeepsTheCurrentKeyOrGoesToTheFirstRow)
+TEST_P(DatasetQuery, RefreshKeepsTheCurrentKeyOrGoesToTheFirstRow)
 {
     add(u"a"_s);
     add(u"b"_s);
@@ -219,7 +220,7 @@ TEST_F(DatasetQuery, RefreshKeepsTheCurrentKeyOrGoesToTheFirstRow)
     EXPECT_EQ(ds->currentRow(), 0);
 }
 
-TEST_F(DatasetQuery, ReplacingTheQueryRunsItAtOnce)
+TEST_P(DatasetQuery, ReplacingTheQueryRunsItAtOnce)
 {
     add(u"a"_s, {}, 1);
     auto ds = orgs();
@@ -236,7 +237,7 @@ TEST_F(DatasetQuery, ReplacingTheQueryRunsItAtOnce)
 namespace dbtest {
 
 // A query ending in a line comment is still narrowed by the filter.
-TEST_F(DbFixture, FilterAfterATrailingLineComment)
+TEST_P(DbFixture, FilterAfterATrailingLineComment)
 {
     db.exec(u"INSERT INTO orgs (name) VALUES ('a'), ('b'), ('c')"_s);
     rt::Dataset ds(db, u"SELECT * FROM orgs -- every organisation"_s);
@@ -248,6 +249,7 @@ TEST_F(DbFixture, FilterAfterATrailingLineComment)
 
 // Whatever a registered SQL function throws ends the statement with an error
 // instead of unwinding through the engine.
+// The program's own functions are a file's (a server has its own).
 TEST_F(DbFixture, ARegisteredFunctionsExceptionBecomesTheStatementsError)
 {
     const struct {
@@ -278,3 +280,6 @@ TEST_F(DbFixture, ARegisteredFunctionsExceptionBecomesTheStatementsError)
 }
 
 } // namespace dbtest
+
+TALVEN_ON_BOTH_ENGINES(DatasetQuery);
+TALVEN_ON_BOTH_ENGINES(DbFixture);

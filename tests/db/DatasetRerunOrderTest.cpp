@@ -73,7 +73,7 @@ protected:
     }
 };
 
-TEST_F(DatasetRerunOrder, EveryRerunGivesTheFreshSortsOrder)
+TEST_P(DatasetRerunOrder, EveryRerunGivesTheFreshSortsOrder)
 {
     QRandomGenerator rng(7);
     insert(400, rng);
@@ -105,7 +105,7 @@ TEST_F(DatasetRerunOrder, EveryRerunGivesTheFreshSortsOrder)
     }
 }
 
-TEST_F(DatasetRerunOrder, ATextChangedUnderTheSameKeyIsPlacedByItsNewText)
+TEST_P(DatasetRerunOrder, ATextChangedUnderTheSameKeyIsPlacedByItsNewText)
 {
     db.exec(u"INSERT INTO orgs (id, name) VALUES (1, 'Б'), (2, 'В'), (3, 'Г')"_s);
     auto ds = orgs();
@@ -127,7 +127,7 @@ TEST_F(DatasetRerunOrder, ATextChangedUnderTheSameKeyIsPlacedByItsNewText)
 // Large enough that a re-run shares the blocks of rows read again unchanged
 // and frees what no row uses any more: every run must still show exactly
 // what a fresh dataset shows, after changes, deletions and new rows behind it.
-TEST_F(DatasetRerunOrder, ALargeListShowsWhatAFreshReadShowsAfterEveryRun)
+TEST_P(DatasetRerunOrder, ALargeListShowsWhatAFreshReadShowsAfterEveryRun)
 {
     QRandomGenerator rng(11);
     const QString note(1000, u'ж');
@@ -164,6 +164,7 @@ TEST_F(DatasetRerunOrder, ALargeListShowsWhatAFreshReadShowsAfterEveryRun)
         const char* what;
         QString change; // run on the table before the re-run
         QString where;
+        bool fileOnly = false; // values of every class in one column
     };
     const Step steps[] = {
         {"narrowed", {}, u"num = 1"_s},
@@ -175,22 +176,25 @@ TEST_F(DatasetRerunOrder, ALargeListShowsWhatAFreshReadShowsAfterEveryRun)
          u"UPDATE orgs SET num = CASE id % 3 WHEN 0 THEN num + 256 WHEN 1 THEN 3 - num ELSE num END, "
          "rate = CASE WHEN id % 4 = 0 THEN 1.5 WHEN id % 4 = 1 THEN -0.0 ELSE rate END, "
          "misc = CASE id % 5 WHEN 0 THEN x'35' WHEN 1 THEN '5' WHEN 2 THEN 5 WHEN 3 THEN 5.0 ELSE misc END"_s,
-         u"num IS NOT NULL"_s},
+         u"num IS NOT NULL"_s, true},
         {"the same bytes in another class",
          u"UPDATE orgs SET misc = CASE typeof(misc) WHEN 'blob' THEN CAST(misc AS TEXT) "
          "WHEN 'text' THEN CAST(misc AS BLOB) WHEN 'integer' THEN 5.0 WHEN 'real' THEN 5 END, "
          "rate = CASE WHEN rate = 1.5 THEN 2.5 ELSE rate END, "
          "num = CASE WHEN num >= 256 THEN num + 256 ELSE num END"_s, // the same width and low byte
-         u"num IS NOT NULL"_s},
+         u"num IS NOT NULL"_s, true},
         {"rows deleted", u"DELETE FROM orgs WHERE id % 5 = 0"_s, u"num >= 2"_s},
         {"rows added",
          u"INSERT INTO orgs (name, num, note) SELECT name || ' копия', num, note FROM orgs WHERE id < 300"_s,
          QString()},
         {"narrowed again", {}, u"num = 3"_s},
+        {"narrower still, nothing changed", {}, u"num = 3 AND id % 2 = 0"_s},
         {"all once more", {}, QString()},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
+        if (s.fileOnly && onServer())
+            continue;
         if (!s.change.isEmpty())
             db.exec(s.change);
         if (s.where == ds->filter())
@@ -207,3 +211,5 @@ TEST_F(DatasetRerunOrder, ALargeListShowsWhatAFreshReadShowsAfterEveryRun)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(DatasetRerunOrder);

@@ -25,6 +25,7 @@ protected:
     }
 };
 
+// A file keeps each value as it came, whatever the column.
 TEST_F(DatasetRows, ValuesKeepTheirStorageClass)
 {
     // An integer in an untyped column stays an integer, text in an integer
@@ -48,7 +49,7 @@ TEST_F(DatasetRows, ValuesKeepTheirStorageClass)
     EXPECT_FALSE(ds->value(5, 0).isValid());
 }
 
-TEST_F(DatasetRows, IntegersOfEveryWidthRoundTrip)
+TEST_P(DatasetRows, IntegersOfEveryWidthRoundTrip)
 {
     const qlonglong cases[] = {0,
                                1,
@@ -81,14 +82,14 @@ TEST_F(DatasetRows, IntegersOfEveryWidthRoundTrip)
     EXPECT_EQ(ds.value(0).toLongLong(), qlonglong(1) << 40);
 }
 
-TEST_F(DatasetRows, ColumnsAreKnownWithoutRows)
+TEST_P(DatasetRows, ColumnsAreKnownWithoutRows)
 {
     auto ds = orgs();
     ds->open();
     EXPECT_EQ(ds->columnNames(),
               (QStringList{u"id"_s, u"name"_s, u"code"_s, u"num"_s, u"rate"_s, u"note"_s, u"misc"_s}));
-    EXPECT_EQ(ds->columnDeclType(ds->columnIndex(u"rate"_s)), u"REAL"_s);
-    EXPECT_EQ(ds->columnDeclType(ds->columnIndex(u"misc"_s)), QString());
+    EXPECT_EQ(ds->columnDeclType(ds->columnIndex(u"rate"_s)), made->real());
+    EXPECT_EQ(ds->columnDeclType(ds->columnIndex(u"misc"_s)), onServer() ? u"TEXT"_s : QString());
     EXPECT_EQ(ds->columnIndex(u"NAME"_s), 1);
     EXPECT_EQ(ds->recordCount(), 0);
     EXPECT_EQ(ds->currentRow(), -1);
@@ -97,7 +98,7 @@ TEST_F(DatasetRows, ColumnsAreKnownWithoutRows)
     EXPECT_EQ(ds->tableName(), u"orgs"_s);
 }
 
-TEST_F(DatasetRows, OpeningWithAClosedConnectionFails)
+TEST_P(DatasetRows, OpeningWithAClosedConnectionFails)
 {
     auto ds = orgs();
     db.close();
@@ -105,7 +106,7 @@ TEST_F(DatasetRows, OpeningWithAClosedConnectionFails)
     EXPECT_FALSE(ds->isOpen());
 }
 
-TEST_F(DatasetRows, AQueryThatChangesTheDatabaseIsRefused)
+TEST_P(DatasetRows, AQueryThatChangesTheDatabaseIsRefused)
 {
     addOrgs({u"a"_s});
     rt::Dataset ds(db, u"DELETE FROM orgs"_s);
@@ -113,7 +114,7 @@ TEST_F(DatasetRows, AQueryThatChangesTheDatabaseIsRefused)
     EXPECT_EQ(scalar(u"SELECT count(*) FROM orgs"_s).toInt(), 1);
 }
 
-TEST_F(DatasetRows, WalkingVisitsEveryRowWithClassicEofAndBof)
+TEST_P(DatasetRows, WalkingVisitsEveryRowWithClassicEofAndBof)
 {
     addOrgs({u"a"_s, u"b"_s, u"c"_s});
     auto ds = orgs();
@@ -153,7 +154,7 @@ TEST_F(DatasetRows, WalkingVisitsEveryRowWithClassicEofAndBof)
     EXPECT_EQ(visited, 0);
 }
 
-TEST_F(DatasetRows, ValueHelpersReadNullAndNonNumbersAsZero)
+TEST_P(DatasetRows, ValueHelpersReadNullAndNonNumbersAsZero)
 {
     struct Case {
         QVariant v;
@@ -177,7 +178,7 @@ TEST_F(DatasetRows, ValueHelpersReadNullAndNonNumbersAsZero)
     }
 }
 
-TEST_F(DatasetRows, SetValueEditsAndPostWritesOnlyTheChangedColumns)
+TEST_P(DatasetRows, SetValueEditsAndPostWritesOnlyTheChangedColumns)
 {
     addOrgs({u"a"_s});
     auto ds = orgs();
@@ -185,12 +186,12 @@ TEST_F(DatasetRows, SetValueEditsAndPostWritesOnlyTheChangedColumns)
     QSignalSpy states(ds.get(), &rt::Dataset::stateChanged);
     QSignalSpy changed(ds.get(), &rt::Dataset::rowChanged);
     ds->setValue(u"name"_s, u"Архив"_s);
-    ds->setValue(u"rate"_s, QDate(2024, 1, 31)); // a date is written as text
+    ds->setValue(u"note"_s, QDate(2024, 1, 31)); // a date is written as text
     EXPECT_EQ(ds->state(), rt::DatasetState::Edit);
     EXPECT_TRUE(ds->isModified());
     EXPECT_EQ(states.count(), 1);
     EXPECT_EQ(changed.count(), 2);
-    EXPECT_EQ(ds->value(u"rate"_s), QVariant(u"2024-01-31"_s));
+    EXPECT_EQ(ds->value(u"note"_s), QVariant(u"2024-01-31"_s));
 
     // Someone changes another column meanwhile: the post must not undo it.
     db.exec(u"UPDATE orgs SET code = 'kept'"_s);
@@ -199,11 +200,11 @@ TEST_F(DatasetRows, SetValueEditsAndPostWritesOnlyTheChangedColumns)
     EXPECT_EQ(ds->state(), rt::DatasetState::Browse);
     EXPECT_FALSE(ds->isModified());
     EXPECT_EQ(posted.count(), 1);
-    EXPECT_EQ(scalar(u"SELECT name || '|' || rate || '|' || code FROM orgs"_s).toString(),
+    EXPECT_EQ(scalar(u"SELECT name || '|' || note || '|' || code FROM orgs"_s).toString(),
               u"Архив|2024-01-31|kept"_s);
 }
 
-TEST_F(DatasetRows, AppendAddsACurrentNewRowAndPostReadsTheKeyBack)
+TEST_P(DatasetRows, AppendAddsACurrentNewRowAndPostReadsTheKeyBack)
 {
     addOrgs({u"a"_s, u"b"_s});
     auto ds = orgs();
@@ -235,7 +236,7 @@ TEST_F(DatasetRows, AppendAddsACurrentNewRowAndPostReadsTheKeyBack)
     EXPECT_EQ(ds->value(u"name"_s), QVariant(u"c"_s));
 }
 
-TEST_F(DatasetRows, AnExplicitPostStoresANewRowHoldingOnlyDefaults)
+TEST_P(DatasetRows, AnExplicitPostStoresANewRowHoldingOnlyDefaults)
 {
     auto ds = orgs();
     ds->open();
@@ -250,7 +251,7 @@ TEST_F(DatasetRows, AnExplicitPostStoresANewRowHoldingOnlyDefaults)
 }
 
 // What happens to a pending row when the user appends or moves away.
-TEST_F(DatasetRows, PendingRowsArePostedWhenChangedAndDroppedWhenNot)
+TEST_P(DatasetRows, PendingRowsArePostedWhenChangedAndDroppedWhenNot)
 {
     struct Case {
         const char* name;
@@ -316,7 +317,7 @@ TEST_F(DatasetRows, PendingRowsArePostedWhenChangedAndDroppedWhenNot)
     }
 }
 
-TEST_F(DatasetRows, DroppingAnUnchangedNewRowReturnsToTheRowBefore)
+TEST_P(DatasetRows, DroppingAnUnchangedNewRowReturnsToTheRowBefore)
 {
     addOrgs({u"a"_s, u"b"_s, u"c"_s});
     auto ds = orgs();
@@ -332,7 +333,7 @@ TEST_F(DatasetRows, DroppingAnUnchangedNewRowReturnsToTheRowBefore)
     EXPECT_EQ(ds->recordCount(), 3);
 }
 
-TEST_F(DatasetRows, CancelRestoresTheRowAndTheTableIsUntouched)
+TEST_P(DatasetRows, CancelRestoresTheRowAndTheTableIsUntouched)
 {
     addOrgs({u"a"_s});
     auto ds = orgs();
@@ -346,7 +347,7 @@ TEST_F(DatasetRows, CancelRestoresTheRowAndTheTableIsUntouched)
     EXPECT_EQ(scalar(u"SELECT name FROM orgs"_s).toString(), u"a"_s);
 }
 
-TEST_F(DatasetRows, EditingAnEmptyDatasetStartsANewRow)
+TEST_P(DatasetRows, EditingAnEmptyDatasetStartsANewRow)
 {
     auto ds = orgs();
     ds->open();
@@ -357,7 +358,7 @@ TEST_F(DatasetRows, EditingAnEmptyDatasetStartsANewRow)
     EXPECT_EQ(scalar(u"SELECT name FROM orgs"_s).toString(), u"first"_s);
 }
 
-TEST_F(DatasetRows, DeleteRemovesTheRowAndMovesToTheNext)
+TEST_P(DatasetRows, DeleteRemovesTheRowAndMovesToTheNext)
 {
     addOrgs({u"a"_s, u"b"_s, u"c"_s});
     auto ds = orgs();
@@ -370,7 +371,7 @@ TEST_F(DatasetRows, DeleteRemovesTheRowAndMovesToTheNext)
     EXPECT_EQ(deleted.count(), 1);
     ds->deleteRecord(); // the last row: the previous one becomes current
     EXPECT_EQ(ds->value(u"name"_s), QVariant(u"a"_s));
-    EXPECT_EQ(scalar(u"SELECT group_concat(name) FROM orgs"_s).toString(), u"a"_s);
+    EXPECT_EQ(scalar(u"SELECT min(name) || count(*) FROM orgs"_s).toString(), u"a1"_s);
 
     // A pending edit is dropped and the stored row deleted by its stored key.
     ds->setValue(u"id"_s, 999);
@@ -388,7 +389,7 @@ TEST_F(DatasetRows, DeleteRemovesTheRowAndMovesToTheNext)
     EXPECT_EQ(scalar(u"SELECT count(*) FROM orgs"_s).toInt(), 0);
 }
 
-TEST_F(DatasetRows, ARowGoneFromTheTableIsReportedNotPretendedStored)
+TEST_P(DatasetRows, ARowGoneFromTheTableIsReportedNotPretendedStored)
 {
     addOrgs({u"a"_s, u"b"_s});
     auto ds = orgs();
@@ -403,7 +404,7 @@ TEST_F(DatasetRows, ARowGoneFromTheTableIsReportedNotPretendedStored)
     EXPECT_EQ(ds->recordCount(), 2);
 }
 
-TEST_F(DatasetRows, ARefusedPostKeepsEverythingTypedAndARetryStoresIt)
+TEST_P(DatasetRows, ARefusedPostKeepsEverythingTypedAndARetryStoresIt)
 {
     auto ds = orgs();
     ds->open();
@@ -414,7 +415,7 @@ TEST_F(DatasetRows, ARefusedPostKeepsEverythingTypedAndARetryStoresIt)
         ds->post();
         FAIL() << "post accepted a refused row";
     } catch (const rt::DbError& e) {
-        EXPECT_TRUE(e.message().contains(u"CHECK"_s)) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(u"CHECK"_s, Qt::CaseInsensitive)) << qPrintable(e.message());
     }
     EXPECT_EQ(ds->state(), rt::DatasetState::Insert);
     EXPECT_TRUE(ds->isModified());
@@ -425,6 +426,7 @@ TEST_F(DatasetRows, ARefusedPostKeepsEverythingTypedAndARetryStoresIt)
     EXPECT_EQ(scalar(u"SELECT name FROM orgs WHERE num = 1"_s).toString(), u"Архив"_s);
 }
 
+// The lock of a file (a server's locks are a row's, and waited for).
 TEST_F(DatasetRows, AWriteLockHeldByAnotherProcessFailsThePostWhichARetryThenStores)
 {
     addOrgs({u"a"_s});
@@ -463,7 +465,7 @@ TEST_F(DatasetRows, AWriteLockHeldByAnotherProcessFailsThePostWhichARetryThenSto
 
 // Every "about to" signal comes before the change and its partner after it,
 // with the row number in display order; the counts seen match.
-TEST_F(DatasetRows, SignalsComeInPairsAroundTheChange)
+TEST_P(DatasetRows, SignalsComeInPairsAroundTheChange)
 {
     addOrgs({u"b"_s, u"a"_s, u"c"_s});
     auto ds = orgs();
@@ -525,3 +527,5 @@ TEST_F(DatasetRows, SignalsComeInPairsAroundTheChange)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(DatasetRows);

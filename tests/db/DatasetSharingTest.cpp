@@ -14,10 +14,10 @@ protected:
     void SetUp() override
     {
         DbFixture::SetUp();
-        db.exec(u"INSERT INTO orgs (id, name, code, num, note) VALUES (1, 'Архив', 'A-1', 1, NULL)"_s);
+        db.exec(u"INSERT INTO orgs (name, code, num, note) VALUES ('Архив', 'A-1', 1, NULL)"_s);
         rt::Connection::Options o;
         o.busyTimeoutMs = 125;
-        other.open(path(), o);
+        other.openNamed(path(), o);
         mine = orgs();
         theirs = std::make_unique<rt::Dataset>(other, u"SELECT * FROM orgs"_s);
         mine->open();
@@ -45,16 +45,14 @@ struct EditCase {
     const char* expectCode;
 };
 
-void PrintTo(const EditCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
-
-class EditRace : public DatasetSharingTest, public ::testing::WithParamInterface<EditCase> {};
+class EditRace : public DatasetSharingTest {
+protected:
+    const EditCase& tableCase() const { return row<EditCase>(); }
+};
 
 TEST_P(EditRace, SecondPostStoresOnlyWhatStillHoldsTheValuesItRead)
 {
-    const EditCase& c = GetParam();
+    const EditCase& c = tableCase();
     const auto text = [](const char* v) { return v ? QVariant(QString::fromUtf8(v)) : QVariant(); };
     theirs->setValue(QString::fromLatin1(c.theirColumn), text(c.theirValue));
     theirs->post();
@@ -79,15 +77,14 @@ TEST_P(EditRace, SecondPostStoresOnlyWhatStillHoldsTheValuesItRead)
     EXPECT_EQ(storedValue(u"code"_s), text(c.expectCode));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EditRace,
-    ::testing::Values(EditCase{"SameField", "name", "Их", "name", "Мой", true, "Их", "A-1"},
-                      EditCase{"DifferentFields", "code", "B-2", "name", "Мой", false, "Мой", "B-2"},
-                      EditCase{"SameFieldSameValue", "name", "Общий", "name", "Общий", false, "Общий", "A-1"},
-                      EditCase{"EmptiedByThem", "name", nullptr, "name", "Мой", true, nullptr, "A-1"}),
-    [](const auto& info) { return std::string(info.param.what); });
+const std::vector<EditCase> editRaceCases{
+    EditCase{"SameField", "name", "Их", "name", "Мой", true, "Их", "A-1"},
+    EditCase{"DifferentFields", "code", "B-2", "name", "Мой", false, "Мой", "B-2"},
+    EditCase{"SameFieldSameValue", "name", "Общий", "name", "Общий", false, "Общий", "A-1"},
+    EditCase{"EmptiedByThem", "name", nullptr, "name", "Мой", true, nullptr, "A-1"}};
+TALVEN_TABLE_ON_BOTH_ENGINES(EditRace, editRaceCases, [](const EditCase& c) { return c.what; });
 
-TEST_F(DatasetSharingTest, KeepMineStoresOverTheirsAndTakeStoredKeepsMyOtherChanges)
+TEST_P(DatasetSharingTest, KeepMineStoresOverTheirsAndTakeStoredKeepsMyOtherChanges)
 {
     theirs->setValue(u"name"_s, u"Их"_s);
     theirs->post();
@@ -120,7 +117,7 @@ TEST_F(DatasetSharingTest, KeepMineStoresOverTheirsAndTakeStoredKeepsMyOtherChan
     EXPECT_EQ(storedValue(u"name"_s), QVariant(u"Мой"_s));
 }
 
-TEST_F(DatasetSharingTest, EditOfARowDeletedMeanwhileCanBeSavedAsNew)
+TEST_P(DatasetSharingTest, EditOfARowDeletedMeanwhileCanBeSavedAsNew)
 {
     theirs->deleteRecord();
     mine->setValue(u"name"_s, u"Мой"_s);
@@ -137,7 +134,7 @@ TEST_F(DatasetSharingTest, EditOfARowDeletedMeanwhileCanBeSavedAsNew)
     EXPECT_EQ(storedValue(u"code"_s), QVariant(u"A-1"_s));
 }
 
-TEST_F(DatasetSharingTest, DeleteWinsOverAnEditAndADeletedRowIsSaidSo)
+TEST_P(DatasetSharingTest, DeleteWinsOverAnEditAndADeletedRowIsSaidSo)
 {
     theirs->setValue(u"name"_s, u"Их"_s);
     theirs->post();
@@ -147,7 +144,7 @@ TEST_F(DatasetSharingTest, DeleteWinsOverAnEditAndADeletedRowIsSaidSo)
     EXPECT_THROW(theirs->deleteRecord(), rt::RowConflictError);
 }
 
-TEST_F(DatasetSharingTest, ReadingTheCurrentRowAgainShowsTheStoredValues)
+TEST_P(DatasetSharingTest, ReadingTheCurrentRowAgainShowsTheStoredValues)
 {
     theirs->setValue(u"name"_s, u"Их"_s);
     theirs->post();
@@ -158,12 +155,16 @@ TEST_F(DatasetSharingTest, ReadingTheCurrentRowAgainShowsTheStoredValues)
     EXPECT_FALSE(mine->rereadCurrentRow());
 }
 
-TEST_F(DatasetSharingTest, TheChangeCounterMovesOnlyForAnotherProgramsCommit)
+TEST_P(DatasetSharingTest, TheChangeCounterMovesOnlyForAnotherProgramsCommit)
 {
     const qlonglong before = db.changeCounter();
     mine->setValue(u"name"_s, u"Мой"_s);
     mine->post();
-    EXPECT_EQ(db.changeCounter(), before) << "its own commit";
+    // A file's counter stays for the connection's own commit; a server's
+    // moves with every commit.
+    if (!onServer()) {
+        EXPECT_EQ(db.changeCounter(), before) << "its own commit";
+    }
     theirs->setValue(u"code"_s, u"B-2"_s);
     theirs->post();
     EXPECT_NE(db.changeCounter(), before);
@@ -207,3 +208,5 @@ TEST_F(DatasetSharingTest, AStatementWaitsPastTheQuietWaitForALockReleasedInTime
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(DatasetSharingTest);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/db/Dataset.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,28 +9,30 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace dbtest {
 
-// A fresh database file with two small tables, opened the way the program
-// opens its own (busy timeout 125 ms).
-class DbFixture : public ::testing::Test {
+// A fresh database with two small tables on the case's engine, opened the
+// way the program opens its own (busy timeout 125 ms). On a file the column
+// misc has no type (it keeps each value's storage class); a server's columns
+// all have one, misc is text there. Wide integers are BIGINT (a server's
+// INTEGER has 32 bits).
+class DbFixture : public test::EngineTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        rt::Connection::Options o;
-        o.create = true;
-        o.busyTimeoutMs = 125;
-        db.open(path(), o);
-        db.exec(
-            QStringLiteral("CREATE TABLE orgs (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, code TEXT, "
-                           "num INTEGER CHECK (num IS NULL OR num >= 0), rate REAL, note TEXT, misc)"));
-        db.exec(QStringLiteral("CREATE TABLE docs (id INTEGER PRIMARY KEY AUTOINCREMENT, org_id INTEGER, "
-                               "kind INTEGER, qty INTEGER)"));
+        made.emplace(engine(), dir.filePath(QStringLiteral("test.sdb")), db, 125);
+        db.exec(QStringLiteral("CREATE TABLE orgs (id %1, name TEXT, code TEXT, "
+                               "num BIGINT CHECK (num IS NULL OR num >= 0), rate %2, note TEXT, misc %3)")
+                    .arg(made->key(), made->real(), onServer() ? QStringLiteral("TEXT") : QString()));
+        db.exec(QStringLiteral("CREATE TABLE docs (id %1, org_id INTEGER, kind INTEGER, qty BIGINT)")
+                    .arg(made->key()));
     }
 
-    QString path() const { return dir.filePath(QStringLiteral("test.sdb")); }
+    // The file of the database, or the server database's URI.
+    QString path() const { return made->name(); }
 
     // Runs one query and returns its single value.
     QVariant scalar(const QString& sql)
@@ -57,6 +60,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::optional<test::EmptyDatabase> made;
     rt::Connection db;
 };
 

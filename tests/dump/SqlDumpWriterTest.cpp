@@ -88,6 +88,40 @@ TEST_F(SqlDumpWriterTest, WritesTheSampleByteForByte)
         EXPECT_FALSE(script.contains(word)) << word;
 }
 
+// A database on a server gives the statements a file with the same rows
+// gives: each table's rows in the order of its key (a server stores a changed
+// row anew, so its own order moves), values as the file engine has them.
+class DumpOnEngines : public test::EngineTest {
+protected:
+    test::ScopedWorkDir work;
+    rt::Connection db;
+};
+
+TEST_P(DumpOnEngines, TheSameRowsGiveTheSameStatements)
+{
+    const test::EmptyDatabase made(engine(), work.file(u"talvendata.sdb"_s), db);
+    db.exec(u"CREATE TABLE items (id %1, n INTEGER, t TEXT, d DATE, r %2)"_s.arg(made.key(), made.real()));
+    db.exec(u"INSERT INTO items (n, t, d, r) VALUES (10, 'it''s', '2020-05-01', 2.5), "
+            u"(NULL, 'Ёлка', NULL, -0.125), (-7, '', '1999-12-31', NULL)"_s);
+    db.exec(u"UPDATE items SET n = 11 WHERE id = 1"_s);
+    const QString out = work.file(u"copy.sql"_s);
+    rt::SqlDumpWriter(fixedOptions()).write(db, out);
+    QByteArray body = dumptest::readFile(out);
+    body = body.mid(body.indexOf("\r\n\r\n") + 4);
+    // A file's own sequence table comes last.
+    if (onServer())
+        EXPECT_FALSE(body.contains("sqlite_sequence"));
+    else
+        body.truncate(body.indexOf("\r\nDELETE FROM sqlite_sequence;"));
+    EXPECT_EQ(body.toStdString(), "\r\n"
+                                  "DELETE FROM items;\r\n"
+                                  "INSERT INTO items VALUES (1, 11, 'it''s', '2020-05-01', 2.5);\r\n"
+                                  "INSERT INTO items VALUES (2, NULL, '\xA8\xEB\xEA\xE0', NULL, -0.125);\r\n"
+                                  "INSERT INTO items VALUES (3, -7, '', '1999-12-31', NULL);\r\n");
+}
+
+TALVEN_ON_BOTH_ENGINES(DumpOnEngines);
+
 // The progress object hears every row once, counted across the tables, and
 // the script stays byte for byte the same.
 TEST_F(SqlDumpWriterTest, ProgressCountsEveryRowWritten)

@@ -21,15 +21,13 @@ namespace {
 
 const QString OrderMessage = u"Начальный год (%1) не может быть позже конечного (%2)."_s;
 
-class CellInputTest : public ::testing::Test {
+class CellInputTest : public test::EngineTest {
 protected:
     void SetUp() override
     {
-        rt::Connection::Options options;
-        options.create = true;
-        db.open(work.file(u"cells.sdb"_s), options);
-        db.exec(u"CREATE TABLE cells (id INTEGER PRIMARY KEY, total INTEGER, y_s INTEGER, y_e INTEGER,"
-                u" day DATE, note TEXT)"_s);
+        made.emplace(engine(), work.file(u"cells.sdb"_s), db);
+        db.exec(u"CREATE TABLE cells (id %1, total INTEGER, y_s INTEGER, y_e INTEGER,"
+                u" day DATE, note TEXT)"_s.arg(made->key()));
         db.exec(u"INSERT INTO cells (total, y_s, y_e, day, note) VALUES (10, 1935, 1940, '2026-01-15', 'x'),"
                 u" (20, NULL, NULL, NULL, NULL)"_s);
         cells = std::make_unique<rt::Dataset>(db, u"SELECT * FROM cells"_s);
@@ -110,6 +108,7 @@ protected:
     }
 
     test::ScopedWorkDir work;
+    std::optional<test::EmptyDatabase> made;
     rt::Connection db;
     std::unique_ptr<rt::Dataset> cells;
     std::unique_ptr<rt::DataSource> source;
@@ -121,7 +120,7 @@ protected:
 // Number cells take digits only, store numbers as numbers, and refuse a value
 // out of range or a start year after the end year with a message; the editor
 // stays open until the value is corrected.
-TEST_F(CellInputTest, NumberCellsTakeDigitsWithinTheirRangeAndInOrder)
+TEST_P(CellInputTest, NumberCellsTakeDigitsWithinTheirRangeAndInOrder)
 {
     const struct {
         int row;
@@ -181,7 +180,7 @@ TEST_F(CellInputTest, NumberCellsTakeDigitsWithinTheirRangeAndInOrder)
 // A date cell holds a real date or nothing: an impossible one is refused with
 // "Неверная дата: …", the editor keeps the focus (a click on another row or
 // the focus leaving the grid does not take it away) and nothing is stored.
-TEST_F(CellInputTest, DateCellsRefuseImpossibleDatesAndKeepTheEditor)
+TEST_P(CellInputTest, DateCellsRefuseImpossibleDatesAndKeepTheEditor)
 {
     cells->moveTo(0);
     cells->edit();
@@ -228,7 +227,7 @@ TEST_F(CellInputTest, DateCellsRefuseImpossibleDatesAndKeepTheEditor)
 
 // Text cells take one line of at most the column's length; a paste cut to
 // it is told.
-TEST_F(CellInputTest, TextCellsTakeOneLineOfTheirLength)
+TEST_P(CellInputTest, TextCellsTakeOneLineOfTheirLength)
 {
     rt::DialogScript script;
     script.answerMessage(rt::MsgButton::Ok);
@@ -252,5 +251,7 @@ TEST_F(CellInputTest, TextCellsTakeOneLineOfTheirLength)
     EXPECT_EQ(script.messages().first().text,
               u"Текст вставлен не полностью: в поле помещается не больше 5 знаков."_s);
 }
+
+TALVEN_ON_BOTH_ENGINES(CellInputTest);
 
 } // namespace

@@ -44,7 +44,7 @@ protected:
     QLineEdit* other = host.other;
 };
 
-TEST_F(DBGridTest, SortMarkerClicksDownUpDownAndMovesToAnotherColumnDown)
+TEST_P(DBGridTest, SortMarkerClicksDownUpDownAndMovesToAnotherColumnDown)
 {
     QSignalSpy changed(grid, &rt::DBGrid::sortMarkingChanged);
     QWidget* titles = grid->gridHeader()->viewport();
@@ -78,7 +78,7 @@ TEST_F(DBGridTest, SortMarkerClicksDownUpDownAndMovesToAnotherColumnDown)
     EXPECT_TRUE(docs->order().isEmpty());
 }
 
-TEST_F(DBGridTest, CtrlDeleteAsksAndDeletesOnlyOnOk)
+TEST_P(DBGridTest, CtrlDeleteAsksAndDeletesOnlyOnOk)
 {
     const test::ApplicationTitle title;
     rt::DialogScript script;
@@ -105,7 +105,7 @@ TEST_F(DBGridTest, CtrlDeleteAsksAndDeletesOnlyOnOk)
     EXPECT_TRUE(script.unanswered().isEmpty());
 }
 
-TEST_F(DBGridTest, CurrentRowFollowsBothWays)
+TEST_P(DBGridTest, CurrentRowFollowsBothWays)
 {
     // Dataset to grid.
     docs->moveTo(2);
@@ -126,7 +126,7 @@ TEST_F(DBGridTest, CurrentRowFollowsBothWays)
     EXPECT_EQ(grid->model()->rowCount(), 2);
 }
 
-TEST_F(DBGridTest, WalkOverManyRowsEndsWithTheLastRowCurrentAndInView)
+TEST_P(DBGridTest, WalkOverManyRowsEndsWithTheLastRowCurrentAndInView)
 {
     db.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
             u"INSERT INTO docs (doctype, total) SELECT 1, i FROM n"_s);
@@ -149,7 +149,7 @@ TEST_F(DBGridTest, WalkOverManyRowsEndsWithTheLastRowCurrentAndInView)
     EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
 }
 
-TEST_F(DBGridTest, EditingKeysAppendCancelAndLeaveDropsUnchangedNewRow)
+TEST_P(DBGridTest, EditingKeysAppendCancelAndLeaveDropsUnchangedNewRow)
 {
     grid->setFocus();
     clickCell(2, 1);
@@ -186,7 +186,7 @@ TEST_F(DBGridTest, EditingKeysAppendCancelAndLeaveDropsUnchangedNewRow)
     EXPECT_EQ(storedCount(), 3);
 }
 
-TEST_F(DBGridTest, ReadOnlyGridTakesNoEditingKeys)
+TEST_P(DBGridTest, ReadOnlyGridTakesNoEditingKeys)
 {
     grid->setReadOnly(true);
     grid->setFocus();
@@ -198,7 +198,7 @@ TEST_F(DBGridTest, ReadOnlyGridTakesNoEditingKeys)
     EXPECT_FALSE(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable);
 }
 
-TEST_F(DBGridTest, PickListEditorAndDoubleClickStep)
+TEST_P(DBGridTest, PickListEditorAndDoubleClickStep)
 {
     // A double click steps to the next entry, wrapping round; the code is stored.
     const QPoint cell = grid->visualRect(grid->model()->index(0, 0)).center();
@@ -224,7 +224,7 @@ TEST_F(DBGridTest, PickListEditorAndDoubleClickStep)
     EXPECT_EQ(grid->model()->index(2, 0).data().toString(), u"л/с"_s);
 }
 
-TEST_F(DBGridTest, FindDialogGoesThroughTheSeamAndMovesToTheMatch)
+TEST_P(DBGridTest, FindDialogGoesThroughTheSeamAndMovesToTheMatch)
 {
     rt::DialogScript script;
     script.answerModal([](QDialog* d) {
@@ -253,7 +253,7 @@ TEST_F(DBGridTest, FindDialogGoesThroughTheSeamAndMovesToTheMatch)
     EXPECT_EQ(script.pendingAnswers(), 0);
 }
 
-TEST_F(DBGridTest, ColumnWidthsStayWithinTheirBounds)
+TEST_P(DBGridTest, ColumnWidthsStayWithinTheirBounds)
 {
     QHeaderView* header = grid->horizontalHeader();
     EXPECT_EQ(header->sectionSize(1), 50);
@@ -278,7 +278,7 @@ TEST_F(DBGridTest, ColumnWidthsStayWithinTheirBounds)
     EXPECT_EQ(total, grid->viewport()->width());
 }
 
-TEST_F(DBGridTest, HeaderHeightFollowsTheLevels)
+TEST_P(DBGridTest, HeaderHeightFollowsTheLevels)
 {
     auto* header = grid->gridHeader();
     EXPECT_EQ(header->headerLayout().levels, 2);
@@ -289,6 +289,8 @@ TEST_F(DBGridTest, HeaderHeightFollowsTheLevels)
     EXPECT_EQ(header->headerLayout().levels, 4);
     EXPECT_EQ(header->sizeHint().height(), 4 * header->levelHeight());
 }
+
+TALVEN_ON_BOTH_ENGINES(DBGridTest);
 
 } // namespace
 } // namespace gridtest

@@ -57,7 +57,7 @@ protected:
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
-TEST_F(DatasetModelTest, ShowsRowsWithPickCaptionsAndRowIndicator)
+TEST_P(DatasetModelTest, ShowsRowsWithPickCaptionsAndRowIndicator)
 {
     ASSERT_EQ(model.rowCount(), 3);
     ASSERT_EQ(model.columnCount(), 3);
@@ -84,7 +84,7 @@ TEST_F(DatasetModelTest, ShowsRowsWithPickCaptionsAndRowIndicator)
     EXPECT_EQ(model.headerData(1, Qt::Vertical).toString(), QString());
 }
 
-TEST_F(DatasetModelTest, DatasetChangesBecomeRowSignals)
+TEST_P(DatasetModelTest, DatasetChangesBecomeRowSignals)
 {
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
@@ -125,7 +125,7 @@ TEST_F(DatasetModelTest, DatasetChangesBecomeRowSignals)
     EXPECT_EQ(model.rowCount(), 2);
 }
 
-TEST_F(DatasetModelTest, DisabledSourceFreezesThenResets)
+TEST_P(DatasetModelTest, DisabledSourceFreezesThenResets)
 {
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
@@ -144,7 +144,7 @@ TEST_F(DatasetModelTest, DisabledSourceFreezesThenResets)
     EXPECT_EQ(text(0, 1), u"10"_s);
 }
 
-TEST_F(DatasetModelTest, SetDataWritesThroughOnThatRow)
+TEST_P(DatasetModelTest, SetDataWritesThroughOnThatRow)
 {
     ASSERT_EQ(docs->currentRow(), 0);
     // A plain whole number is stored as a number; other text as typed.
@@ -172,7 +172,7 @@ TEST_F(DatasetModelTest, SetDataWritesThroughOnThatRow)
     EXPECT_EQ(rt::asInt(stored(id1, u"doctype"_s)), 10);
 }
 
-TEST_F(DatasetModelTest, RefusesEditsWhereReadOnly)
+TEST_P(DatasetModelTest, RefusesEditsWhereReadOnly)
 {
     QList<rt::GridColumn> cols = columns();
     cols[1].readOnly = true;
@@ -186,7 +186,7 @@ TEST_F(DatasetModelTest, RefusesEditsWhereReadOnly)
     EXPECT_EQ(docs->state(), rt::DatasetState::Browse);
 }
 
-TEST_F(DatasetModelTest, RowColourHookGivesTheBackground)
+TEST_P(DatasetModelTest, RowColourHookGivesTheBackground)
 {
     model.setRowColorFunction([this](int row) {
         return rt::asInt(docs->value(row, docs->columnIndex(u"total"_s))) >= 20 ? QColor(255, 204, 204)
@@ -196,7 +196,7 @@ TEST_F(DatasetModelTest, RowColourHookGivesTheBackground)
     EXPECT_EQ(model.index(1, 2).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 204, 204));
 }
 
-TEST_F(DatasetModelTest, FindTextSearchesDisplayTextAndWraps)
+TEST_P(DatasetModelTest, FindTextSearchesDisplayTextAndWraps)
 {
     struct Case {
         QString text;
@@ -223,10 +223,11 @@ namespace gridtest {
 namespace {
 
 // A column declared as a date shows its yyyy-mm-dd text as a date; other
-// text, and dates in columns not declared so, show as stored.
+// text, and dates in columns not declared so, show as stored (a file's date
+// column takes any text, a server's only dates).
 TEST_F(GridFixture, DateColumnsReadAsDates)
 {
-    db.exec(u"CREATE TABLE checks (id INTEGER PRIMARY KEY, date DATE, due TEXT)"_s);
+    db.exec(u"CREATE TABLE checks (id %1, date DATE, due TEXT)"_s.arg(made->key()));
     db.exec(u"INSERT INTO checks (date, due) VALUES ('2023-03-15', '2023-03-15'), "
             u"('2024-01-02 10:11:12', 'к маю'), ('не дата', NULL), (NULL, NULL)"_s);
     rt::Dataset checks(db, u"SELECT * FROM checks"_s);
@@ -255,9 +256,9 @@ namespace {
 
 // A date column is edited as it is shown and stores yyyy-mm-dd; a text that
 // is no date leaves the cell as it was.
-TEST_F(GridFixture, DateColumnsAreEditedAsShown)
+TEST_P(GridFixture, DateColumnsAreEditedAsShown)
 {
-    db.exec(u"CREATE TABLE checks (id INTEGER PRIMARY KEY, date DATE)"_s);
+    db.exec(u"CREATE TABLE checks (id %1, date DATE)"_s.arg(made->key()));
     db.exec(u"INSERT INTO checks (date) VALUES ('2023-03-15')"_s);
     rt::Dataset checks(db, u"SELECT * FROM checks"_s);
     rt::DataSource src(&checks);
@@ -283,6 +284,9 @@ TEST_F(GridFixture, DateColumnsAreEditedAsShown)
         EXPECT_EQ(checks.value(u"date"_s), stored) << typed.toStdString();
     }
 }
+
+TALVEN_ON_BOTH_ENGINES(DatasetModelTest);
+TALVEN_ON_BOTH_ENGINES(GridFixture);
 
 } // namespace
 } // namespace gridtest

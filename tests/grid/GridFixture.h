@@ -14,6 +14,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 namespace gridtest {
 
@@ -41,15 +42,14 @@ struct GridWindow {
     }
 };
 
-// A small documents table: three rows, kinds 1, 2 and 10, the last with a note.
-class GridFixture : public ::testing::Test {
+// A small documents table on the case's engine: three rows, kinds 1, 2 and
+// 10, the last with a note.
+class GridFixture : public test::EngineTest {
 protected:
     void SetUp() override
     {
-        rt::Connection::Options options;
-        options.create = true;
-        db.open(work.file(u"grid.sdb"_s), options);
-        db.exec(u"CREATE TABLE docs (id INTEGER PRIMARY KEY, doctype INTEGER, total INTEGER, note TEXT)"_s);
+        made.emplace(engine(), work.file(u"grid.sdb"_s), db);
+        db.exec(u"CREATE TABLE docs (id %1, doctype INTEGER, total INTEGER, note TEXT)"_s.arg(made->key()));
         db.exec(u"INSERT INTO docs (doctype, total, note) VALUES (1, 10, NULL), (2, 20, 'b'), "
                 u"(10, 30, 'Протокол')"_s);
         docs = std::make_unique<rt::Dataset>(db, u"SELECT * FROM docs"_s);
@@ -103,6 +103,7 @@ protected:
     }
 
     test::ScopedWorkDir work;
+    std::optional<test::EmptyDatabase> made;
     rt::Connection db;
     std::unique_ptr<rt::Dataset> docs;
     std::unique_ptr<rt::DataSource> source;

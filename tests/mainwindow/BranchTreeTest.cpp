@@ -12,7 +12,7 @@ struct LabelCase {
 
 } // namespace
 
-TEST_F(MainWindowTest, LabelsOfFilledAndLoadedNodes)
+TEST_P(MainWindowTest, LabelsOfFilledAndLoadedNodes)
 {
     start();
     for (quint16 id : {1, 2, 5, 7})
@@ -30,7 +30,7 @@ TEST_F(MainWindowTest, LabelsOfFilledAndLoadedNodes)
     }
 }
 
-TEST_F(MainWindowTest, PlaceholdersLoadOnFirstExpansionOnly)
+TEST_P(MainWindowTest, PlaceholdersLoadOnFirstExpansionOnly)
 {
     start();
     QTreeWidgetItem* industry = node(1);
@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, PlaceholdersLoadOnFirstExpansionOnly)
     EXPECT_FALSE(IsBranchUnloaded(culture));
 }
 
-TEST_F(MainWindowTest, ExpandAllLoadsEveryBranchAndCollapseAllFolds)
+TEST_P(MainWindowTest, ExpandAllLoadsEveryBranchAndCollapseAllFolds)
 {
     start();
     w().N33->trigger();
@@ -71,7 +71,7 @@ TEST_F(MainWindowTest, ExpandAllLoadsEveryBranchAndCollapseAllFolds)
     EXPECT_FALSE(node(1)->isExpanded());
 }
 
-TEST_F(MainWindowTest, NewSubBranchUnderANeverExpandedBranchShowsThemAll)
+TEST_P(MainWindowTest, NewSubBranchUnderANeverExpandedBranchShowsThemAll)
 {
     start();
     select(node(1));
@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, NewSubBranchUnderANeverExpandedBranchShowsThemAll)
     EXPECT_EQ(childLabels(node(7)), (QStringList{u"100.09.Разное"_s, u"100.10.Иное"_s}));
 }
 
-TEST_F(MainWindowTest, CancelledOrUnchangedInputsCreateAndRenameNothing)
+TEST_P(MainWindowTest, CancelledOrUnchangedInputsCreateAndRenameNothing)
 {
     start();
     select(node(1));
@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, CancelledOrUnchangedInputsCreateAndRenameNothing)
     EXPECT_EQ(DBMod->GetBranchTitle(1), u"Промышленность"_s);
 }
 
-TEST_F(MainWindowTest, RenameRelabelsWithTheBlankOnEitherLevel)
+TEST_P(MainWindowTest, RenameRelabelsWithTheBlankOnEitherLevel)
 {
     start();
     expand(7);
@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, RenameRelabelsWithTheBlankOnEitherLevel)
     EXPECT_EQ(DBMod->GetBranchTitle(8), u"Всякое"_s);
 }
 
-TEST_F(MainWindowTest, DeleteAsksWithTheLabelAndRemovesTheNodeOnYes)
+TEST_P(MainWindowTest, DeleteAsksWithTheLabelAndRemovesTheNodeOnYes)
 {
     start();
     const QString filterBefore = filter();
@@ -152,7 +152,7 @@ TEST_F(MainWindowTest, DeleteAsksWithTheLabelAndRemovesTheNodeOnYes)
     EXPECT_EQ(count(), SampleCount);
 }
 
-TEST_F(MainWindowTest, TreePopupEnablesByTheSelectedLevel)
+TEST_P(MainWindowTest, TreePopupEnablesByTheSelectedLevel)
 {
     start();
     expand(1);
@@ -189,7 +189,7 @@ class EmptyBranchesTest : public MainWindowTest {
     void seed(rt::Connection&) override {}
 };
 
-TEST_F(EmptyBranchesTest, FirstBranchReadsWithoutTheBlankUntilTheNextStart)
+TEST_P(EmptyBranchesTest, FirstBranchReadsWithoutTheBlankUntilTheNextStart)
 {
     start();
     EXPECT_EQ(root()->childCount(), 0);
@@ -214,7 +214,7 @@ class FullBranchCodesTest : public MainWindowTest {
     }
 };
 
-TEST_F(FullBranchCodesTest, A256thBranchIsAWarningAndChangesNothing)
+TEST_P(FullBranchCodesTest, A256thBranchIsAWarningAndChangesNothing)
 {
     start();
     script.answerInput(u"Лишняя"_s);
@@ -230,7 +230,7 @@ TEST_F(FullBranchCodesTest, A256thBranchIsAWarningAndChangesNothing)
     EXPECT_EQ(root()->childCount(), 1);
 }
 
-TEST_F(MainWindowTest, ChoiceDialogRefillsItsTreeEachTimeItShows)
+TEST_P(MainWindowTest, ChoiceDialogRefillsItsTreeEachTimeItShows)
 {
     start();
     EXPECT_EQ(BranchFrm->windowTitle(), u"Выбор отрасли"_s);
@@ -255,7 +255,7 @@ TEST_F(MainWindowTest, ChoiceDialogRefillsItsTreeEachTimeItShows)
 // The list follows a sub-branch chosen in the tree while a detail list that
 // cannot be read again is open: the main window's command shows the engine's
 // error through the general error display, and the list shows the sub-branch.
-TEST_F(MainWindowTest, ADetailThatCannotBeReadWhenTheTreeMovesTheListIsShownByTheWindow)
+TEST_P(MainWindowTest, ADetailThatCannotBeReadWhenTheTreeMovesTheListIsShownByTheWindow)
 {
     start();
     DBMod->myOrgs->first();
@@ -274,3 +274,6 @@ TEST_F(MainWindowTest, ADetailThatCannotBeReadWhenTheTreeMovesTheListIsShownByTh
     EXPECT_EQ(filter(), u"subbranch = 3"_s);
     EXPECT_EQ(count(), 3);
 }
+
+TALVEN_ON_BOTH_ENGINES(EmptyBranchesTest);
+TALVEN_ON_BOTH_ENGINES(FullBranchCodesTest);

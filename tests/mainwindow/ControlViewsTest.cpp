@@ -114,7 +114,7 @@ QStringList sorted(QStringList l)
     return l;
 }
 
-TEST_F(ControlViewsTest, EachViewListsItsDebtors)
+TEST_P(ControlViewsTest, EachViewListsItsDebtors)
 {
     startIn2014();
     const QStringList all{u"Перевозчик"_s, u"Вовремя"_s, u"Ликвидация"_s,   u"БезСрока"_s,
@@ -152,7 +152,7 @@ TEST_F(ControlViewsTest, EachViewListsItsDebtors)
     EXPECT_TRUE(script.messages().isEmpty());
 }
 
-TEST_F(ControlViewsTest, ViewsCombineWithASubBranchAndEachOther)
+TEST_P(ControlViewsTest, ViewsCombineWithASubBranchAndEachOther)
 {
     startIn2014();
     expand(1);
@@ -172,7 +172,7 @@ TEST_F(ControlViewsTest, ViewsCombineWithASubBranchAndEachOther)
 }
 
 // The pair shares one part; the marks always show the condition in force.
-TEST_F(ControlViewsTest, PlannedAndUnplannedChecksShareOnePart)
+TEST_P(ControlViewsTest, PlannedAndUnplannedChecksShareOnePart)
 {
     startIn2014();
     item("N9")->trigger();
@@ -206,7 +206,7 @@ TEST_F(ControlViewsTest, PlannedAndUnplannedChecksShareOnePart)
     }
 }
 
-TEST_F(ControlViewsTest, MarksSurviveResetButNotTheFullList)
+TEST_P(ControlViewsTest, MarksSurviveResetButNotTheFullList)
 {
     startIn2014();
     item("N9")->trigger();
@@ -230,7 +230,7 @@ TEST_F(ControlViewsTest, MarksSurviveResetButNotTheFullList)
     EXPECT_EQ(count(), 8);
 }
 
-TEST_F(ControlViewsTest, EveryCellOfARowHasItsColour)
+TEST_P(ControlViewsTest, EveryCellOfARowHasItsColour)
 {
     startIn2014();
     const std::pair<const char*, QColor> cases[] = {
@@ -256,7 +256,7 @@ TEST_F(ControlViewsTest, EveryCellOfARowHasItsColour)
 
 // A selected coloured row keeps its colour behind normal text and is framed
 // in the highlight colour; an uncoloured selected row shows the highlight.
-TEST_F(ControlViewsTest, ASelectedRowKeepsItsColourInsideAFrame)
+TEST_P(ControlViewsTest, ASelectedRowKeepsItsColourInsideAFrame)
 {
     startIn2014();
     rt::DBGrid* grid = w().MainGrid;
@@ -281,3 +281,5 @@ TEST_F(ControlViewsTest, ASelectedRowKeepsItsColourInsideAFrame)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(ControlViewsTest);

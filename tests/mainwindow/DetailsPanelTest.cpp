@@ -61,7 +61,7 @@ double drawnContrast(QWidget* widget)
 
 } // namespace
 
-TEST_F(MainWindowTest, DetailsPanelFieldsNeverOverlap)
+TEST_P(MainWindowTest, DetailsPanelFieldsNeverOverlap)
 {
     start();
     w().N38->trigger(); // "Отбор ..." hides the details panel...
@@ -120,7 +120,7 @@ protected:
     }
 };
 
-TEST_F(DetailsPanelTest, ValuesReadAtFullContrastFromTheirBeginningAndCannotBeChanged)
+TEST_P(DetailsPanelTest, ValuesReadAtFullContrastFromTheirBeginningAndCannotBeChanged)
 {
     start();
     w().resize(745, 400);
@@ -166,7 +166,7 @@ protected:
     }
 };
 
-TEST_F(LongSupervisorTest, CutFieldsShowTheirWholeTextAsATooltip)
+TEST_P(LongSupervisorTest, CutFieldsShowTheirWholeTextAsATooltip)
 {
     start();
     w().resize(776, 546);
@@ -199,3 +199,6 @@ TEST_F(LongSupervisorTest, CutFieldsShowTheirWholeTextAsATooltip)
     ASSERT_EQ(w().lcbKurator->currentText(), u"Андреева"_s);
     EXPECT_EQ(rt::fullTextToolTip(w().lcbKurator), QString());
 }
+
+TALVEN_ON_BOTH_ENGINES(DetailsPanelTest);
+TALVEN_ON_BOTH_ENGINES(LongSupervisorTest);

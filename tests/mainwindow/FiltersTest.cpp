@@ -32,7 +32,7 @@ void type(QWidget* box, const QString& text)
 
 } // namespace
 
-TEST_F(MainWindowTest, UserActionsComposeTheConditionInOrder)
+TEST_P(MainWindowTest, UserActionsComposeTheConditionInOrder)
 {
     start();
     expand(1);
@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, UserActionsComposeTheConditionInOrder)
     EXPECT_TRUE(script.messages().isEmpty());
 }
 
-TEST_F(MainWindowTest, StorageCombosCompareTheCodesTheCardStores)
+TEST_P(MainWindowTest, StorageCombosCompareTheCodesTheCardStores)
 {
     start();
     w().N38->trigger();
@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, StorageCombosCompareTheCodesTheCardStores)
     EXPECT_EQ(filter(), u"heating = 1"_s);
 }
 
-TEST_F(MainWindowTest, BranchesThatCannotFilterLeaveTheListAlone)
+TEST_P(MainWindowTest, BranchesThatCannotFilterLeaveTheListAlone)
 {
     start();
     expand(1);
@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, BranchesThatCannotFilterLeaveTheListAlone)
     EXPECT_EQ(count(), 3);
 }
 
-TEST_F(MainWindowTest, SearchByTypingPositionsFromTheFourthLetter)
+TEST_P(MainWindowTest, SearchByTypingPositionsFromTheFourthLetter)
 {
     start();
     choose(w().cbOwnership, u"Муниципальная"_s);
@@ -146,6 +146,8 @@ TEST_F(MainWindowTest, SearchByTypingPositionsFromTheFourthLetter)
     EXPECT_EQ(count(), 5);
 }
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(MainWindowTest, EnterAddsTheLowerCaseConditionAndEscRemovesIt)
 {
     start();
@@ -170,6 +172,8 @@ TEST_F(MainWindowTest, EnterAddsTheLowerCaseConditionAndEscRemovesIt)
     EXPECT_EQ(filter(), QString());
 }
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(MainWindowTest, SearchTextWithQuotesAndWildcardsMatchesLiterally)
 {
     start();
@@ -198,7 +202,7 @@ TEST_F(MainWindowTest, SearchTextWithQuotesAndWildcardsMatchesLiterally)
     EXPECT_TRUE(script.messages().isEmpty());
 }
 
-TEST_F(MainWindowTest, RejectedConditionShowsTheErrorAndKeepsTheRows)
+TEST_P(MainWindowTest, RejectedConditionShowsTheErrorAndKeepsTheRows)
 {
     start();
     choose(w().cbOwnership, u"Муниципальная"_s);
@@ -216,7 +220,7 @@ TEST_F(MainWindowTest, RejectedConditionShowsTheErrorAndKeepsTheRows)
     EXPECT_EQ(filter(), u"ownership=3"_s);
 }
 
-TEST_F(MainWindowTest, ResetAndFullListClearEveryPartButKeepTheControls)
+TEST_P(MainWindowTest, ResetAndFullListClearEveryPartButKeepTheControls)
 {
     start();
     expand(1);
@@ -258,7 +262,7 @@ TEST_F(MainWindowTest, ResetAndFullListClearEveryPartButKeepTheControls)
     w().pmGrid->hide();
 }
 
-TEST_F(MainWindowTest, TitleClicksOrderTheListWithoutANewQuery)
+TEST_P(MainWindowTest, TitleClicksOrderTheListWithoutANewQuery)
 {
     start();
     const int code = 0, name = 1, description = 2;
@@ -298,6 +302,8 @@ protected:
     }
 };
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(FormerNames, SearchFindsWordsInAnyOrderInCurrentAndFormerNames)
 {
     start();

@@ -11,7 +11,7 @@ protected:
     {
         MainWindowTest::SetUp();
         start();
-        other.open(work.file(u"talvendata.sdb"_s), rt::Connection::Options{});
+        reg->open(other);
     }
     void TearDown() override
     {
@@ -29,7 +29,7 @@ protected:
     rt::Connection other;
 };
 
-TEST_F(ForeignChangesTest, ARowAnotherProgramAddsShowsAtTheNextIdleCheck)
+TEST_P(ForeignChangesTest, ARowAnotherProgramAddsShowsAtTheNextIdleCheck)
 {
     orgs().setOrder(u"shortname DESC"_s);
     ASSERT_TRUE(orgs().locate(u"id"_s, qlonglong(3)));
@@ -45,7 +45,7 @@ TEST_F(ForeignChangesTest, ARowAnotherProgramAddsShowsAtTheNextIdleCheck)
     EXPECT_TRUE(note().isEmpty());
 }
 
-TEST_F(ForeignChangesTest, ALongListWaitsForF5BehindTheNote)
+TEST_P(ForeignChangesTest, ALongListWaitsForF5BehindTheNote)
 {
     TMainFrm::QuickRunMs = -1; // every run counts as long
     insertElsewhere(u"Архив новый"_s);
@@ -59,7 +59,7 @@ TEST_F(ForeignChangesTest, ALongListWaitsForF5BehindTheNote)
     EXPECT_TRUE(note().isEmpty());
 }
 
-TEST_F(ForeignChangesTest, APendingRowIsNeverRunOverAndTheCardReadsItsRowAfresh)
+TEST_P(ForeignChangesTest, APendingRowIsNeverRunOverAndTheCardReadsItsRowAfresh)
 {
     ASSERT_TRUE(orgs().locate(u"id"_s, qlonglong(1)));
     orgs().setValue(u"director"_s, u"Мой"_s);
@@ -85,3 +85,5 @@ TEST_F(ForeignChangesTest, APendingRowIsNeverRunOverAndTheCardReadsItsRowAfresh)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(ForeignChangesTest);

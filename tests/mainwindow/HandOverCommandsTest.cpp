@@ -24,7 +24,7 @@ protected:
     bool& openerWorks = spy.works;
 };
 
-TEST_F(HandOver, ExportShowsTheWorkbookOrTheFailureMessage)
+TEST_P(HandOver, ExportShowsTheWorkbookOrTheFailureMessage)
 {
     start();
     test::trigger(w().N22);
@@ -56,7 +56,7 @@ TEST_F(HandOver, ExportShowsTheWorkbookOrTheFailureMessage)
 
 // Every write of the workbook file goes to /dev/full: the message names the
 // cause, in Russian.
-TEST_F(HandOver, ExportOnAFullDiskSaysWhy)
+TEST_P(HandOver, ExportOnAFullDiskSaysWhy)
 {
     start();
     rt::xlsx::Workbook::setWriteFunction([](int, const void* data, std::size_t size) -> ssize_t {
@@ -78,7 +78,7 @@ TEST_F(HandOver, ExportOnAFullDiskSaysWhy)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(HandOver, ReportsFromTemplatesShowTheWholeListAfterwards)
+TEST_P(HandOver, ReportsFromTemplatesShowTheWholeListAfterwards)
 {
     for (const QString& t : {u"list.xlsx"_s, u"summary.xlsx"_s})
         ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEN_TEMPLATES_DIR "/") + t, work.file(t)));
@@ -111,7 +111,7 @@ TEST_F(HandOver, ReportsFromTemplatesShowTheWholeListAfterwards)
     EXPECT_EQ(count(), 1);
 }
 
-TEST_F(HandOver, LossesListWithoutLossesSaysSo)
+TEST_P(HandOver, LossesListWithoutLossesSaysSo)
 {
     start();
     script.answerMessage(rt::MsgButton::Ok);
@@ -121,7 +121,7 @@ TEST_F(HandOver, LossesListWithoutLossesSaysSo)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(HandOver, BackupAsksForTheFileAndReportsWhereItWent)
+TEST_P(HandOver, BackupAsksForTheFileAndReportsWhereItWent)
 {
     start();
     const QString target = work.file(u"Копия_Тальвен.sql"_s);
@@ -154,7 +154,7 @@ TEST_F(HandOver, BackupAsksForTheFileAndReportsWhereItWent)
                   QFile::encodeName(u"Копия_Тальвен.sql"_s) + "\n"_ba);
 }
 
-TEST_F(HandOver, BackupCancelledWritesNothing)
+TEST_P(HandOver, BackupCancelledWritesNothing)
 {
     start();
     script.answerSaveFile(QString());
@@ -163,7 +163,7 @@ TEST_F(HandOver, BackupCancelledWritesNothing)
     EXPECT_EQ(QDir(work.path()).entryList({u"*.sql"_s}).size(), 0);
 }
 
-TEST_F(HandOver, FailedBackupShowsTheErrorAndNoSuccess)
+TEST_P(HandOver, FailedBackupShowsTheErrorAndNoSuccess)
 {
     start();
     const QString blocker = work.file(u"not-a-folder"_s);
@@ -178,3 +178,5 @@ TEST_F(HandOver, FailedBackupShowsTheErrorAndNoSuccess)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(HandOver);

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-TEST_F(MainWindowTest, DeleteAnsweredNoKeepsTheRowAndYesRemovesIt)
+TEST_P(MainWindowTest, DeleteAnsweredNoKeepsTheRowAndYesRemovesIt)
 {
     start();
     orgs().locate(u"shortname"_s, u"Почтамт"_s);
@@ -30,7 +30,7 @@ TEST_F(MainWindowTest, DeleteAnsweredNoKeepsTheRowAndYesRemovesIt)
     EXPECT_EQ(count(), SampleCount - 1);
 }
 
-TEST_F(MainWindowTest, DelKeyInTheListAsksBeforeDeleting)
+TEST_P(MainWindowTest, DelKeyInTheListAsksBeforeDeleting)
 {
     start();
     w().activateWindow();
@@ -42,7 +42,7 @@ TEST_F(MainWindowTest, DelKeyInTheListAsksBeforeDeleting)
     EXPECT_EQ(count(), SampleCount);
 }
 
-TEST_F(MainWindowTest, GridsOwnDeleteKeyAlsoUpdatesTheCount)
+TEST_P(MainWindowTest, GridsOwnDeleteKeyAlsoUpdatesTheCount)
 {
     start();
     w().activateWindow();
@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, GridsOwnDeleteKeyAlsoUpdatesTheCount)
     EXPECT_EQ(status(), u"Организаций: "_s + QString::number(SampleCount - 1));
 }
 
-TEST_F(MainWindowTest, DetailsAndTreeItemsShowAndHideTheirPanels)
+TEST_P(MainWindowTest, DetailsAndTreeItemsShowAndHideTheirPanels)
 {
     start();
     // Tree visibility keeps the list as it is, branch filter included.
@@ -77,7 +77,7 @@ TEST_F(MainWindowTest, DetailsAndTreeItemsShowAndHideTheirPanels)
     EXPECT_TRUE(w().gbDetails->isVisible());
 }
 
-TEST_F(MainWindowTest, NewOrganisationCancelledInTheCardLeavesNothingPending)
+TEST_P(MainWindowTest, NewOrganisationCancelledInTheCardLeavesNothingPending)
 {
     start();
     const int before = count();
@@ -99,7 +99,7 @@ TEST_F(MainWindowTest, NewOrganisationCancelledInTheCardLeavesNothingPending)
 
 // The new row's code prefix comes from the codes themselves, so codes of 100
 // or more give the right text (a fixed five-character cut of the label would not).
-TEST_F(MainWindowTest, NewOrganisationCodeForLongBranchCodes)
+TEST_P(MainWindowTest, NewOrganisationCodeForLongBranchCodes)
 {
     start();
     QString code;
@@ -127,7 +127,7 @@ class FullSubBranchTest : public MainWindowTest {
     }
 };
 
-TEST_F(FullSubBranchTest, NumberPastTheLimitIsAWarningAndAddsNoRow)
+TEST_P(FullSubBranchTest, NumberPastTheLimitIsAWarningAndAddsNoRow)
 {
     start();
     expand(1);
@@ -140,3 +140,5 @@ TEST_F(FullSubBranchTest, NumberPastTheLimitIsAWarningAndAddsNoRow)
     EXPECT_EQ(orgs().state(), rt::DatasetState::Browse);
     EXPECT_EQ(count(), 1);
 }
+
+TALVEN_ON_BOTH_ENGINES(FullSubBranchTest);

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,15 +39,15 @@ inline void writeAddressLists(const test::ScopedWorkDir& dir)
     test::writeFile(dir.file(u"regions.dat"_s), QByteArray());
 }
 
-// The whole program (main window, data module, dialogs) on a fresh register in
-// a temporary working directory. Every dialog is answered by the script; a
+// The whole program (main window, data module, dialogs) on a fresh register
+// (on the case's engine) for a temporary working directory. Every dialog is answered by the script; a
 // dialog nobody expected fails the test at its end.
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::EngineTest {
 protected:
     void SetUp() override
     {
         TDBMod::ConnectFailedDelayMs = 0;
-        test::createRegister(work.file(u"talvendata.sdb"_s), [this](rt::Connection& db) { seed(db); });
+        reg.emplace(engine(), work, [this](rt::Connection& db) { seed(db); });
         writeAddressLists(work);
     }
 
@@ -155,5 +156,6 @@ protected:
 
     rt::DialogScript script; // first: it outlives the program
     test::ScopedWorkDir work;
+    std::optional<test::TestRegister> reg;
     std::unique_ptr<Program> program;
 };

@@ -85,7 +85,7 @@ QList<QAction*> actionsOf(const TMainFrm& w, const QString& parent)
 
 } // namespace
 
-TEST_F(MainWindowTest, MenuMapMatchesTheDesign)
+TEST_P(MainWindowTest, MenuMapMatchesTheDesign)
 {
     start();
     QMap<QString, QStringList> order; // names per menu, in the order they stand
@@ -127,7 +127,7 @@ TEST_F(MainWindowTest, MenuMapMatchesTheDesign)
     EXPECT_FALSE(w().gbDetails->isVisibleTo(&w()));
 }
 
-TEST_F(MainWindowTest, LayoutMatchesTheDesign)
+TEST_P(MainWindowTest, LayoutMatchesTheDesign)
 {
     start();
     EXPECT_EQ(w().minimumSize(), QSize(745, 250));
@@ -205,3 +205,5 @@ TEST_F(MainWindowTest, LayoutMatchesTheDesign)
     EXPECT_EQ(w().cbStorage->count(), 11);
     EXPECT_EQ(w().cbStellage->count(), 2);
 }
+
+TALVEN_ON_BOTH_ENGINES(MainWindowTest);

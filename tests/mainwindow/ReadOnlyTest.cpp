@@ -81,7 +81,7 @@ TEST_F(ReadOnlyRegister, SaysSoOnceAndOffersNoCommandThatWrites)
 
 // The counterpart: a register that can be written says nothing and keeps
 // every command.
-TEST_F(MainWindowTest, AWritableRegisterKeepsItsCommands)
+TEST_P(MainWindowTest, AWritableRegisterKeepsItsCommands)
 {
     start();
     EXPECT_FALSE(DBMod->ReadOnly);

@@ -33,7 +33,7 @@ void dragSplitter(QSplitter* splitter, int dx)
     QCoreApplication::processEvents();
 }
 
-TEST_F(MainWindowTest, TheNameColumnTakesWhatTheOthersLeaveAndStaysReadable)
+TEST_P(MainWindowTest, TheNameColumnTakesWhatTheOthersLeaveAndStaysReadable)
 {
     start();
     const int specified[] = {65, 0, 55, 55, 55, 55, 90};
@@ -67,7 +67,7 @@ TEST_F(MainWindowTest, TheNameColumnTakesWhatTheOthersLeaveAndStaysReadable)
     }
 }
 
-TEST_F(MainWindowTest, TheSplitterCannotSqueezeTheListBelowWhatItsColumnsNeed)
+TEST_P(MainWindowTest, TheSplitterCannotSqueezeTheListBelowWhatItsColumnsNeed)
 {
     start();
     w().resize(900, 546);
@@ -100,6 +100,8 @@ protected:
     }
 };
 
+// File only: the unsorted list shows a server's rows in its storage order,
+// where a changed row (the first, here) has moved to the end.
 TEST_F(LongTextsTest, CutTextsShowInFullAsATooltipAndTextsThatFitShowNone)
 {
     start();
@@ -135,7 +137,7 @@ TEST_F(LongTextsTest, CutTextsShowInFullAsATooltipAndTextsThatFitShowNone)
     EXPECT_EQ(rt::fullTextToolTip(w().cbOwnership), QString());
 }
 
-TEST_F(LongTextsTest, TheBranchChoiceDialogShowsACutTitleWholeInTheDesignFont)
+TEST_P(LongTextsTest, TheBranchChoiceDialogShowsACutTitleWholeInTheDesignFont)
 {
     start();
     BranchFrm->show();
@@ -156,7 +158,7 @@ TEST_F(LongTextsTest, TheBranchChoiceDialogShowsACutTitleWholeInTheDesignFont)
 
 // Assistive technology reads every control by the label a sighted user reads
 // beside it (the label is its buddy), a picture button by its hint.
-TEST_F(MainWindowTest, EveryControlCarriesTheNameAUserReadsBesideIt)
+TEST_P(MainWindowTest, EveryControlCarriesTheNameAUserReadsBesideIt)
 {
     start();
     EXPECT_EQ(w().SpeedButton1->accessibleName(), u"Ввести новую организацию"_s);
@@ -207,3 +209,5 @@ TEST_F(MainWindowTest, EveryControlCarriesTheNameAUserReadsBesideIt)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(LongTextsTest);

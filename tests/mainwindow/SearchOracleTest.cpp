@@ -105,6 +105,8 @@ protected:
     }
 };
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(SearchOracle, FoundRowsAreTheOrganisationsWhoseNamesHoldEveryWord)
 {
     start();

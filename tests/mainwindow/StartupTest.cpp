@@ -86,7 +86,7 @@ TEST(ServerStartTest, AnUnreachableServerIsNamedWithoutItsPassword)
 
 } // namespace
 
-TEST_F(MainWindowTest, GoodStartShowsEveryOrganisationAndTheCount)
+TEST_P(MainWindowTest, GoodStartShowsEveryOrganisationAndTheCount)
 {
     start();
     EXPECT_EQ(rt::Dialogs::applicationTitle(), u"Тальвен"_s);
@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, GoodStartShowsEveryOrganisationAndTheCount)
     EXPECT_EQ(w().lcbKurator->currentText(), u"Петров"_s);
 }
 
-TEST_F(MainWindowTest, ProgramSetsAndClearsTheGlobalsInOrder)
+TEST_P(MainWindowTest, ProgramSetsAndClearsTheGlobalsInOrder)
 {
     start();
     EXPECT_NE(MainFrm, nullptr);
@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, ProgramSetsAndClearsTheGlobalsInOrder)
     EXPECT_EQ(count(), SampleCount);
 }
 
-TEST_F(MainWindowTest, ExitClosesTheMainWindowAndEndsTheLoop)
+TEST_P(MainWindowTest, ExitClosesTheMainWindowAndEndsTheLoop)
 {
     program = std::make_unique<Program>();
     bool timedOut = false;

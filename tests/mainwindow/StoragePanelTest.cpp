@@ -18,7 +18,7 @@ QRect rectIn(const QWidget* widget, const QWidget* ancestor)
 
 } // namespace
 
-TEST_F(MainWindowTest, StoragePanelFieldsNeverOverlapAndScrollIntoView)
+TEST_P(MainWindowTest, StoragePanelFieldsNeverOverlapAndScrollIntoView)
 {
     start();
     w().N38->trigger(); // "Отбор ..."
@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, StoragePanelFieldsNeverOverlapAndScrollIntoView)
 
 // In a panel that scrolls, the wheel over a drop-down the user has not chosen
 // scrolls the panel and changes no condition; the focused drop-down steps.
-TEST_F(MainWindowTest, TheWheelScrollsTheStoragePanelAndChangesNoConditionByTheWay)
+TEST_P(MainWindowTest, TheWheelScrollsTheStoragePanelAndChangesNoConditionByTheWay)
 {
     start();
     w().N38->trigger();

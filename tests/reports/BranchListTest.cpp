@@ -38,7 +38,7 @@ QString shownText(const rt::xlsx::Worksheet& s, unsigned r, unsigned c)
     return v.type == CellType::Empty ? QString() : v.text;
 }
 
-TEST_F(BranchList, HeadingsAndRowsFollowTheQueryFromRowFive)
+TEST_P(BranchList, HeadingsAndRowsFollowTheQueryFromRowFive)
 {
     useTemplate(u"list.xlsx"_s);
     TDBMod& m = start();
@@ -85,7 +85,7 @@ TEST_F(BranchList, HeadingsAndRowsFollowTheQueryFromRowFive)
     EXPECT_NEAR(s.columnWidth(3).value_or(0), 63, 2);
 }
 
-TEST_F(BranchList, ListIsPutBackUnfilteredOnItsFirstRow)
+TEST_P(BranchList, ListIsPutBackUnfilteredOnItsFirstRow)
 {
     useTemplate(u"list.xlsx"_s);
     TDBMod& m = start();
@@ -106,7 +106,7 @@ TEST_F(BranchList, ListIsPutBackUnfilteredOnItsFirstRow)
     EXPECT_EQ(shown().sheet(0).cell(8, 3).text, u"Музей истории"_s);
 }
 
-TEST_F(BranchList, FailureHalfWayRestoresTheListWithItsFilter)
+TEST_P(BranchList, FailureHalfWayRestoresTheListWithItsFilter)
 {
     useTemplate(u"list.xlsx"_s);
     TDBMod& m = start();
@@ -123,7 +123,7 @@ TEST_F(BranchList, FailureHalfWayRestoresTheListWithItsFilter)
     EXPECT_EQ(m.myOrgs->recordCount(), 2);
 }
 
-TEST_F(BranchList, MissingTemplateFailsBeforeTheListIsTouched)
+TEST_P(BranchList, MissingTemplateFailsBeforeTheListIsTouched)
 {
     TDBMod& m = start();
     m.myOrgs->open();
@@ -143,7 +143,7 @@ TEST_F(BranchList, MissingTemplateFailsBeforeTheListIsTouched)
 
 class EmptyRegister : public ReportTest {};
 
-TEST_F(EmptyRegister, ListByBranchesWritesNothingBelowTheTitleAndIsShown)
+TEST_P(EmptyRegister, ListByBranchesWritesNothingBelowTheTitleAndIsShown)
 {
     useTemplate(u"list.xlsx"_s);
     TDBMod& m = start();
@@ -156,7 +156,7 @@ TEST_F(EmptyRegister, ListByBranchesWritesNothingBelowTheTitleAndIsShown)
     EXPECT_LE(s.lastRow(), 5u) << "row 5 holds only the template's empty styled cells";
 }
 
-TEST_F(BranchList, LibreOfficeReadsTheFilledListWithTheTemplateLook)
+TEST_P(BranchList, LibreOfficeReadsTheFilledListWithTheTemplateLook)
 {
     LibreOffice lo;
     if (!lo.available())
@@ -187,3 +187,6 @@ TEST_F(BranchList, LibreOfficeReadsTheFilledListWithTheTemplateLook)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(BranchList);
+TALVEN_ON_BOTH_ENGINES(EmptyRegister);

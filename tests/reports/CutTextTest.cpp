@@ -39,11 +39,14 @@ struct CutCase {
     *os << c.name;
 }
 
-class CutReport : public CutTexts, public ::testing::WithParamInterface<CutCase> {};
+class CutReport : public CutTexts {
+protected:
+    const CutCase& tableCase() const { return row<CutCase>(); }
+};
 
 TEST_P(CutReport, SaysOnceHowManyCellsWereCut)
 {
-    const CutCase& c = GetParam();
+    const CutCase& c = tableCase();
     useTemplate(u"list.xlsx"_s);
     TDBMod& m = start();
     m.myOrgs->open();
@@ -66,15 +69,13 @@ TEST_P(CutReport, SaysOnceHowManyCellsWereCut)
     EXPECT_EQ(cut, c.cells);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reports, CutReport,
-    ::testing::Values(
-        CutCase{"Export", [](TDBMod& m) { ASSERT_TRUE(m.ExportOrgList()); }, u"Экспорт данных"_s, 2},
-        CutCase{"Losses", [](TDBMod& m) { m.ReportLosses(); }, u"Список утрат"_s, 3},
-        CutCase{"BranchList", [](TDBMod& m) { m.ReportBranchList(); }, u"Список по отраслям"_s, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+const std::vector<CutCase> cutReportCases{
+    CutCase{"Export", [](TDBMod& m) { ASSERT_TRUE(m.ExportOrgList()); }, u"Экспорт данных"_s, 2},
+    CutCase{"Losses", [](TDBMod& m) { m.ReportLosses(); }, u"Список утрат"_s, 3},
+    CutCase{"BranchList", [](TDBMod& m) { m.ReportBranchList(); }, u"Список по отраслям"_s, 2}};
+TALVEN_TABLE_ON_BOTH_ENGINES(CutReport, cutReportCases, [](const CutCase& c) { return c.name; });
 
-TEST_F(CutTexts, NothingIsSaidWhenEveryTextFits)
+TEST_P(CutTexts, NothingIsSaidWhenEveryTextFits)
 {
     TDBMod& m = start();
     m.myOrgs->open();
@@ -97,3 +98,5 @@ TEST(CutTextsMessage, CountsTheCellsInTheirGrammaticalForm)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(CutTexts);

@@ -41,7 +41,7 @@ QString text(const rt::xlsx::Worksheet& s, unsigned r, unsigned c)
     return v.type == CellType::Text ? v.text : u"<not text>"_s;
 }
 
-TEST_F(ListReports, ExportWritesTheListAsShown)
+TEST_P(ListReports, ExportWritesTheListAsShown)
 {
     TDBMod& m = start();
     m.myOrgs->open();
@@ -87,7 +87,7 @@ TEST_F(ListReports, ExportWritesTheListAsShown)
     EXPECT_EQ(m.myOrgs->currentRow(), m.myOrgs->recordCount() - 1) << "the list ends on its last row";
 }
 
-TEST_F(ListReports, ExportOfAnEmptyListIsTheHeaderAlone)
+TEST_P(ListReports, ExportOfAnEmptyListIsTheHeaderAlone)
 {
     TDBMod& m = start();
     m.myOrgs->open();
@@ -98,7 +98,7 @@ TEST_F(ListReports, ExportOfAnEmptyListIsTheHeaderAlone)
     EXPECT_TRUE(wb.sheet(0).isBold(1, 1));
 }
 
-TEST_F(ListReports, ExportWritesNoCellForAnEmptyCode)
+TEST_P(ListReports, ExportWritesNoCellForAnEmptyCode)
 {
     TDBMod& m = start();
     m.myOrgs->open();
@@ -109,7 +109,7 @@ TEST_F(ListReports, ExportWritesNoCellForAnEmptyCode)
     EXPECT_EQ(wb.sheet(0).cell(2, 1).type, CellType::Empty) << "no empty-text cell for an empty code";
 }
 
-TEST_F(ListReports, ExportFailureIsReportedAsFalseAndShowsNothing)
+TEST_P(ListReports, ExportFailureIsReportedAsFalseAndShowsNothing)
 {
     TDBMod& m = start();
     m.myOrgs->open();
@@ -119,7 +119,7 @@ TEST_F(ListReports, ExportFailureIsReportedAsFalseAndShowsNothing)
     EXPECT_TRUE(script.messages().isEmpty());
 }
 
-TEST_F(ListReports, LossesAreListedUnderTheirSubBranch)
+TEST_P(ListReports, LossesAreListedUnderTheirSubBranch)
 {
     TDBMod& m = start();
     m.myServer.exec(u"INSERT INTO losses (org_id, count, date1, date2, caption, reason, action) VALUES "
@@ -142,11 +142,11 @@ TEST_F(ListReports, LossesAreListedUnderTheirSubBranch)
     EXPECT_TRUE(s.isWrapped(2, 6));
     EXPECT_FALSE(s.isWrapped(2, 3));
 
-    // Within a sub-branch the losses keep the order the query gives them.
+    // Within a sub-branch the losses keep the order they were entered in.
     QStringList museums;
     rt::Statement q(m.myServer,
                     u"SELECT code FROM losses, organisations WHERE organisations.id = losses.org_id "
-                    u"AND subbranch = 2 ORDER BY subbranch"_s);
+                    u"AND subbranch = 2 ORDER BY losses.id"_s);
     while (q.step())
         museums << q.text(0);
     ASSERT_EQ(museums.size(), 2);
@@ -174,7 +174,7 @@ TEST_F(ListReports, LossesAreListedUnderTheirSubBranch)
     EXPECT_EQ(s.cell(3, 1).type, CellType::Text);
 }
 
-TEST_F(ListReports, NoLossesGiveTheMessageOnly)
+TEST_P(ListReports, NoLossesGiveTheMessageOnly)
 {
     TDBMod& m = start();
     rt::DialogScript script;
@@ -188,3 +188,5 @@ TEST_F(ListReports, NoLossesGiveTheMessageOnly)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(ListReports);

@@ -31,7 +31,7 @@ protected:
                      u") INSERT INTO organisations (id, branch, subbranch, num, code, shortname, "
                      u"form_recieve, date_description, year_description_ls, date_movement, year_transfer_ls, "
                      u"nextcheck) SELECT i, 1 + (i - 1) / 1000, 4 + (i - 1) / 500, i, "
-                     u"printf('%02d.%02d-%d', 1 + (i - 1) / 1000, 4 + (i - 1) / 500, i), "
+                     u"'0' || (1 + (i - 1) / 1000) || '.0' || (4 + (i - 1) / 500) || '-' || i, "
                      u"'Организация номер ' || i, 1, 2001, 2002, 2003, 2004, '2023-03-15' FROM n"_s);
         exec(db, u"WITH RECURSIVE n(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM n WHERE j < %1 - 1) "
                  u"INSERT INTO losses (org_id, count, date1, date2, caption, reason) "
@@ -65,13 +65,16 @@ struct PrintCase {
     *os << c.name;
 }
 
-class PrintedReport : public PrintedReports, public ::testing::WithParamInterface<PrintCase> {};
+class PrintedReport : public PrintedReports {
+protected:
+    const PrintCase& tableCase() const { return row<PrintCase>(); }
+};
 
 TEST_P(PrintedReport, PrintsOneRowPerLineWithTheHeaderOnEveryPage)
 {
     if (!test::canPrintWorkbooks())
         GTEST_SKIP() << "LibreOffice or poppler-utils is not installed";
-    const PrintCase& c = GetParam();
+    const PrintCase& c = tableCase();
     useTemplate(u"list.xlsx"_s);
     TDBMod& m = start();
     m.myOrgs->open();
@@ -104,31 +107,30 @@ TEST_P(PrintedReport, PrintsOneRowPerLineWithTheHeaderOnEveryPage)
     EXPECT_EQ(int(codes.size()), c.codes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reports, PrintedReport,
-    ::testing::Values(PrintCase{"Export",
-                                [](TDBMod& m) { ASSERT_TRUE(m.ExportOrgList()); },
-                                {u"Код"_s, u"Наименование"_s, u"проверки"_s},
-                                kOrganisations,
-                                true,
-                                kOrganisations},
-                      // Losses of every fifth organisation: 100 in each sub-branch, under its heading.
-                      PrintCase{"Losses",
-                                [](TDBMod& m) { m.ReportLosses(); },
-                                {u"Код"_s, u"Организация"_s, u"Причина"_s, u"утраты"_s},
-                                kLosses + 6,
-                                true,
-                                kLosses},
-                      // The template's own set-up: portrait, its title block on the first page only.
-                      PrintCase{"BranchList",
-                                [](TDBMod& m) { m.ReportBranchList(); },
-                                {u"Код"_s, u"Наименование"_s, u"Форма"_s},
-                                kOrganisations + 9,
-                                false,
-                                kOrganisations}),
-    [](const auto& info) { return std::string(info.param.name); });
+const std::vector<PrintCase> printedReportCases{
+    PrintCase{"Export",
+              [](TDBMod& m) { ASSERT_TRUE(m.ExportOrgList()); },
+              {u"Код"_s, u"Наименование"_s, u"проверки"_s},
+              kOrganisations,
+              true,
+              kOrganisations},
+    // Losses of every fifth organisation: 100 in each sub-branch, under its heading.
+    PrintCase{"Losses",
+              [](TDBMod& m) { m.ReportLosses(); },
+              {u"Код"_s, u"Организация"_s, u"Причина"_s, u"утраты"_s},
+              kLosses + 6,
+              true,
+              kLosses},
+    // The template's own set-up: portrait, its title block on the first page only.
+    PrintCase{"BranchList",
+              [](TDBMod& m) { m.ReportBranchList(); },
+              {u"Код"_s, u"Наименование"_s, u"Форма"_s},
+              kOrganisations + 9,
+              false,
+              kOrganisations}};
+TALVEN_TABLE_ON_BOTH_ENGINES(PrintedReport, printedReportCases, [](const PrintCase& c) { return c.name; });
 
-TEST_F(PrintedReports, SummaryPrintsEachSheetOnOneLandscapePage)
+TEST_P(PrintedReports, SummaryPrintsEachSheetOnOneLandscapePage)
 {
     if (!test::canPrintWorkbooks())
         GTEST_SKIP() << "LibreOffice or poppler-utils is not installed";
@@ -171,7 +173,7 @@ protected:
     }
 };
 
-TEST_F(LongTexts, LongNamesWrapAndNarrowTitlesStayWhole)
+TEST_P(LongTexts, LongNamesWrapAndNarrowTitlesStayWhole)
 {
     if (!test::canPrintWorkbooks())
         GTEST_SKIP() << "LibreOffice or poppler-utils is not installed";
@@ -201,3 +203,6 @@ TEST_F(LongTexts, LongNamesWrapAndNarrowTitlesStayWhole)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(PrintedReports);
+TALVEN_ON_BOTH_ENGINES(LongTexts);

@@ -78,7 +78,7 @@ protected:
     }
 };
 
-TEST_F(SummarySmall, EveryFigureLandsInItsCell)
+TEST_P(SummarySmall, EveryFigureLandsInItsCell)
 {
     useTemplate(u"summary.xlsx"_s);
     TDBMod& m = start();
@@ -147,7 +147,7 @@ TEST_F(SummarySmall, EveryFigureLandsInItsCell)
     EXPECT_TRUE(m.myDocs->isOpen());
 }
 
-TEST_F(SummarySmall, FilterInForceBeforeIsGoneAfterwards)
+TEST_P(SummarySmall, FilterInForceBeforeIsGoneAfterwards)
 {
     useTemplate(u"summary.xlsx"_s);
     TDBMod& m = start();
@@ -160,7 +160,7 @@ TEST_F(SummarySmall, FilterInForceBeforeIsGoneAfterwards)
     EXPECT_EQ(shown().sheet(0).cell(10, 3).number, 4);
 }
 
-TEST_F(SummarySmall, FailuresReopenTheListAsItWas)
+TEST_P(SummarySmall, FailuresReopenTheListAsItWas)
 {
     struct Case {
         const char* label;
@@ -200,8 +200,9 @@ TEST_F(SummarySmall, FailuresReopenTheListAsItWas)
             QFile::remove(f);
         spy.opened.clear();
         // Each case on a fresh register.
+        reg.reset();
         QFile::remove(work.file(u"talvendata.sdb"_s));
-        test::createRegister(work.file(u"talvendata.sdb"_s), [this](rt::Connection& db) { seed(db); });
+        reg.emplace(engine(), work, [this](rt::Connection& db) { seed(db); });
     }
 }
 
@@ -216,7 +217,7 @@ protected:
     }
 };
 
-TEST_F(SummaryOverflow, IsWrittenWholeAndShownInAWarning)
+TEST_P(SummaryOverflow, IsWrittenWholeAndShownInAWarning)
 {
     useTemplate(u"summary.xlsx"_s);
     TDBMod& m = start();
@@ -391,7 +392,7 @@ protected:
     }
 };
 
-TEST_F(SummaryRandom, FiguresAreThoseOfThePlainWalk)
+TEST_P(SummaryRandom, FiguresAreThoseOfThePlainWalk)
 {
     useTemplate(u"summary.xlsx"_s);
     TDBMod& m = start();
@@ -411,7 +412,7 @@ TEST_F(SummaryRandom, FiguresAreThoseOfThePlainWalk)
     EXPECT_NE(expected.at({2, 21, 3}), u"0"_s);
 }
 
-TEST_F(SummarySmall, LibreOfficeReadsEveryFigureWithTheTemplateLook)
+TEST_P(SummarySmall, LibreOfficeReadsEveryFigureWithTheTemplateLook)
 {
     LibreOffice lo;
     if (!lo.available())
@@ -456,3 +457,7 @@ TEST_F(SummarySmall, LibreOfficeReadsEveryFigureWithTheTemplateLook)
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(SummarySmall);
+TALVEN_ON_BOTH_ENGINES(SummaryOverflow);
+TALVEN_ON_BOTH_ENGINES(SummaryRandom);

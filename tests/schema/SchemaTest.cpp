@@ -6,31 +6,46 @@
 #include <QDate>
 #include <QSet>
 
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-class SchemaTest : public ::testing::Test {
+// An empty database on the case's engine.
+class SchemaTest : public test::EngineTest {
 protected:
-    void SetUp() override
-    {
-        rt::Connection::Options o;
-        o.create = true;
-        db.open(work.file(u"talvendata.sdb"_s), o);
-    }
+    void SetUp() override { made.emplace(engine(), work.file(u"talvendata.sdb"_s), db); }
 
-    // Column names and declared types, in table order.
+    // Column names and declared types, in table order (a real as the
+    // engine's double precision type names it).
     QList<std::pair<QString, QString>> columns(const QString& table)
     {
         QList<std::pair<QString, QString>> result;
-        rt::Statement st = db.prepare(u"SELECT name, type FROM pragma_table_info(?1) ORDER BY cid"_s);
-        st.bind(1, table);
-        while (st.step())
-            result.push_back({st.text(0), st.text(1)});
+        rt::Statement st = db.prepare(u"SELECT * FROM %1"_s.arg(table));
+        for (int c = 0; c < st.columnCount(); ++c) {
+            const QString type = st.columnDeclType(c);
+            result.push_back({st.columnName(c), type == made->real() ? u"REAL"_s : type});
+        }
         return result;
     }
 
+    // The tables with an index whose first column is the column.
+    bool indexed(const QString& table, const QString& column)
+    {
+        rt::Statement st =
+            db.kind() == rt::Connection::Kind::File
+                ? db.prepare(u"SELECT count(*) FROM pragma_index_list(?1) AS l "
+                             u"JOIN pragma_index_info(l.name) AS i WHERE i.seqno = 0 AND i.name = ?2"_s)
+                : db.prepare(
+                      u"SELECT count(*) FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                      u"AND a.attnum = i.indkey[0] WHERE i.indrelid = to_regclass(?1) AND a.attname = ?2"_s);
+        st.bind(1, table).bind(2, column);
+        return st.step() && st.int64(0) >= 1;
+    }
+
     test::ScopedWorkDir work;
+    std::optional<test::EmptyDatabase> made;
     rt::Connection db;
 };
 
@@ -138,15 +153,13 @@ const QList<TableCase>& tableCases()
     return cases;
 }
 
-TEST_F(SchemaTest, MakesExactlyTheRequiredTablesWithTheirColumnsInOrder)
+TEST_P(SchemaTest, MakesExactlyTheRequiredTablesWithTheirColumnsInOrder)
 {
     data::createSchema(db);
 
-    QSet<QString> tables;
-    rt::Statement st = db.prepare(
-        u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"_s);
-    while (st.step())
-        tables.insert(st.text(0));
+    QStringList names = db.tableNames();
+    names.removeAll(u"sqlite_sequence"_s);
+    const QSet<QString> tables(names.begin(), names.end());
     const QStringList required = data::requiredTables();
     EXPECT_EQ(tables, QSet<QString>(required.begin(), required.end()));
     EXPECT_EQ(required.size(), tableCases().size());
@@ -158,7 +171,7 @@ TEST_F(SchemaTest, MakesExactlyTheRequiredTablesWithTheirColumnsInOrder)
     }
 }
 
-TEST_F(SchemaTest, DetailTablesAndBranchColumnsAreIndexed)
+TEST_P(SchemaTest, DetailTablesAndBranchColumnsAreIndexed)
 {
     data::createSchema(db);
     const QList<std::pair<QString, QString>> indexed{
@@ -166,19 +179,13 @@ TEST_F(SchemaTest, DetailTablesAndBranchColumnsAreIndexed)
         {u"seminars"_s, u"org_id"_s},         {u"names"_s, u"org_id"_s},  {u"organisations"_s, u"branch"_s},
         {u"organisations"_s, u"subbranch"_s},
     };
-    for (const auto& [table, column] : indexed) {
-        rt::Statement st =
-            db.prepare(u"SELECT count(*) FROM pragma_index_list(?1) AS l "
-                       u"JOIN pragma_index_info(l.name) AS i WHERE i.seqno = 0 AND i.name = ?2"_s);
-        st.bind(1, table).bind(2, column);
-        ASSERT_TRUE(st.step());
-        EXPECT_GE(st.int64(0), 1) << table.toStdString() << "." << column.toStdString();
-    }
+    for (const auto& [table, column] : indexed)
+        EXPECT_TRUE(this->indexed(table, column)) << table.toStdString() << "." << column.toStdString();
 }
 
 // SQLite without AUTOINCREMENT hands out the deleted highest id again; a new
 // organisation would then own the deleted one's detail rows.
-TEST_F(SchemaTest, IdsAreNeverReusedAfterDeletingTheNewestRow)
+TEST_P(SchemaTest, IdsAreNeverReusedAfterDeletingTheNewestRow)
 {
     data::createSchema(db);
     for (const QString& table : data::requiredTables()) {
@@ -194,26 +201,28 @@ TEST_F(SchemaTest, IdsAreNeverReusedAfterDeletingTheNewestRow)
     }
 }
 
-TEST_F(SchemaTest, DatesAreStoredAsTextAndEnteredValuesAsTyped)
+TEST_P(SchemaTest, DatesAreStoredAsTextAndEnteredValuesAsTyped)
 {
     data::createSchema(db);
     rt::Statement ins = db.prepare(u"INSERT INTO events (org_id, date, due) VALUES (1, ?1, ?2)"_s);
     ins.bind(1, QDate(2014, 3, 1)).bind(2, u"2015"_s).exec();
-    rt::Statement st = db.prepare(u"SELECT date, typeof(date), due, typeof(due) FROM events"_s);
+    rt::Statement st = db.prepare(u"SELECT date, due FROM events"_s);
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.text(0), u"2014-03-01"_s);
-    EXPECT_EQ(st.text(1), u"text"_s);
+    EXPECT_EQ(st.columnClass(0), rt::StorageClass::Text);
     // A year typed into an "as entered" cell stays the text that was typed.
-    EXPECT_EQ(st.text(2), u"2015"_s);
-    EXPECT_EQ(st.text(3), u"text"_s);
+    EXPECT_EQ(st.text(1), u"2015"_s);
+    EXPECT_EQ(st.columnClass(1), rt::StorageClass::Text);
 }
 
-TEST_F(SchemaTest, FailsWholeOnADatabaseThatAlreadyHasATable)
+TEST_P(SchemaTest, FailsWholeOnADatabaseThatAlreadyHasATable)
 {
-    db.exec(u"CREATE TABLE branches (x)"_s);
+    db.exec(u"CREATE TABLE branches (x INTEGER)"_s);
     EXPECT_THROW(data::createSchema(db), rt::DbError);
     EXPECT_FALSE(db.tableExists(u"organisations"_s))
         << "the tables made before the failure must be rolled back";
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(SchemaTest);

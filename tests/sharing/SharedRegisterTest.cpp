@@ -12,17 +12,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-class SharedRegister : public ::testing::Test {
+class SharedRegister : public test::EngineTest {
 protected:
     void SetUp() override
     {
         TDBModData::ConnectFailedDelayMs = 0;
-        test::createRegister(work.file(u"talvendata.sdb"_s), [](rt::Connection& db) {
+        reg.emplace(engine(), work, [](rt::Connection& db) {
             db.exec(u"INSERT INTO branches (id, title, code, parent_id) VALUES (1, 'Промышленность', 1, 0), "
                     u"(2, 'Машиностроение', 1, 1)"_s);
             db.exec(u"INSERT INTO supervisors (id, name) VALUES (1, 'Петров')"_s);
@@ -54,6 +55,7 @@ protected:
     }
 
     test::ScopedWorkDir work;
+    std::optional<test::TestRegister> reg;
     std::unique_ptr<TDBModData> mine;
     std::unique_ptr<TDBModData> theirs;
     rt::DialogScript script;
@@ -94,19 +96,17 @@ struct RaceCase {
     bool completed; // the save command ran to its end
 };
 
-void PrintTo(const RaceCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
-
-class SaveRace : public SharedRegister, public ::testing::WithParamInterface<RaceCase> {};
+class SaveRace : public SharedRegister {
+protected:
+    const RaceCase& race() const { return row<RaceCase>(); }
+};
 
 const QStringList changedChoices{u"Записать мои"_s, u"Взять чужие"_s, u"Отмена"_s};
 const QStringList deletedChoices{u"Сохранить как новую"_s, u"Отмена"_s};
 
 TEST_P(SaveRace, TheSecondSaveLosesNothingSilently)
 {
-    const RaceCase& c = GetParam();
+    const RaceCase& c = race();
     c.theirs(*theirs);
     c.mineBefore(*mine);
     if (c.answer)
@@ -128,102 +128,103 @@ TEST_P(SaveRace, TheSecondSaveLosesNothingSilently)
 
 const char* directorSql = "SELECT director FROM organisations WHERE id = 1";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SaveRace,
-    ::testing::Values(RaceCase{"SameFieldKeepMine",
-                               change(&TDBModData::myOrgs, u"director"_s, u"Петров"_s),
-                               change(&TDBModData::myOrgs, u"director"_s, u"Сидоров"_s, false),
-                               post(&TDBModData::myOrgs),
-                               "Записать мои",
-                               changedChoices,
-                               {u"Организация «01.01-1 Завод»"_s,
-                                u"director: у другого пользователя «Петров», у вас «Сидоров»"_s},
-                               directorSql,
-                               u"Сидоров"_s,
-                               true},
-                      RaceCase{"SameFieldTakeTheirs",
-                               change(&TDBModData::myOrgs, u"director"_s, u"Петров"_s),
-                               change(&TDBModData::myOrgs, u"director"_s, u"Сидоров"_s, false),
-                               post(&TDBModData::myOrgs),
-                               "Взять чужие",
-                               changedChoices,
-                               {},
-                               directorSql,
-                               u"Петров"_s,
-                               true},
-                      RaceCase{"SameFieldCancel",
-                               change(&TDBModData::myOrgs, u"director"_s, u"Петров"_s),
-                               change(&TDBModData::myOrgs, u"director"_s, u"Сидоров"_s, false),
-                               post(&TDBModData::myOrgs),
-                               "Отмена",
-                               changedChoices,
-                               {},
-                               directorSql,
-                               u"Петров"_s,
-                               false},
-                      RaceCase{"DifferentFields",
-                               change(&TDBModData::myOrgs, u"shortname"_s, u"Завод №1"_s),
-                               change(&TDBModData::myOrgs, u"director"_s, u"Сидоров"_s, false),
-                               post(&TDBModData::myOrgs),
-                               nullptr,
-                               {},
-                               {},
-                               "SELECT shortname || ' / ' || director FROM organisations WHERE id = 1",
-                               u"Завод №1 / Сидоров"_s,
-                               true},
-                      RaceCase{"EditVsDelete",
-                               remove(&TDBModData::myOrgs),
-                               change(&TDBModData::myOrgs, u"director"_s, u"Сидоров"_s, false),
-                               post(&TDBModData::myOrgs),
-                               "Сохранить как новую",
-                               deletedChoices,
-                               {u"другой пользователь их удалил"_s},
-                               directorSql,
-                               u"Сидоров"_s,
-                               true},
-                      RaceCase{"EditVsDeleteCancel",
-                               remove(&TDBModData::myOrgs),
-                               change(&TDBModData::myOrgs, u"director"_s, u"Сидоров"_s, false),
-                               post(&TDBModData::myOrgs),
-                               "Отмена",
-                               deletedChoices,
-                               {},
-                               "SELECT COUNT(*) FROM organisations",
-                               qlonglong(0),
-                               false},
-                      RaceCase{"DeleteVsEdit",
-                               change(&TDBModData::myOrgs, u"director"_s, u"Петров"_s),
-                               [](TDBModData&) {},
-                               remove(&TDBModData::myOrgs),
-                               nullptr,
-                               {},
-                               {},
-                               "SELECT COUNT(*) FROM organisations",
-                               qlonglong(0),
-                               true},
-                      RaceCase{"DetailRow",
-                               change(&TDBModData::myChecks, u"executive"_s, u"Орлова"_s),
-                               change(&TDBModData::myChecks, u"executive"_s, u"Белова"_s, false),
-                               post(&TDBModData::myChecks),
-                               "Записать мои",
-                               changedChoices,
-                               {u"Запись списка «Проверки» организации «01.01-1 Завод»"_s, u"«Орлова»"_s},
-                               "SELECT executive FROM events WHERE id = 1",
-                               u"Белова"_s,
-                               true},
-                      RaceCase{"Supervisor",
-                               change(&TDBModData::myVisors, u"name"_s, u"Петрова"_s),
-                               change(&TDBModData::myVisors, u"name"_s, u"Петров А. А."_s, false),
-                               post(&TDBModData::myVisors),
-                               "Взять чужие",
-                               changedChoices,
-                               {u"Куратор «Петров А. А.»"_s, u"«Петрова»"_s},
-                               "SELECT name FROM supervisors WHERE id = 1",
-                               u"Петрова"_s,
-                               true}),
-    [](const auto& info) { return std::string(info.param.what); });
+const std::vector<RaceCase> raceCases{
+    RaceCase{
+        "SameFieldKeepMine",
+        change(&TDBModData::myOrgs, u"director"_s, u"Петров"_s),
+        change(&TDBModData::myOrgs, u"director"_s, u"Сидоров"_s, false),
+        post(&TDBModData::myOrgs),
+        "Записать мои",
+        changedChoices,
+        {u"Организация «01.01-1 Завод»"_s, u"director: у другого пользователя «Петров», у вас «Сидоров»"_s},
+        directorSql,
+        u"Сидоров"_s,
+        true},
+    RaceCase{"SameFieldTakeTheirs",
+             change(&TDBModData::myOrgs, u"director"_s, u"Петров"_s),
+             change(&TDBModData::myOrgs, u"director"_s, u"Сидоров"_s, false),
+             post(&TDBModData::myOrgs),
+             "Взять чужие",
+             changedChoices,
+             {},
+             directorSql,
+             u"Петров"_s,
+             true},
+    RaceCase{"SameFieldCancel",
+             change(&TDBModData::myOrgs, u"director"_s, u"Петров"_s),
+             change(&TDBModData::myOrgs, u"director"_s, u"Сидоров"_s, false),
+             post(&TDBModData::myOrgs),
+             "Отмена",
+             changedChoices,
+             {},
+             directorSql,
+             u"Петров"_s,
+             false},
+    RaceCase{"DifferentFields",
+             change(&TDBModData::myOrgs, u"shortname"_s, u"Завод №1"_s),
+             change(&TDBModData::myOrgs, u"director"_s, u"Сидоров"_s, false),
+             post(&TDBModData::myOrgs),
+             nullptr,
+             {},
+             {},
+             "SELECT shortname || ' / ' || director FROM organisations WHERE id = 1",
+             u"Завод №1 / Сидоров"_s,
+             true},
+    RaceCase{"EditVsDelete",
+             remove(&TDBModData::myOrgs),
+             change(&TDBModData::myOrgs, u"director"_s, u"Сидоров"_s, false),
+             post(&TDBModData::myOrgs),
+             "Сохранить как новую",
+             deletedChoices,
+             {u"другой пользователь их удалил"_s},
+             directorSql,
+             u"Сидоров"_s,
+             true},
+    RaceCase{"EditVsDeleteCancel",
+             remove(&TDBModData::myOrgs),
+             change(&TDBModData::myOrgs, u"director"_s, u"Сидоров"_s, false),
+             post(&TDBModData::myOrgs),
+             "Отмена",
+             deletedChoices,
+             {},
+             "SELECT COUNT(*) FROM organisations",
+             qlonglong(0),
+             false},
+    RaceCase{"DeleteVsEdit",
+             change(&TDBModData::myOrgs, u"director"_s, u"Петров"_s),
+             [](TDBModData&) {},
+             remove(&TDBModData::myOrgs),
+             nullptr,
+             {},
+             {},
+             "SELECT COUNT(*) FROM organisations",
+             qlonglong(0),
+             true},
+    RaceCase{"DetailRow",
+             change(&TDBModData::myChecks, u"executive"_s, u"Орлова"_s),
+             change(&TDBModData::myChecks, u"executive"_s, u"Белова"_s, false),
+             post(&TDBModData::myChecks),
+             "Записать мои",
+             changedChoices,
+             {u"Запись списка «Проверки» организации «01.01-1 Завод»"_s, u"«Орлова»"_s},
+             "SELECT executive FROM events WHERE id = 1",
+             u"Белова"_s,
+             true},
+    RaceCase{"Supervisor",
+             change(&TDBModData::myVisors, u"name"_s, u"Петрова"_s),
+             change(&TDBModData::myVisors, u"name"_s, u"Петров А. А."_s, false),
+             post(&TDBModData::myVisors),
+             "Взять чужие",
+             changedChoices,
+             {u"Куратор «Петров А. А.»"_s, u"«Петрова»"_s},
+             "SELECT name FROM supervisors WHERE id = 1",
+             u"Петрова"_s,
+             true},
+};
 
-TEST_F(SharedRegister, TakingTheirsShowsTheirValueAndKeepsMyOtherChanges)
+TALVEN_TABLE_ON_BOTH_ENGINES(SaveRace, raceCases, [](const RaceCase& c) { return c.what; });
+
+TEST_P(SharedRegister, TakingTheirsShowsTheirValueAndKeepsMyOtherChanges)
 {
     theirs->myOrgs->setValue(u"director"_s, u"Петров"_s);
     theirs->myOrgs->post();
@@ -236,7 +237,7 @@ TEST_F(SharedRegister, TakingTheirsShowsTheirValueAndKeepsMyOtherChanges)
               QVariant(u"Петров / Козлов"_s));
 }
 
-TEST_F(SharedRegister, DeletingARowDeletedMeanwhileOnlySaysSo)
+TEST_P(SharedRegister, DeletingARowDeletedMeanwhileOnlySaysSo)
 {
     theirs->DeleteOrganisation();
     script.answerMessage(rt::MsgButton::Ok);
@@ -248,7 +249,7 @@ TEST_F(SharedRegister, DeletingARowDeletedMeanwhileOnlySaysSo)
     EXPECT_TRUE(script.messages()[0].choices.isEmpty());
 }
 
-TEST_F(SharedRegister, ABranchRenamedMeanwhileIsNotRenamedOverTheOthersTitle)
+TEST_P(SharedRegister, ABranchRenamedMeanwhileIsNotRenamedOverTheOthersTitle)
 {
     EXPECT_EQ(theirs->RenameBranchFrom(2, u"Машиностроение"_s, u"Станкостроение"_s, nullptr),
               TDBModData::RenameResult::Renamed);
@@ -261,6 +262,8 @@ TEST_F(SharedRegister, ABranchRenamedMeanwhileIsNotRenamedOverTheOthersTitle)
     EXPECT_EQ(mine->RenameBranchFrom(2, now, u"Приборостроение"_s, nullptr), TDBModData::RenameResult::Gone);
 }
 
+// File only for now: the name search and the numbering lock are not on the
+// server yet (name_fold, name_key, the write lock at BEGIN).
 TEST_F(SharedRegister, ANumberGivenOutMeanwhileIsReplacedWhenTheNewOrganisationIsStored)
 {
     mine->NewOrganisation(1, 2, u"01.01"_s);
@@ -270,10 +273,14 @@ TEST_F(SharedRegister, ANumberGivenOutMeanwhileIsReplacedWhenTheNewOrganisationI
     theirs->myOrgs->post();
     mine->myOrgs->setValue(u"shortname"_s, u"Мой"_s);
     mine->myOrgs->post();
-    EXPECT_EQ(stored(u"SELECT group_concat(code, ' ') FROM (SELECT code FROM organisations "
-                     u"WHERE subbranch = 2 ORDER BY num)"_s),
-              QVariant(u"01.01-1 01.01-2 01.01-3"_s));
+    QStringList codes;
+    rt::Statement st(mine->myServer, u"SELECT code FROM organisations WHERE subbranch = 2 ORDER BY num"_s);
+    while (st.step())
+        codes << st.text(0);
+    EXPECT_EQ(codes, (QStringList{u"01.01-1"_s, u"01.01-2"_s, u"01.01-3"_s}));
     EXPECT_EQ(mine->myOrgs->value(u"code"_s), QVariant(u"01.01-3"_s)) << "the card shows the number stored";
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(SharedRegister);

@@ -91,9 +91,28 @@ QByteArray readFile(const QString& path)
     return f.readAll();
 }
 
-std::string engineName(const ::testing::TestParamInfo<Engine>& info)
+void PrintTo(const EngineCase& c, std::ostream* os)
 {
-    return info.param == Engine::File ? "File" : "Server";
+    *os << (c.engine == Engine::File ? "File" : "Server");
+    if (!c.name.empty())
+        *os << ' ' << c.name;
+}
+
+std::string engineName(const ::testing::TestParamInfo<EngineCase>& info)
+{
+    return info.param.engine == Engine::File ? "File" : "Server";
+}
+
+std::string caseName(const ::testing::TestParamInfo<EngineCase>& info)
+{
+    return info.param.name;
+}
+
+Engine EngineTest::engine() const
+{
+    // A TEST_F case of the fixture has no parameter: the file.
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info && info->value_param() ? GetParam().engine : Engine::File;
 }
 
 QString ServerDatabase::server()
@@ -110,7 +129,7 @@ QString ServerDatabase::server()
     return uri;
 }
 
-ServerDatabase::ServerDatabase()
+ServerDatabase::ServerDatabase(const QString& templateName)
 {
     static std::atomic<int> counter{0};
     name_ = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
@@ -118,7 +137,7 @@ ServerDatabase::ServerDatabase()
     rt::Connection admin;
     admin.openServer(url.toString());
     admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name_));
-    admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name_));
+    admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 ENCODING 'UTF8'").arg(name_, templateName));
     url.setPath(u'/' + name_);
     uri_ = url.toString();
 }
@@ -132,6 +151,39 @@ ServerDatabase::~ServerDatabase()
     } catch (const std::exception& e) {
         ADD_FAILURE() << "cannot drop the test database: " << e.what();
     }
+}
+
+void refuseRows(rt::Connection& db, const QString& name, const QString& event, const QString& table,
+                const QString& condition, const QString& message)
+{
+    const QString text = u'\'' + QString(message).replace(u'\'', QStringLiteral("''")) + u'\'';
+    if (db.kind() == rt::Connection::Kind::File) {
+        db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 WHEN %4 BEGIN SELECT RAISE(ABORT, %5); END")
+                    .arg(name, event, table, condition, text));
+        return;
+    }
+    db.exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$$BEGIN RAISE EXCEPTION %2 USING ERRCODE = 'check_violation'; END$$")
+                .arg(name, text));
+    db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW WHEN (%4) EXECUTE FUNCTION %1()")
+                .arg(name, event, table, condition));
+}
+
+EmptyDatabase::EmptyDatabase(Engine engine, const QString& path, rt::Connection& db, int busyTimeoutMs)
+{
+    if (engine == Engine::Server) {
+        server_.emplace();
+        name_ = server_->uri();
+        db.openServer(name_);
+    } else {
+        name_ = path;
+        rt::Connection::Options o;
+        o.create = true;
+        o.busyTimeoutMs = busyTimeoutMs;
+        db.open(path, o);
+    }
+    key_ = db.columnType(rt::Connection::ColumnType::AutoKey);
+    real_ = db.columnType(rt::Connection::ColumnType::Real);
 }
 
 PasswordRole::PasswordRole(const QString& password)

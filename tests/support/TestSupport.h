@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace rt {
 class Connection;
@@ -46,13 +50,46 @@ void createRegister(const QString& path, const std::function<void(rt::Connection
 
 // The database engines every data test runs on.
 enum class Engine { File, Server };
-std::string engineName(const ::testing::TestParamInfo<Engine>& info);
+
+// One case of a fixture whose cases run on both engines: the engine and, for
+// a fixture with a table of cases, the row of the table.
+struct EngineCase {
+    Engine engine = Engine::File;
+    std::shared_ptr<const void> row; // null: no table
+    std::string name;                // the row's name in the case's name
+};
+void PrintTo(const EngineCase& c, std::ostream* os);
+std::string engineName(const ::testing::TestParamInfo<EngineCase>& info);
+
+// The rows of a table of cases, each on the engine; name(row) names it.
+template <class Row, class Name>
+std::vector<EngineCase> onEngine(Engine engine, const std::vector<Row>& rows, Name name)
+{
+    std::vector<EngineCase> cases;
+    for (const Row& r : rows)
+        cases.push_back({engine, std::make_shared<const Row>(r), std::string(name(r))});
+    return cases;
+}
+std::string caseName(const ::testing::TestParamInfo<EngineCase>& info);
+
+// A fixture whose cases run on both engines (TEST_P, with
+// TALVEN_ON_BOTH_ENGINES(Fixture) once in the test program), or on the file
+// alone (TEST_F: the cases about the file itself).
+class EngineTest : public ::testing::TestWithParam<EngineCase> {
+protected:
+    // The engine of the running case.
+    Engine engine() const;
+    bool onServer() const { return engine() == Engine::Server; }
+    // The row of the table of cases the running case has.
+    template <class Row> const Row& row() const { return *static_cast<const Row*>(GetParam().row.get()); }
+};
 
 // A fresh empty database of its own on the throw-away test server that the
 // test run starts (scripts/pg-test-server.sh), dropped when the object goes.
 class ServerDatabase {
 public:
-    ServerDatabase();
+    // A copy of the template database (an empty one by default).
+    explicit ServerDatabase(const QString& templateName = QStringLiteral("template0"));
     ~ServerDatabase();
     ServerDatabase(const ServerDatabase&) = delete;
     ServerDatabase& operator=(const ServerDatabase&) = delete;
@@ -77,6 +114,53 @@ struct AdminRun {
     QString err;
 };
 AdminRun runAdmin(const QStringList& args);
+
+// A new empty database on the engine, opened on db: a new file at path, or
+// a database of its own on the test server (dropped with the object). Tables
+// a test makes declare their key as key() and their reals as real().
+class EmptyDatabase {
+public:
+    EmptyDatabase(Engine engine, const QString& path, rt::Connection& db, int busyTimeoutMs = 0);
+
+    // The file's path or the server database's URI.
+    const QString& name() const { return name_; }
+    QString key() const { return key_; }
+    QString real() const { return real_; }
+
+private:
+    std::optional<ServerDatabase> server_;
+    QString name_, key_, real_;
+};
+
+// The register a test starts with on the engine it runs on, made by the
+// data layer's schema and then seeded: the file talvendata.sdb in the working
+// directory, or a database of its own on the test server (a copy of a
+// template that has the schema, made once per test program) that talven.ini
+// in the working directory names in [DATABASE] server. Rows the seed gives
+// with their keys leave the server's key sequences past them.
+class TestRegister {
+public:
+    TestRegister(Engine engine, const ScopedWorkDir& work,
+                 const std::function<void(rt::Connection&)>& seed = {});
+
+    Engine engine() const { return server_ ? Engine::Server : Engine::File; }
+    // The file's path or the server database's URI.
+    const QString& name() const { return name_; }
+    // Opens a connection of the test's own on the register.
+    void open(rt::Connection& db) const;
+    // The [DATABASE] line talven.ini needs for the register (empty for a file).
+    QByteArray iniLines() const;
+
+private:
+    std::optional<ServerDatabase> server_;
+    QString name_;
+};
+
+// Makes the database refuse, as a constraint would (with the message), the
+// rows of the table for which condition (on NEW, or OLD for a DELETE) holds,
+// before the event (INSERT, UPDATE or DELETE). name names the trigger.
+void refuseRows(rt::Connection& db, const QString& name, const QString& event, const QString& table,
+                const QString& condition, const QString& message = QStringLiteral("refused"));
 
 // A role of its own on the test server that logs in with a password (the
 // server asks the members of talven_password_users for one), dropped when the
@@ -115,3 +199,20 @@ void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 
 } // namespace test
+
+// The cases of a fixture, once on a file and once on the test server: each
+// case shows /File or /Server in its name.
+#define TALVEN_ON_BOTH_ENGINES(Fixture)                                                                      \
+    INSTANTIATE_TEST_SUITE_P(Engines, Fixture,                                                               \
+                             ::testing::Values(test::EngineCase{test::Engine::File, {}, {}},                 \
+                                               test::EngineCase{test::Engine::Server, {}, {}}),              \
+                             test::engineName)
+
+// The same for a fixture with a table of cases (rows: a std::vector of them,
+// name: a row's name): File/… and Server/… in the names.
+#define TALVEN_TABLE_ON_BOTH_ENGINES(Fixture, rows, name)                                                    \
+    INSTANTIATE_TEST_SUITE_P(                                                                                \
+        File, Fixture, ::testing::ValuesIn(test::onEngine(test::Engine::File, rows, name)), test::caseName); \
+    INSTANTIATE_TEST_SUITE_P(Server, Fixture,                                                                \
+                             ::testing::ValuesIn(test::onEngine(test::Engine::Server, rows, name)),          \
+                             test::caseName)

@@ -15,10 +15,13 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // Ordered by the numbers as numbers, also where a register made by another
-// tool stores them as text.
+// tool stores them as text; the organisations without a branch first (the
+// engines differ where NULLs go unless told), equals in the order they were
+// added.
 const QString kSourceQuery =
     u"SELECT id, code, shortname, form_recieve, branch, subbranch FROM organisations "
-    u"ORDER BY CAST(branch AS INTEGER), CAST(subbranch AS INTEGER), CAST(num AS INTEGER)"_s;
+    u"ORDER BY CAST(branch AS INTEGER) NULLS FIRST, CAST(subbranch AS INTEGER) NULLS FIRST, "
+    u"CAST(num AS INTEGER) NULLS FIRST, id"_s;
 
 // The organisation list taken over for the report: the grid and the detail
 // lists are detached, the list runs the report's query unfiltered and in the

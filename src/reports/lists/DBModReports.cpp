@@ -96,10 +96,16 @@ bool TDBMod::ExportOrgList(rt::Progress* progress, QString* cause)
 
 void TDBMod::ReportLosses()
 {
+    // Within a sub-branch in the order the losses were entered (by their row
+    // key, whatever the register calls it): the engines give equals in
+    // orders of their own.
+    QString key = myLosses->keyColumn();
+    key = u'"' + key.replace(u'"', u"\"\""_s) + u'"';
     rt::Statement query(myServer,
                         u"SELECT code, shortname, subbranch, count, date1, date2, caption, reason, action "
                         u"FROM losses, organisations WHERE organisations.id = losses.org_id "
-                        u"ORDER BY subbranch"_s);
+                        u"ORDER BY subbranch NULLS FIRST, losses."_s +
+                            key);
     if (!query.step()) {
         rt::Dialogs::message(nullptr, u"Список утрат"_s, u"Утрат не обнаружено"_s, rt::MsgIcon::Information,
                              rt::MsgButton::Ok);

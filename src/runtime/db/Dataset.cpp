@@ -42,13 +42,14 @@ QString Dataset::Impl::composedSql() const
         return base;
     const QString where = conditions.join(u" AND "_s);
     // The clause starts on a line of its own: a query ending in a line
-    // comment would otherwise swallow it.
+    // comment would otherwise swallow it. A query in FROM needs a name on a
+    // server.
     if (sqltext::needsWrapping(base))
         return u"SELECT * FROM ("_s + base + u"\n) AS rows_read WHERE "_s + where;
     return base + u"\nWHERE "_s + where;
 }
 
-std::unique_ptr<Fetched> Dataset::Impl::fetch()
+std::unique_ptr<Fetched> Dataset::Impl::fetch(const HeldRows& held)
 {
     Connection& c = *q->connection_;
     const QString sql = composedSql();
@@ -85,10 +86,12 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch()
     }
     f->textEntriesComplete = textColumn >= 0;
     f->entryColumn = textColumn;
-    // Blocks of the last run that a row read again unchanged may share (for
+    // Blocks of the rows held that a row read again unchanged may share (for
     // a list of some size: a small one is simply read again).
-    RowSharing sharing(arena, byKey, keyColumn >= 0 && arena.chunks().size() >= 4 && f->names == names, n,
-                       keyColumn);
+    RowSharing sharing(held.arena, held.byKey,
+                       held.share && keyColumn >= 0 && held.arena.chunks().size() >= 4 &&
+                           f->names == held.names,
+                       n, keyColumn, held.keepAll);
     while (st.step()) {
         st.readRow(read.data(), n);
         qsizetype payload = 0;
@@ -119,14 +122,14 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch()
             keyColumn >= 0 && cells[size_t(keyColumn)].type == rows::Int ? cells[size_t(keyColumn)].i : -1;
         // A row read again unchanged is compared with its held block, not
         // encoded again.
-        const quint32* held = sharing.held(key);
-        const bool same = held && rows::sameRow(held, cells.data(), n, payload);
+        const quint32* heldBlock = sharing.held(key);
+        const bool same = heldBlock && rows::sameRow(heldBlock, cells.data(), n, payload);
         const quint32* block =
-            sharing.take(*f, same ? held : rows::encode(f->arena, cells.data(), n, payload), same, key);
+            sharing.take(*f, same ? heldBlock : rows::encode(f->arena, cells.data(), n, payload), same, key);
         noteKey(*f, block, key);
         f->rows.push_back({block, f->nextSeq++});
         if (f->textEntriesComplete)
-            noteTextEntry(*f, cells[size_t(textColumn)], same, key);
+            noteTextEntry(*f, held, cells[size_t(textColumn)], same, key);
     }
     linkValue = link;
     return f;
@@ -134,12 +137,12 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch()
 
 // The entry of a row's text in the column ordered by. A row read again
 // unchanged has the entry its held block had, without a look-up.
-void Dataset::Impl::noteTextEntry(Fetched& f, const Cell& t, bool same, qint64 key)
+void Dataset::Impl::noteTextEntry(Fetched& f, const HeldRows& held, const Cell& t, bool same, qint64 key)
 {
     quint32 e = kNoText;
     if (t.type == rows::Text) {
-        if (same && f.entryColumn == entryColumn && quint64(key) < entryByKey.size())
-            e = entryByKey[size_t(key)];
+        if (same && f.entryColumn == held.entryColumn && quint64(key) < held.entryByKey.size())
+            e = held.entryByKey[size_t(key)];
         if (e == kNoText)
             e = ranks.entry(t.p, t.len, key);
     } else if (t.type != rows::Null) {
@@ -187,17 +190,37 @@ int Dataset::Impl::findKey(const std::vector<Slot>& in, int columnCount, int key
 // current row goes to the row whose key is keepKey, else to the first.
 std::exception_ptr Dataset::Impl::run(const QVariant& keepKey)
 {
-    std::unique_ptr<Fetched> f = fetch();
+    const std::optional<Stamp> now = stampNow();
+    const bool readsWhole = q->filter_.isEmpty() && !hasLink();
+    const bool wholeStored = whole && now && *now == wholeStamp;
+    // Back to the whole list kept, still as stored: its rows again.
+    const bool again = readsWhole && wholeStored;
+    // Narrowing the whole list shown, still as stored: it is kept.
+    const bool keepShown = !readsWhole && !whole && shownStamp && now && *shownStamp == *now;
+    std::unique_ptr<Fetched> f;
+    if (again) {
+        f = wholeAgain();
+    } else if (whole) {
+        // The rows read share the whole list's blocks: it stays while still
+        // as stored, else its blocks become the dataset's own for this run.
+        f = fetch({whole->arena, whole->byKey, whole->entryByKey, whole->entryColumn, whole->names, true,
+                   wholeStored});
+    } else {
+        f = fetch({arena, byKey, entryByKey, entryColumn, names, true, keepShown});
+    }
     const std::vector<int> orderCols = resolveOrder(q->order_, f->names);
     int keyCol = int(f->names.indexOf(q->keyColumn_));
-    sortRows(f->rows, int(f->names.size()), q->order_, orderCols, keyCol,
-             f->textEntriesComplete && orderCols.size() == 1 ? &f->textEntries : nullptr);
+    if (!again || !sameOrder(wholeOrder, q->order_))
+        sortRows(f->rows, int(f->names.size()), q->order_, orderCols, keyCol,
+                 f->textEntriesComplete && orderCols.size() == 1 ? &f->textEntries : nullptr);
     int target = findKey(f->rows, int(f->names.size()), keyCol, keepKey);
     if (target < 0)
         target = f->rows.empty() ? -1 : 0;
 
     const DatasetState oldState = q->state_;
     Q_EMIT q->aboutToReset();
+    if (keepShown)
+        keepShownAsWhole();
     names = std::move(f->names);
     declTypes = std::move(f->declTypes);
     index.clear();
@@ -208,17 +231,34 @@ std::exception_ptr Dataset::Impl::run(const QVariant& keepKey)
     orderColumns = orderCols;
     rows.swap(f->rows);
     nextSeq = f->nextSeq;
-    byKey.swap(f->byKey);
-    entryByKey.swap(f->entryByKey);
-    entryColumn = entryByKey.empty() ? -1 : f->entryColumn;
-    if (f->reused > 0) {
-        arena.adopt(f->arena);
-        compactRows(f->heldChunk, f->liveWords);
+    if (again) {
+        arena.swap(whole->arena);
+        byKey.swap(whole->byKey);
+        entryByKey.swap(whole->entryByKey);
+        entryColumn = whole->entryColumn;
+        whole.reset(); // frees the narrowed rows' own blocks
         f.reset();
     } else {
-        arena.swap(f->arena);
+        byKey.swap(f->byKey);
+        entryByKey.swap(f->entryByKey);
+        entryColumn = entryByKey.empty() ? -1 : f->entryColumn;
+        if (wholeStored || keepShown) {
+            arena.swap(f->arena); // (blocks shared with it lie in whole's arena)
+        } else {
+            if (whole) { // no longer what is stored: the blocks shared with it stay, as the dataset's own
+                arena.swap(whole->arena);
+                whole.reset(); // frees the narrowed rows' own blocks
+            }
+            if (f->reused > 0) { // blocks shared with the rows held before
+                arena.adopt(f->arena);
+                compactRows(f->heldChunk, f->liveWords);
+            } else {
+                arena.swap(f->arena);
+            }
+        }
         f.reset(); // frees the previous rows
     }
+    shownStamp = readsWhole ? now : std::nullopt;
     original = nullptr;
     changed.clear();
     returnRow = -1;
@@ -234,6 +274,48 @@ std::exception_ptr Dataset::Impl::run(const QVariant& keepKey)
         Q_EMIT q->stateChanged(q->state_);
     Q_EMIT q->afterScroll();
     return error;
+}
+
+std::optional<Stamp> Dataset::Impl::stampNow() const
+{
+    if (hasLink())
+        return std::nullopt;
+    Connection& c = *q->connection_;
+    try {
+        return Stamp{c.changeCounter(), c.writeCount(), q->sql_};
+    } catch (const DbError& e) {
+        // Another program is writing: the rows are read as they come.
+        if (!isBusyError(e.code()))
+            throw;
+        return std::nullopt;
+    }
+}
+
+std::unique_ptr<Fetched> Dataset::Impl::wholeAgain()
+{
+    auto f = std::make_unique<Fetched>();
+    f->arena.setPool(&pool);
+    f->names = whole->names;
+    f->declTypes = whole->declTypes;
+    f->rows = whole->rows;
+    f->nextSeq = whole->nextSeq;
+    return f;
+}
+
+void Dataset::Impl::keepShownAsWhole()
+{
+    whole = std::make_unique<Fetched>();
+    whole->arena.setPool(&pool);
+    whole->names = names;
+    whole->declTypes = declTypes;
+    whole->rows.swap(rows);
+    whole->nextSeq = nextSeq;
+    whole->arena.swap(arena);
+    whole->byKey.swap(byKey);
+    whole->entryByKey.swap(entryByKey);
+    whole->entryColumn = entryColumn;
+    wholeOrder = q->order_;
+    wholeStamp = *shownStamp;
 }
 
 Dataset::Dataset(Connection& connection, QString sql, QObject* parent)
@@ -319,6 +401,8 @@ void Dataset::close()
     Q_EMIT aboutToReset();
     d->rows.clear();
     d->arena.clear();
+    d->whole.reset();
+    d->shownStamp.reset();
     d->pool.clear();
     d->names.clear();
     d->declTypes.clear();

@@ -168,7 +168,7 @@ bool Dataset::rereadCurrentRow()
     const int key = d->keyIndexOrThrow();
     const QVariant keyValue = value(key);
     const int n = d->columns();
-    Statement st(*connection_, u"SELECT * FROM ("_s + sqltext::stripped(sql_) + u"\n) AS row_read WHERE "_s +
+    Statement st(*connection_, u"SELECT * FROM ("_s + sqltext::stripped(sql_) + u"\n) AS rows_read WHERE "_s +
                                    identifier(keyColumn_) + u" = ?"_s);
     st.bind(1, keyValue);
     if (!st.step())

@@ -258,11 +258,13 @@ void Dataset::post()
     for (int i : std::as_const(cols))
         st.bind(p++, rows::toVariant(rows::cell(data, n, i)));
     st.exec();
-    const qlonglong newKey = c.lastInsertRowId();
-    if (writing)
-        writing->commit();
+    // The engine is asked for the new key only when it gave one: a server
+    // knows none in a session whose inserts all came with their keys.
     const int key = columnIndex(keyColumn_);
     const bool keyRead = key >= 0 && rows::cell(data, n, key).type == rows::Null;
+    const qlonglong newKey = keyRead ? c.lastInsertRowId() : 0;
+    if (writing)
+        writing->commit();
     if (keyRead)
         d->writeCell(key, QVariant(newKey));
     d->endEdit();

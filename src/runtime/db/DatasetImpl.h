@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace rt {
@@ -57,6 +58,30 @@ struct Fetched {
 
 constexpr quint32 kNewBlock = quint32(-1);
 
+// The rows a run of the query may share blocks with: the ones shown, or the
+// whole list kept while a filter narrows it.
+struct HeldRows {
+    const rows::Arena& arena;
+    const std::vector<const quint32*>& byKey;
+    const std::vector<quint32>& entryByKey;
+    int entryColumn;
+    const QStringList& names;
+    bool share;   // false: the run shares nothing
+    bool keepAll; // they stay held after the run: every row read again unchanged is shared
+};
+
+// When rows were read: the connection's change counter and its own write
+// count, and the query read. Rows read at a stamp still equal to the
+// connection's present one are what is stored.
+struct Stamp {
+    qlonglong changes = 0;
+    qlonglong writes = 0;
+    QString sql;
+    bool operator==(const Stamp&) const = default;
+};
+
+bool sameOrder(const QList<OrderColumn>& a, const QList<OrderColumn>& b);
+
 constexpr quint32 kNoText = quint32(-1);
 
 } // namespace dsdetail
@@ -92,6 +117,19 @@ struct Dataset::Impl {
     std::vector<Slot> rows;
     qint64 nextSeq = 0;
 
+    // The whole list (the query without a filter) is kept while a filter
+    // narrows it: going back to it shows those rows again, without a new
+    // read, as long as nothing was stored since, by another program or
+    // through this connection (wholeStamp). The narrowed rows share its
+    // blocks, so it costs little more than the list shown; once it is no
+    // longer what is stored, the next run shares what is unchanged and its
+    // blocks become the dataset's own. Only a dataset without a master keeps
+    // one.
+    std::unique_ptr<Fetched> whole; // its rows in wholeOrder
+    QList<OrderColumn> wholeOrder;
+    dsdetail::Stamp wholeStamp;
+    std::optional<dsdetail::Stamp> shownStamp; // the rows shown are the whole list, read at this stamp
+
     // The pending row.
     const quint32* original = nullptr; // edit: the row as it was fetched or last posted
     std::vector<bool> changed;         // edit: columns set since edit()
@@ -122,8 +160,16 @@ struct Dataset::Impl {
 
     // Running the query (Dataset.cpp).
     QString composedSql() const;
-    std::unique_ptr<Fetched> fetch();
-    void noteTextEntry(Fetched& f, const Cell& text, bool same, qint64 key);
+    std::unique_ptr<Fetched> fetch(const dsdetail::HeldRows& held);
+    void noteTextEntry(Fetched& f, const dsdetail::HeldRows& held, const Cell& text, bool same, qint64 key);
+    // The stamp the rows read now would have; none for a detail dataset, nor
+    // while another program is writing (rows read then cannot be vouched for).
+    std::optional<dsdetail::Stamp> stampNow() const;
+    // The whole list kept again, to be shown: its rows in a new run, its
+    // arena still in whole.
+    std::unique_ptr<Fetched> wholeAgain();
+    // Puts the rows shown (the whole list) aside as whole.
+    void keepShownAsWhole();
     int findKey(const std::vector<Slot>& in, int columnCount, int keyColumn, const QVariant& key) const;
     // Returns the first error of the details that followed the new rows.
     [[nodiscard]] std::exception_ptr run(const QVariant& keepKey = {});

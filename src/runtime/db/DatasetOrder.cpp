@@ -52,17 +52,6 @@ int compareCells(const SortCell& a, const SortCell& b)
     }
 }
 
-bool sameOrder(const QList<OrderColumn>& a, const QList<OrderColumn>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i].descending != b[i].descending || a[i].column.compare(b[i].column, Qt::CaseInsensitive) != 0)
-            return false;
-    }
-    return true;
-}
-
 // The row's key as a hint for the table of texts (-1 when it has none).
 qint64 keyOf(const quint32* row, int columnCount, int keyColumn)
 {
@@ -73,6 +62,17 @@ qint64 keyOf(const quint32* row, int columnCount, int keyColumn)
 }
 
 } // namespace
+
+bool dsdetail::sameOrder(const QList<OrderColumn>& a, const QList<OrderColumn>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].descending != b[i].descending || a[i].column.compare(b[i].column, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
 
 // The order by one column that holds only texts and NULLs (the list ordered
 // by name): each row's key is its text's rank, so a counting sort places the

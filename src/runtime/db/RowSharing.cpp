@@ -11,8 +11,8 @@ namespace rt {
 namespace dsdetail {
 
 RowSharing::RowSharing(const rows::Arena& held, const std::vector<const quint32*>& heldByKey, bool enabled,
-                       int columnCount, int keyColumn)
-    : heldByKey_(heldByKey), on_(enabled), n_(columnCount), keyColumn_(keyColumn)
+                       int columnCount, int keyColumn, bool keepAll)
+    : heldByKey_(heldByKey), on_(enabled), keepAll_(keepAll), n_(columnCount), keyColumn_(keyColumn)
 {
     if (!on_)
         return;
@@ -47,7 +47,7 @@ const quint32* RowSharing::take(Fetched& f, const quint32* block, bool shared, q
     }
     f.heldChunk.push_back(chunk);
     const size_t passed = heldBelow_[size_t(std::clamp<qint64>(key + 1, 0, qint64(heldByKey_.size())))];
-    if (passed >= decideAfter_ && f.reused * 2 < passed) {
+    if (!keepAll_ && passed >= decideAfter_ && f.reused * 2 < passed) {
         // The row goes in as it is; stop() copies it with the others.
         f.rows.push_back({block, -1});
         stop(f);

@@ -21,9 +21,10 @@ namespace rt::dsdetail {
 class RowSharing {
 public:
     // held: the dataset's arena; heldByKey: its blocks by key. Nothing is
-    // shared unless enabled.
+    // shared unless enabled. keepAll: the held rows stay (the whole list
+    // kept while a filter narrows it), so sharing never stops for few rows.
     RowSharing(const rows::Arena& held, const std::vector<const quint32*>& heldByKey, bool enabled,
-               int columnCount, int keyColumn);
+               int columnCount, int keyColumn, bool keepAll = false);
 
     // The held block of the row with this key, when there is one to share;
     // else null.
@@ -43,6 +44,7 @@ private:
 
     const std::vector<const quint32*>& heldByKey_;
     bool on_;
+    bool keepAll_;
     int n_;
     int keyColumn_;
     std::vector<std::pair<const quint32*, quint32>> byAddress_; // held chunks by address

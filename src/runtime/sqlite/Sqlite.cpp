@@ -50,6 +50,8 @@ Statement::Statement(Connection& db, const QString& sql)
     if (!db.isOpen())
         notOpen();
     e_ = db.engine().prepare(sql);
+    if (!e_->readsOnly())
+        writes_ = &db.writes_;
 }
 
 Statement::Statement(std::unique_ptr<engine::StatementEngine> e) : e_(std::move(e)) {}
@@ -65,6 +67,8 @@ Statement& Statement::bind(int index, const QVariant& value)
 
 bool Statement::step()
 {
+    if (writes_)
+        ++*writes_;
     return e_->step();
 }
 
@@ -223,6 +227,7 @@ engine::ConnectionEngine& Connection::engine() const
 
 void Connection::exec(const QString& sql)
 {
+    ++writes_;
     engine().exec(sql);
 }
 
@@ -309,6 +314,7 @@ Connection::ScriptStatement Connection::compileScriptStatement(const char* text)
 
 qlonglong Connection::runScriptStatement()
 {
+    ++writes_;
     return engine().runScriptStatement();
 }
 
@@ -361,14 +367,16 @@ QString Connection::lastError() const
 
 Transaction::Transaction(Connection& db, Kind kind) : db_(db)
 {
+    // Beginning and ending a transaction change nothing of themselves: the
+    // statements inside it count.
     try {
-        db_.exec(db_.engine().beginText(kind));
+        db_.engine().exec(db_.engine().beginText(kind));
     } catch (...) {
         // A server begins the transaction before it takes the write lock:
         // refused the lock, it is ended here, not left open.
         if (db_.inTransaction()) {
             try {
-                db_.exec(u"ROLLBACK"_s);
+                db_.engine().exec(u"ROLLBACK"_s);
             } catch (...) {
             }
         }
@@ -380,7 +388,7 @@ Transaction::~Transaction()
 {
     if (!done_) {
         try {
-            db_.exec(u"ROLLBACK"_s);
+            db_.engine().exec(u"ROLLBACK"_s);
         } catch (...) {
         }
     }
@@ -388,7 +396,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    db_.exec(u"COMMIT"_s);
+    db_.engine().exec(u"COMMIT"_s);
     done_ = true;
 }
 

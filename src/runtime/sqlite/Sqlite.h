@@ -90,6 +90,7 @@ private:
     friend class Connection;
     explicit Statement(std::unique_ptr<engine::StatementEngine> e);
     std::unique_ptr<engine::StatementEngine> e_;
+    qlonglong* writes_ = nullptr; // the connection's count of writes, for a statement that writes
 };
 
 // One database connection (RAII), used from one thread only.
@@ -213,6 +214,11 @@ public:
     // commits leave it on a file), cheap enough to ask a few times a second.
     // It does not wait for a lock: while another program writes, DbError (busy).
     qlonglong changeCounter();
+    // A number that moves on with every statement run through this
+    // connection that may change the database (a query only reading leaves
+    // it); with changeCounter() it tells whether rows read before may still
+    // be what is stored.
+    qlonglong writeCount() const { return writes_; }
 
     // Told once per statement that has waited past busyTimeoutMs for
     // another program's lock (the windows show a busy cursor).
@@ -248,8 +254,10 @@ public:
     engine::ConnectionEngine& engine() const;
 
 private:
+    friend class Statement;
     std::unique_ptr<engine::ConnectionEngine> e_;
     QString path_;
+    qlonglong writes_ = 0;
 };
 
 // Begins a transaction and rolls it back unless commit() was called. A
