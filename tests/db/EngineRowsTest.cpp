@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kRows = 3000;
 
-class EngineRowsTest : public ::testing::TestWithParam<test::Engine> {
+class EngineRowsTest : public test::EngineTest {
 protected:
     void SetUp() override
     {
@@ -39,7 +39,7 @@ protected:
 
     void open(rt::Connection& c)
     {
-        if (GetParam() == test::Engine::File) {
+        if (engine() == test::Engine::File) {
             ASSERT_TRUE(dir.isValid());
             rt::Connection::Options o;
             o.create = true;
@@ -137,7 +137,7 @@ TEST_P(EngineRowsTest, AWritingTransactionWaitsForAnotherProgramsOne)
 {
     rt::Connection other;
     open(other);
-    if (GetParam() == test::Engine::Server)
+    if (onServer())
         other.exec(u"SET lock_timeout = '200ms'"_s);
     {
         rt::Transaction first(db, rt::Transaction::Write);
@@ -182,7 +182,6 @@ TEST_P(EngineRowsTest, AQueryWithItsOwnConditionIsFilteredAndReadAfresh)
     EXPECT_EQ(ds.value(u"n"_s).toLongLong(), 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EngineRowsTest, ::testing::Values(test::Engine::File, test::Engine::Server),
-                         test::engineName);
+TALVEN_ON_BOTH_ENGINES(EngineRowsTest);
 
 } // namespace
