@@ -52,7 +52,7 @@ once() {
     fi
 }
 
-steps="startup open bare bare-shown again again-changed sorted escape resident export export-menu export6 lxw lxw-constant backup dump restore shell-restore"
+steps="startup open bare bare-shown again again-changed sorted escape resident export export-menu export6 lxw lxw-constant summary summary-sql branchlist branchlist-ref backup dump restore shell-restore"
 for n in $sizes; do
     dir="$work/$n"
     echo "$n organisations: making the register" >&2
@@ -64,7 +64,8 @@ for n in $sizes; do
     # The runs go round all the steps in turn, so that a change of the
     # machine's speed while they run falls on every step alike.
     for ((r = 1; r <= reps; r++)); do
-        for step in startup open bare bare-shown again again-changed sorted escape resident export export-menu export6 lxw lxw-constant; do
+        for step in startup open bare bare-shown again again-changed sorted escape resident export export-menu export6 lxw lxw-constant \
+            summary summary-sql branchlist branchlist-ref; do
             once "$n" "$step" "$measure" "$step" "$dir/register" "$dir/out.xlsx"
             rm -f "$dir/out.xlsx"
         done
@@ -93,6 +94,15 @@ cell() {
 }
 # ratio A_FILE A_COL B_FILE B_COL: median(A) / median(B).
 ratio() { awk -v a="$(median "$1" "$2")" -v b="$(median "$3" "$4")" 'BEGIN { printf (b > 0 ? "%.2f" : "–"), (b > 0 ? a / b : 0) }'; }
+# growth A_FILE B_FILE FACTOR: median(A) / median(B), in red (a formula colour
+# the markdown renders) when above 10.5 for a tenfold register (FACTOR: how
+# many times larger A's register is).
+growth() {
+    awk -v a="$(median "$1" 1)" -v b="$(median "$2" 1)" -v f="$3" 'BEGIN {
+        if (b <= 0) { printf "–"; exit }
+        g = a / b
+        if (g > 10.5 * f / 10) printf "$\\color{red}{%.2f}$", g; else printf "%.2f", g }'
+}
 
 set -- $sizes
 header="| Step |"
@@ -122,7 +132,7 @@ while IFS='|' read -r step title; do
     for n in "$@"; do line+=" $(cell "$n" "$step") |"; done
     prev=""
     for n in "$@"; do
-        [ -z "$prev" ] || line+=" $(ratio "$work/$n.$step" 1 "$work/$prev.$step" 1) |"
+        [ -z "$prev" ] || line+=" $(growth "$work/$n.$step" "$work/$prev.$step" "$((n / prev))") |"
         prev="$n"
     done
     echo "$line"
@@ -140,6 +150,10 @@ export-menu|List export from the menu (progress display past 0.5 s)
 export6|List export at deflate level 6
 lxw|*libxlsxwriter reading the same rows (level 6)*
 lxw-constant|*libxlsxwriter, constant-memory mode*
+summary|"Сводный паспорт" (the list open before it)
+summary-sql|*Its figures by aggregate SQL, one statement per set*
+branchlist|"Список по отраслям" (workbook written, list shown again)
+branchlist-ref|*The ordered query streamed by libxlsxwriter, constant memory*
 backup|Backup (the program's script)
 dump|*sqlite3 shell .dump*
 restore|Restore (talven-admin restore FILE DB)
@@ -181,6 +195,8 @@ export level 1 / libxlsxwriter constant memory|export|1|lxw-constant|1
 export level 6 / libxlsxwriter constant memory|export6|1|lxw-constant|1
 export peak growth / libxlsxwriter's|export|5|lxw|5
 export peak growth / libxlsxwriter constant memory's|export|5|lxw-constant|5
+summary / aggregate SQL|summary|1|summary-sql|1
+list by branches / ordered query streamed|branchlist|1|branchlist-ref|1
 backup / sqlite3 .dump|backup|1|dump|1
 restore / sqlite3 shell restore|restore|1|shell-restore|1
 EOF

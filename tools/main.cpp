@@ -16,6 +16,10 @@ int usage()
                            u"       talven-admin backup DB FILE\n"
                            u"       talven-admin restore [--dry-run] FILE DB\n"
                            u"       talven-admin copy SOURCE TARGET\n"
+                           u"       talven-admin upgrade DB\n"
+                           u"       talven-admin history DB [CODE]\n"
+                           u"       talven-admin export [--agency NAME] DB FILE.zip|FILE.xlsx\n"
+                           u"       talven-admin import [--dry-run] DB FILE.xlsx\n"
                            u"(DB, SOURCE, TARGET: a register file or postgresql://...)\n"_s;
     return 2;
 }
@@ -39,5 +43,13 @@ int main(int argc, char** argv)
         return admin::restore(args);
     if (command == u"copy")
         return admin::copy(args);
+    if (command == u"upgrade")
+        return admin::upgrade(args);
+    if (command == u"history")
+        return admin::history(args);
+    if (command == u"export")
+        return admin::exportRegister(args);
+    if (command == u"import")
+        return admin::importRegister(args);
     return usage();
 }

@@ -25,6 +25,7 @@
 #include "support/BareLoop.h"
 #include "support/DemoRegister.h"
 #include "support/Memory.h"
+#include "support/ReportReferences.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,20 +120,9 @@ std::vector<ListCell> readListCells(TDBMod& m)
 
 bool writeLibxlsxwriter(const std::vector<ListCell>& cells, const QString& path, bool constantMemory)
 {
-    lxw_workbook_options options{};
-    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
-    lxw_workbook* wb = workbook_new_opt(path.toUtf8().constData(), &options);
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "Список организаций");
-    lxw_format* bold = workbook_add_format(wb);
-    format_set_bold(bold);
-    lxw_format* wrap = workbook_add_format(wb);
-    format_set_text_wrap(wrap);
-    worksheet_set_column(ws, 0, 0, 2, nullptr);
-    worksheet_set_column(ws, 1, 1, 13, nullptr);
-    worksheet_set_column(ws, 2, 2, 63, wrap);
-    worksheet_set_column(ws, 3, 3, 12, nullptr);
-    worksheet_repeat_rows(ws, 3, 3);
-    worksheet_set_paper(ws, 9);
+    lxw_format* bold = nullptr;
+    lxw_workbook* wb = bench::branchListWorkbook(path, constantMemory, bold);
+    lxw_worksheet* ws = workbook_get_worksheet_by_name(wb, "Список организаций");
     for (const ListCell& c : cells)
         worksheet_write_string(ws, lxw_row_t(c.row - 1), lxw_col_t(c.column - 1), c.text.c_str(),
                                c.bold ? bold : nullptr);
@@ -175,30 +165,6 @@ bool writeEngine(const std::vector<EngineCell>& cells)
     return true;
 }
 
-// ---- the summary passport: one bare aggregate query per set -----------------------
-
-qint64 bareAggregates(rt::Connection& db)
-{
-    qint64 sink = 0;
-    for (const QString& condition : reports::summaryConditions()) {
-        const QString where = condition.isEmpty() ? QString() : u" WHERE "_s + condition;
-        rt::Statement st(
-            db, u"SELECT NULL, count(*), count(date_nomenclature), count(date_instruction), "
-                u"sum(storage > 0), sum(arch_staff), count(date_movement), NULL, NULL, NULL, NULL, "
-                u"NULL FROM organisations"_s +
-                    where +
-                    u" UNION ALL SELECT d.doctype, count(*), sum(o.storage > 0), sum(o.arch_staff), "
-                    u"sum(d.total), min(d.date_s), max(d.date_e), sum(d.epmk_total), "
-                    u"min(d.epmk_date_s), max(d.epmk_date_e), sum(d.stored_overdue), "
-                    u"sum(d.units_per_year) FROM documents d JOIN organisations o ON d.org_id = o.id"_s +
-                    where + u" GROUP BY d.doctype"_s);
-        while (st.step())
-            for (int c = 1; c < 12; ++c)
-                sink += st.int64(c);
-    }
-    return sink;
-}
-
 // ---- memory ------------------------------------------------------------------------
 
 // Runs one side once in this process and prints the growth of the peak
@@ -230,7 +196,7 @@ int measure(const QString& side, int level, const QString& registerDir)
     else if (side == u"engine")
         ok = writeEngine(given);
     else if (side == u"aggregates")
-        ok = bareAggregates(m->myServer) != 0;
+        ok = bench::summaryAggregates(m->myServer) != 0;
     else
         ok = writeLibxlsxwriter(cells, path, side == u"libxlsxwriter-constant");
     const long peak = bench::statusKb("VmHWM");
@@ -380,7 +346,7 @@ void BM_Summary_BareAggregatePerSet(benchmark::State& state)
 {
     TDBMod& m = held();
     for (auto _ : state)
-        benchmark::DoNotOptimize(bareAggregates(m.myServer));
+        benchmark::DoNotOptimize(bench::summaryAggregates(m.myServer));
     state.counters["peak_rss_growth_MB"] = peakGrowthMb("aggregates");
 }
 

@@ -28,7 +28,13 @@
 // list's query), bare-shown (the same over the columns the main window's list
 // shows), again (the whole list narrowed to one form of ownership, then back
 // to all: "любая"), again-changed (the same, another program having changed
-// one organisation meanwhile). The peak of a step is the process's resident high-water mark
+// one organisation meanwhile), summary (the summary passport, the list open
+// before it as after start-up) beside summary-sql (its figures by one
+// aggregate statement per set), branchlist (the list by branches, its
+// workbook written and the list put back) beside branchlist-ref (the report's
+// ordered query read by a plain cursor and streamed by libxlsxwriter in
+// constant-memory mode); a report step keeps its workbook as OUT_FILE when one
+// is named. The peak of a step is the process's resident high-water mark
 // during the step (reset just before it), so it includes what was resident
 // before.
 #include "app/startup/Program.h"
@@ -43,6 +49,7 @@
 #include "support/BareLoop.h"
 #include "support/ListWorkbook.h"
 #include "support/Memory.h"
+#include "support/ReportReferences.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -152,7 +159,7 @@ int escapeSearch(const rt::DialogScript& script)
     return 0;
 }
 
-// Start-up to the first paint; then, for "export-menu", the export as the
+// Start-up to the first paint; then, for the "-menu" steps, the export or a report as its
 // menu command runs it, with its busy cursor and progress display.
 int onWindow(const QString& step)
 {
@@ -180,7 +187,7 @@ int onWindow(const QString& step)
     if (step == u"escape")
         return escapeSearch(script);
     const bool resident = step == u"resident";
-    if (step != u"export-menu" && !resident)
+    if (step != u"export-menu" && step != u"summary-menu" && step != u"branchlist-menu" && !resident)
         fail("unknown step");
     long filteredKb = 0;
     const long paintedKb = bench::statusKb("VmRSS");
@@ -192,6 +199,9 @@ int onWindow(const QString& step)
         MainFrm->cbOwnershipChange();
         QCoreApplication::processEvents();
         filteredKb = bench::statusKb("VmRSS");
+    } else {
+        // A register past the passport's 16-bit counters is told so.
+        script.answerMessage(rt::MsgButton::Ok);
     }
     QStringList shown;
     reports::Spreadsheet::opener = [&shown](const QUrl& url) {
@@ -202,12 +212,17 @@ int onWindow(const QString& step)
     const long before = bench::statusKb("VmRSS");
     QElapsedTimer clock;
     clock.start();
-    MainFrm->N22Click();
+    if (step == u"export-menu" || resident)
+        MainFrm->N22Click();
+    else if (step == u"summary-menu")
+        MainFrm->N15Click();
+    else
+        MainFrm->N18Click();
     QCoreApplication::processEvents();
     const double exportMs = double(clock.nsecsElapsed()) / 1e6;
     const long peak = bench::statusKb("VmHWM");
     if (shown.size() != 1 || !script.unanswered().isEmpty())
-        fail("the export did not show one workbook");
+        fail("the command did not show one workbook");
     QFile::remove(shown.first());
     if (resident)
         std::printf("%.0f %.0f %.0f %.0f %.0f\n", exportMs, mib(paintedKb), mib(filteredKb),
@@ -237,7 +252,8 @@ int onModule(const QString& step, const QString& out)
     const bool again = sorted || step == u"again" || step == u"again-changed";
     if (sorted) // as a user comes to it: the whole list first, then narrowed
         orgs.setOrder(u"shortname"_s);
-    if (step != u"open" && step != u"bare" && step != u"bare-shown")
+    if (step != u"open" && step != u"bare" && step != u"bare-shown" && !step.endsWith(u"-ref") &&
+        step != u"summary-sql")
         orgs.open();
     if (again)
         orgs.setFilter(u"ownership = 1"_s);
@@ -253,6 +269,8 @@ int onModule(const QString& step, const QString& out)
     };
     if (step == u"export6")
         rt::xlsx::Workbook::setDeflateLevel(6);
+    // A register past the passport's 16-bit counters is told so.
+    script.answerMessage(rt::MsgButton::Ok);
 
     resetPeak();
     const long before = bench::statusKb("VmRSS");
@@ -278,6 +296,16 @@ int onModule(const QString& step, const QString& out)
         ok = bench::writeLibxlsxwriter(bench::readCells(orgs), out, step == u"lxw-constant");
     } else if (step == u"backup") {
         module.myTalven.WriteBackup(out);
+    } else if (step == u"summary") {
+        module.ReportSummary();
+        ok = shown.size() == 1 && orgs.recordCount() == organisations;
+    } else if (step == u"summary-sql") {
+        ok = bench::summaryAggregates(module.myServer) != 0;
+    } else if (step == u"branchlist") {
+        module.ReportBranchList();
+        ok = orgs.recordCount() == organisations && shown.size() == 1;
+    } else if (step == u"branchlist-ref") {
+        ok = bench::branchListStreamed(module, out) == organisations;
     } else {
         fail("unknown step");
     }
@@ -286,6 +314,9 @@ int onModule(const QString& step, const QString& out)
     const long after = bench::statusKb("VmRSS");
     if (!ok || !script.unanswered().isEmpty())
         fail("the step failed");
+    // A report's workbook is kept as OUT_FILE when one is named (to compare them).
+    if (!out.isEmpty() && (step == u"summary" || step == u"branchlist") && !QFile::copy(shown.first(), out))
+        fail("cannot keep the workbook");
     for (const QString& f : std::as_const(shown))
         QFile::remove(f);
     print(ms, peak, before, after);
@@ -371,7 +402,7 @@ int main(int argc, char** argv)
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
     if (!QDir::setCurrent(dir))
         fail("no register folder");
-    if (step == u"startup" || step == u"export-menu" || step == u"escape" || step == u"resident")
+    if (step == u"startup" || step.endsWith(u"-menu") || step == u"escape" || step == u"resident")
         return onWindow(step);
     return onModule(step, out);
 }

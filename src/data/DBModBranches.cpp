@@ -3,7 +3,10 @@
 // making and removal of an organisation.
 #include "data/DBModUnit.h"
 
+#include "data/ChangeLog.h"
 #include "data/CodeLists.h"
+
+#include <optional>
 
 #include <utility>
 
@@ -86,27 +89,67 @@ quint16 TDBModData::AddBranch(const QString& title, quint16 parent)
     st.bind(1, title).bind(2, qlonglong(code)).bind(3, qlonglong(parent));
     st.exec();
     const auto id = quint16(myServer.lastInsertRowId());
+    if (HasChangeLog)
+        changeLog_->logSince({u"branches"_s, qlonglong(id), {}, {}});
     writing.commit();
     return id;
 }
 
+namespace {
+
+// A statement on the branches and its log entries: one transaction.
+class LoggedBranch {
+public:
+    LoggedBranch(rt::Connection& db, data::ChangeLog* log, quint16 id) : log_(log)
+    {
+        if (!log_)
+            return;
+        if (!db.inTransaction())
+            tx_.emplace(db, rt::Transaction::Write);
+        before_ = log_->snapshot(u"branches"_s, qlonglong(id));
+    }
+    void done()
+    {
+        if (!log_)
+            return;
+        log_->logSince(before_);
+        if (tx_)
+            tx_->commit();
+    }
+
+private:
+    data::ChangeLog* log_;
+    std::optional<rt::Transaction> tx_;
+    data::ChangeLog::Snapshot before_;
+};
+
+} // namespace
+
 bool TDBModData::RenameBranch(quint16 id, const QString& title)
 {
+    LoggedBranch logged(myServer, HasChangeLog ? changeLog_.get() : nullptr, id);
     rt::Statement st(myServer, u"UPDATE branches SET title = ?1 WHERE id = ?2"_s);
     st.bind(1, title).bind(2, qlonglong(id));
     st.exec();
-    return myServer.changes() > 0;
+    const bool renamed = myServer.changes() > 0;
+    logged.done();
+    return renamed;
 }
 
 TDBModData::RenameResult TDBModData::RenameBranchFrom(quint16 id, const QString& expected,
                                                       const QString& title, QString* stored)
 {
-    rt::Statement st(myServer,
-                     u"UPDATE branches SET title = ?1 WHERE id = ?2 AND title IS NOT DISTINCT FROM ?3"_s);
-    st.bind(1, title).bind(2, qlonglong(id)).bind(3, expected);
-    st.exec();
-    if (myServer.changes() > 0)
-        return RenameResult::Renamed;
+    {
+        LoggedBranch logged(myServer, HasChangeLog ? changeLog_.get() : nullptr, id);
+        rt::Statement st(myServer,
+                         u"UPDATE branches SET title = ?1 WHERE id = ?2 AND title IS NOT DISTINCT FROM ?3"_s);
+        st.bind(1, title).bind(2, qlonglong(id)).bind(3, expected);
+        st.exec();
+        const bool renamed = myServer.changes() > 0;
+        logged.done();
+        if (renamed)
+            return RenameResult::Renamed;
+    }
     rt::Statement now(myServer, u"SELECT title FROM branches WHERE id = ?1"_s);
     now.bind(1, qlonglong(id));
     if (!now.step())
@@ -121,14 +164,23 @@ TDBModData::RenameResult TDBModData::RenameBranchFrom(quint16 id, const QString&
 
 void TDBModData::DeleteBranch(quint16 id)
 {
+    std::optional<rt::Transaction> tx;
+    if (HasChangeLog && !myServer.inTransaction())
+        tx.emplace(myServer, rt::Transaction::Write);
+    if (HasChangeLog)
+        changeLog_->logRowsDeleting(u"branches"_s, u"id"_s, qlonglong(id));
     rt::Statement st(myServer, u"DELETE FROM branches WHERE id = ?1"_s);
     st.bind(1, qlonglong(id));
     st.exec();
     if (myServer.changes() == 0)
         return;
+    if (HasChangeLog)
+        changeLog_->logRowsDeleting(u"branches"_s, u"parent_id"_s, qlonglong(id));
     rt::Statement children(myServer, u"DELETE FROM branches WHERE parent_id = ?1"_s);
     children.bind(1, qlonglong(id));
     children.exec();
+    if (tx)
+        tx->commit();
 }
 
 QString TDBModData::GetSubBranchIds(quint16 id)
@@ -222,6 +274,8 @@ void TDBModData::DeleteOrganisation()
     try {
         rt::Transaction tx(myServer);
         for (const QString& table : {u"documents"_s, u"losses"_s, u"events"_s, u"seminars"_s, u"names"_s}) {
+            if (HasChangeLog)
+                changeLog_->logRowsDeleting(table, u"org_id"_s, id);
             rt::Statement st(myServer, u"DELETE FROM "_s + table + u" WHERE org_id = ?1"_s);
             st.bind(1, id);
             st.exec();

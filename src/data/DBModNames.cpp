@@ -85,8 +85,10 @@ QStringList TDBModData::FormerNamesFound(const QString& searchText)
             missing << word;
     if (missing.isEmpty())
         return {};
-    rt::Statement st(myServer,
-                     u"SELECT fullname, date_s, date_e FROM names WHERE org_id = ?1 ORDER BY date_s, id"_s);
+    // In the order they were held; one without a start date first, on a
+    // server as on a file.
+    rt::Statement st(myServer, u"SELECT fullname, date_s, date_e FROM names WHERE org_id = ?1 "
+                               u"ORDER BY CASE WHEN date_s IS NULL THEN 0 ELSE 1 END, date_s, id"_s);
     st.bind(1, myOrgs->value(u"id"_s));
     QStringList found;
     while (st.step()) {

@@ -1,5 +1,6 @@
 #include "data/DBModUnit.h"
 
+#include "data/ChangeLog.h"
 #include "data/NameRules.h"
 #include "data/Schema.h"
 #include "runtime/dump/SqlDumpWriter.h"
@@ -52,7 +53,8 @@ void TDumpComponent::WriteBackup(const QString& fileName, rt::Progress* progress
 }
 
 TDBModData::TDBModData(QObject* parent, rt::Connection::PasswordFunction askPassword)
-    : QObject(parent), AskPassword(std::move(askPassword))
+    : QObject(parent), AskPassword(std::move(askPassword)),
+      changeLog_(std::make_unique<data::ChangeLog>(myServer))
 {
     myOrgs = makeDataset(u"SELECT * FROM organisations"_s, srcOrgs);
     myDocs = makeDataset(u"SELECT * FROM documents"_s, srcDocs);
@@ -136,10 +138,16 @@ void TDBModData::DataModuleCreate()
     const QString server = SettingsFile->readString(u"DATABASE"_s, u"server"_s, QString()).trimmed();
     ConnectProblem.clear();
     try {
-        if (server.isEmpty())
+        if (server.isEmpty()) {
             myServer.open(QDir::current().filePath(u"talvendata.sdb"_s), options);
-        else
-            myServer.openServer(server, rt::Connection::ServerOptions{AskPassword});
+        } else {
+            // The same waits for another program's write lock as on a file.
+            rt::Connection::ServerOptions serverOptions;
+            serverOptions.password = AskPassword;
+            serverOptions.busyTimeoutMs = options.busyTimeoutMs;
+            serverOptions.busyRetryMs = options.busyRetryMs;
+            myServer.openServer(server, serverOptions);
+        }
         // A file that opens but lacks the register's tables is no database of ours.
         for (const QString& table : data::requiredTables()) {
             if (!myServer.tableExists(table))
@@ -161,6 +169,12 @@ void TDBModData::DataModuleCreate()
         myServer.registerFunction(u"my_lower"_s, [](const QVariant& v) { return QVariant(my_lower(v)); });
         data::registerNameFunctions(myServer);
         ReadOnly = !myServer.isWritable();
+        HasChangeLog = data::hasChangeLog(myServer);
+        if (HasChangeLog) {
+            for (rt::Dataset* ds :
+                 {myOrgs, myDocs, myVisors, myBranch, myNames, myChecks, myLosses, mySeminars})
+                ds->setWriteObserver(changeLog_.get());
+        }
     }
 
     DefaultProfile = quint8(SettingsFile->readInteger(u"COMMON"_s, u"profile"_s, 2) & 0xFF);

@@ -11,6 +11,10 @@
 
 #include <memory>
 
+namespace data {
+class ChangeLog;
+struct ChangeEntry;
+} // namespace data
 namespace rt {
 class IniFile;
 class Progress;
@@ -86,6 +90,9 @@ public:
     // not writable (or OpenReadOnly is set). The windows then offer no
     // command that writes.
     bool ReadOnly = false;
+    // The register has the change log's table: every row the data module
+    // stores or deletes is logged (data/ChangeLog.h).
+    bool HasChangeLog = false;
 
     // How long start-up waits after a failed open (tests shorten it).
     static int ConnectFailedDelayMs;
@@ -176,6 +183,14 @@ public:
     // The current organisation for the user: its code and name.
     QString OrgSubject() const;
 
+    // The change log (only with HasChangeLog). Putting a logged value back
+    // and storing a deleted organisation again re-read the lists they touch;
+    // both are refused (LimitError) while a row of the card is pending.
+    data::ChangeLog& ChangeLog() { return *changeLog_; }
+    void RevertChange(const data::ChangeEntry& entry);
+    // Makes the restored organisation current.
+    void RestoreOrganisation(qlonglong orgId);
+
 private:
     rt::Connection::PasswordFunction AskPassword;
 
@@ -187,6 +202,11 @@ private:
     static void postDetail(rt::Dataset* ds);
     QString rowKeyOf(const QString& table);
 
+    void refuseWhilePending();
+    void refreshDetails();
+    void rereadAfterLogged(const QString& table, const QVariant& orgId);
+
+    std::unique_ptr<data::ChangeLog> changeLog_;
     // The id of the organisation current when NewOrganisation appended a row
     // (invalid when there was none).
     QVariant orgBeforeNew_;

@@ -37,6 +37,13 @@ bool isQuote(char16_t c)
     }
 }
 
+// Hyphens and dashes join words that archivists type either way ("Дом-Быта",
+// "дом быта", "Ростов-на-Дону"): they part words as a space does.
+bool isDash(char16_t c)
+{
+    return c == u'-' || (c >= 0x2010 && c <= 0x2015) || c == 0x2212;
+}
+
 // Marks written over a letter that a searcher does not type: the stress
 // accents and the diaeresis of a decomposed ё.
 bool isIgnoredMark(char16_t c)
@@ -138,18 +145,28 @@ const std::vector<Spelling>& spellings()
     return all;
 }
 
-// The runs of letters and digits of the folded text.
+// The runs of letters and digits of the folded text (by code point, so a
+// letter outside the Basic Multilingual Plane is a letter too; digits are
+// decimal digits, as a server's [[:alnum:]] takes them).
 QStringList keyWords(const QString& text)
 {
     QStringList words;
     QString word;
-    for (const QChar c : foldName(text)) {
-        if (c.isLetterOrNumber()) {
-            word += c;
+    const QString folded = foldName(text);
+    for (qsizetype i = 0; i < folded.size();) {
+        char32_t c = folded.at(i).unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < folded.size() && folded.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(folded.at(i), folded.at(i + 1));
+            length = 2;
+        }
+        if (QChar::isLetter(c) || QChar::isDigit(c)) {
+            word.append(folded.constData() + i, length);
         } else if (!word.isEmpty()) {
             words << word;
             word.clear();
         }
+        i += length;
     }
     if (!word.isEmpty())
         words << word;
@@ -239,7 +256,7 @@ bool foldUtf8Common(QByteArrayView in, QByteArray& out)
             char c = char(b);
             if (c >= 'A' && c <= 'Z')
                 c = char(c - 'A' + 'a');
-            if (c == '"' || c == '\'' || c == '`' || c == ' ' || (c >= '\t' && c <= '\r'))
+            if (c == '"' || c == '\'' || c == '`' || c == '-' || c == ' ' || (c >= '\t' && c <= '\r'))
                 wordBreak();
             else if (c == 0)
                 return false;
@@ -273,9 +290,9 @@ bool foldUtf8Common(QByteArrayView in, QByteArray& out)
             i += 2; // stress and diaeresis marks
         } else if (b == 0xE2 && s == 0x80 && i + 2 < n) {
             const unsigned char t = p[i + 2];
-            if (t <= 0x8A || t == 0xA8 || t == 0xA9 || t == 0xAF || (t >= 0x98 && t <= 0x9F) || t == 0xB2 ||
-                t == 0xB3 || t == 0xB9 || t == 0xBA)
-                wordBreak(); // spaces, quotes, primes
+            if (t <= 0x8A || (t >= 0x90 && t <= 0x95) || t == 0xA8 || t == 0xA9 || t == 0xAF ||
+                (t >= 0x98 && t <= 0x9F) || t == 0xB2 || t == 0xB3 || t == 0xB9 || t == 0xBA)
+                wordBreak(); // spaces, hyphens and dashes, quotes, primes
             else if (t <= 0xBF)
                 put(reinterpret_cast<const char*>(p + i), 3); // dashes and other punctuation
             else
@@ -324,7 +341,7 @@ QString foldName(const QString& text)
         char16_t c = qc.unicode();
         if (isIgnoredMark(c))
             continue;
-        if (isQuote(c) || qc.isSpace()) {
+        if (isQuote(c) || isDash(c) || qc.isSpace()) {
             space = !folded.isEmpty();
             continue;
         }
@@ -398,12 +415,133 @@ QString nameSearchCondition(const QString& text)
     const QStringList words = searchWords(text);
     if (words.isEmpty())
         return NameFoldFunction + u"(shortname) LIKE '%%'"_s;
-    QStringList parts;
-    for (const QString& word : words)
-        parts << u'(' + containsPattern(u"shortname"_s, word) +
-                     u" OR id IN (SELECT org_id FROM names WHERE "_s + containsPattern(u"fullname"_s, word) +
-                     u"))"_s;
-    return parts.join(u" AND "_s);
+    if (words.size() == 1)
+        return u'(' + containsPattern(u"shortname"_s, words[0]) +
+               u" OR id IN (SELECT org_id FROM names WHERE "_s + containsPattern(u"fullname"_s, words[0]) +
+               u"))"_s;
+    // Every word in the current name; or else one pass over the former
+    // names: those holding any of the words, grouped by organisation with its
+    // current name (folded once for the group), each word in one of them.
+    QStringList inName, inAnyFormer, inEach;
+    for (const QString& word : words) {
+        inName << containsPattern(u"shortname"_s, word);
+        inAnyFormer << containsPattern(u"n.fullname"_s, word);
+        inEach << u"(max(CASE WHEN "_s + containsPattern(u"n.fullname"_s, word) +
+                      u" THEN 1 ELSE 0 END) = 1 OR "_s + containsPattern(u"o.shortname"_s, word) + u')';
+    }
+    return u"(("_s + inName.join(u" AND "_s) +
+           u") OR id IN (SELECT n.org_id FROM names n CROSS JOIN organisations o WHERE o.id = n.org_id AND ("_s +
+           inAnyFormer.join(u" OR "_s) + u") GROUP BY n.org_id, o.shortname HAVING "_s +
+           inEach.join(u" AND "_s) + u"))"_s;
+}
+
+// ---- The same rule as functions of a database server -----------------------
+
+namespace {
+
+QString sqlLiteral(const QString& text)
+{
+    return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\'';
+}
+
+// foldName over what lower() gives: translate() lists for ё and the Latin
+// look-alikes (to their letters) and the ignored marks (left out), and the
+// characters that part words (quotes, dashes, spaces) as one bracket
+// expression, a run of which becomes one space.
+struct FoldLists {
+    QString from;
+    QString to;
+    QString breaks;
+};
+
+FoldLists foldLists()
+{
+    QString letters, lettersTo, breaks, marks;
+    for (char32_t u = 1; u <= 0xFFFF; ++u) {
+        if (QChar::isSurrogate(u))
+            continue;
+        const auto c = char16_t(u);
+        if (isIgnoredMark(c)) {
+            marks += QChar(c);
+        } else if (c == u'-') {
+            continue; // last in the bracket expression, where it stands for itself
+        } else if (isQuote(c) || isDash(c) || QChar::isSpace(u)) {
+            breaks += QChar(c);
+        } else if (c == u'ё') {
+            letters += QChar(c);
+            lettersTo += u'е';
+        } else if (const char16_t cyrillic = cyrillicLookAlike(c)) {
+            letters += QChar(c);
+            lettersTo += QChar(cyrillic);
+        }
+    }
+    return {letters + marks, lettersTo, u'[' + breaks + u"-]+"_s};
+}
+
+} // namespace
+
+QStringList serverNameFunctions()
+{
+    // Lower case as the program's (Unicode's, whatever the server's locale),
+    // but for the final sigma, which the program does not tell apart.
+    const FoldLists lists = foldLists();
+    const QString fold =
+        u"CREATE FUNCTION %1(value text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE\n"
+        u"RETURN btrim(regexp_replace(translate(lower(translate(coalesce(value, ''), 'Σ', 'σ') "
+        u"COLLATE \"und-x-icu\"), %2, %3), %4, ' ', 'g'), ' ')"_s.arg(
+            NameFoldFunction, sqlLiteral(lists.from), sqlLiteral(lists.to), sqlLiteral(lists.breaks));
+    QStringList spelled, keys, sizes, firsts;
+    for (const Spelling& s : spellings()) {
+        spelled << sqlLiteral(s.words.join(u' '));
+        keys << sqlLiteral(s.key);
+        sizes << QString::number(s.words.size());
+        if (!firsts.contains(sqlLiteral(s.words.first())))
+            firsts << sqlLiteral(s.words.first());
+    }
+    const QString key =
+        uR"sql(CREATE FUNCTION %1(value text) RETURNS text LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $key$
+DECLARE
+    words text[] := array_remove(regexp_split_to_array(%2(value) COLLATE "und-x-icu", '[^[:alnum:]]+'), '');
+    spellings text[] := ARRAY[%3];
+    keys text[] := ARRAY[%4];
+    sizes int[] := ARRAY[%5];
+    firsts text[] := ARRAY[%6];
+    n int := coalesce(array_length(words, 1), 0);
+    i int := 1;
+    found int;
+    forms text[] := '{}';
+    rest text := '';
+BEGIN
+    IF n = 0 THEN
+        RETURN '';
+    END IF;
+    WHILE i <= n LOOP
+        found := 0;
+        IF words[i] = ANY (firsts) THEN
+            FOR k IN 1 .. array_length(spellings, 1) LOOP
+                IF i + sizes[k] - 1 <= n AND array_to_string(words[i:i + sizes[k] - 1], ' ') = spellings[k] THEN
+                    found := k;
+                    EXIT;
+                END IF;
+            END LOOP;
+        END IF;
+        IF found > 0 THEN
+            forms := forms || keys[found];
+            i := i + sizes[found];
+        ELSE
+            rest := rest || words[i];
+            i := i + 1;
+        END IF;
+    END LOOP;
+    RETURN array_to_string(ARRAY(SELECT f FROM unnest(forms) AS f ORDER BY f COLLATE "C"), ' ') || '|' || rest;
+END
+$key$)sql"_s.arg(NameKeyFunction, NameFoldFunction, spelled.join(u", "_s), keys.join(u", "_s),
+                 sizes.join(u", "_s), firsts.join(u", "_s));
+    // The duplicate look-up compares keys of every current and former name:
+    // the server keeps them in indexes instead of working them out each time.
+    return {fold, key,
+            u"CREATE INDEX organisations_name_key ON organisations (%1(shortname))"_s.arg(NameKeyFunction),
+            u"CREATE INDEX names_name_key ON names (%1(fullname))"_s.arg(NameKeyFunction)};
 }
 
 } // namespace data

@@ -1,5 +1,7 @@
 #include "data/Schema.h"
 
+#include "data/NameRules.h"
+
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -135,7 +137,8 @@ const char* const Statements[] = {
 // The program's own SQL functions. A file gets them from the program when it
 // opens it; a server has them as functions of its own, with the same results
 // (Unicode lower case, Cyrillic and ё included, whatever the server's locale;
-// NULL gives the empty text).
+// NULL gives the empty text). The name search's two come from the rule itself
+// (serverNameFunctions).
 const char* const ServerFunctions[] = {
     R"(CREATE FUNCTION my_lower(value text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
        RETURN coalesce(lower(value COLLATE "und-x-icu"), ''))",
@@ -157,6 +160,8 @@ void createSchema(rt::Connection& db)
     if (db.kind() == rt::Connection::Kind::Server) {
         for (const char* sql : ServerFunctions)
             db.exec(QString::fromUtf8(sql));
+        for (const QString& sql : serverNameFunctions())
+            db.exec(sql);
     }
     if (tx)
         tx->commit();

@@ -1,6 +1,7 @@
 set(COMPONENT_SOURCES
     CodeLists.h CodeLists.cpp
+    ChangeLog.h ChangeLog.cpp ChangeLogLabels.cpp ChangeLogRead.cpp
     Schema.h Schema.cpp
     NameRules.h NameRules.cpp
     ColumnRules.h ColumnRules.cpp
-    DBModUnit.h DBModUnit.cpp DBModBranches.cpp DBModDetails.cpp DBModNames.cpp)
+    DBModUnit.h DBModUnit.cpp DBModBranches.cpp DBModChanges.cpp DBModDetails.cpp DBModNames.cpp)

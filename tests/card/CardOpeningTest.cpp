@@ -49,9 +49,7 @@ TEST_P(CardTest, AnEmptyYearEditIsFilledInOnlyWhenTheUserMovesIntoIt)
 
 // The card left in an empty year edit of "Архив организации" must not put a
 // year into the next organisation it shows, existing or new.
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(CardTest, EachOpeningStartsOnTheFirstFieldAndFillsNoYearByItself)
+TEST_P(CardTest, EachOpeningStartsOnTheFirstFieldAndFillsNoYearByItself)
 {
     openOrg(1, [&](TOrgFrm& c) {
         QApplication::setActiveWindow(&c);
@@ -87,9 +85,7 @@ TEST_F(CardTest, EachOpeningStartsOnTheFirstFieldAndFillsNoYearByItself)
 
 // The first tab stored the new organisation so that rows could be added on
 // the others; "Отменить" asks whether it goes, with those rows.
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(CardTest, CancellingANewOrganisationStoredOnTheWayAsksWhetherToRemoveIt)
+TEST_P(CardTest, CancellingANewOrganisationStoredOnTheWayAsksWhetherToRemoveIt)
 {
     const struct {
         rt::MsgButton answer;

@@ -211,9 +211,7 @@ TEST_P(CardTest, YearEditsStopAtTheCurrentYearAndFillItIn)
     });
 }
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(CardTest, TheArchiveTabOfANewRowClearsTheFourFlags)
+TEST_P(CardTest, TheArchiveTabOfANewRowClearsTheFourFlags)
 {
     openNew([&](TOrgFrm& c) {
         fillRequired(c);
@@ -265,9 +263,7 @@ TEST_P(CardTest, StoredCodesAreTheOnesTheListFiltersFind)
 
 // A new organisation typed into every field of the card and saved is found
 // column by column after the data module starts again on the same file.
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(CardTest, EveryTypedValueIsStoredInItsColumn)
+TEST_P(CardTest, EveryTypedValueIsStoredInItsColumn)
 {
     expand(1);
     select(node(3));

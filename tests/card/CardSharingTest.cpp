@@ -66,8 +66,8 @@ const std::vector<SaveCase> cardSaveRaceCases{SaveCase{"KeepMine", "Записа
                                               SaveCase{"Cancel", "Отмена", "Петров", true}};
 TALVEN_TABLE_ON_BOTH_ENGINES(CardSaveRace, cardSaveRaceCases, [](const SaveCase& c) { return c.what; });
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
+// A file only: the other program holds the file's own lock (BEGIN EXCLUSIVE);
+// the server's write lock is shown by the write-lock tests of tests/db.
 TEST_F(CardSharingTest, ANewOrganisationWaitsInItsOpenCardWhileAnotherProgramHoldsTheLock)
 {
     openNew([&](TOrgFrm& card) {

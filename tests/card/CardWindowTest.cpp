@@ -418,9 +418,7 @@ TEST_P(CardTest, AStartingTabOpensItsDatasets)
     EXPECT_EQ(storedInt(u"SELECT type FROM events WHERE org_id = 3"_s), 1);
 }
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(CardTest, LeavingTheFirstTabPostsANewRowWithADocumentKind)
+TEST_P(CardTest, LeavingTheFirstTabPostsANewRowWithADocumentKind)
 {
     const int before = count();
     // Required values and the default kinds: posted on leaving the first tab;
@@ -455,9 +453,7 @@ TEST_F(CardTest, LeavingTheFirstTabPostsANewRowWithADocumentKind)
     EXPECT_EQ(count(), before + 1);
 }
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(CardTest, NewOrganisationSavedWithOkRaisesTheCount)
+TEST_P(CardTest, NewOrganisationSavedWithOkRaisesTheCount)
 {
     const int before = count();
     // Chosen in the list first: the card still opens on the new row.
@@ -477,9 +473,7 @@ TEST_F(CardTest, NewOrganisationSavedWithOkRaisesTheCount)
 
 // The focus goes from the list to the card as it opens: the new row stays
 // (a read-only list drops no row it did not start).
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(CardTest, TheNewRowSurvivesTheFocusLeavingTheList)
+TEST_P(CardTest, TheNewRowSurvivesTheFocusLeavingTheList)
 {
     QApplication::setActiveWindow(&w());
     w().MainGrid->setFocus();
@@ -498,9 +492,7 @@ TEST_F(CardTest, TheNewRowSurvivesTheFocusLeavingTheList)
 // A detail row never goes without its organisation: under a new organisation
 // not stored yet a list takes no row; once the first tab stored it, a row
 // added is linked to it.
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(CardTest, DetailRowsOfANewOrganisationAreAlwaysLinkedToIt)
+TEST_P(CardTest, DetailRowsOfANewOrganisationAreAlwaysLinkedToIt)
 {
     openNew([&](TOrgFrm& c) {
         fillRequired(c, u"Без видов"_s);

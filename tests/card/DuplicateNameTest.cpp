@@ -6,9 +6,7 @@
 
 namespace {
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(CardTest, ANewOrganisationNamedAsAnotherIsStoredOnlyWhenTheUserSaysSo)
+TEST_P(CardTest, ANewOrganisationNamedAsAnotherIsStoredOnlyWhenTheUserSaysSo)
 {
     const int before = count();
     script.answerMessage(rt::MsgButton::No);
@@ -35,9 +33,7 @@ TEST_F(CardTest, ANewOrganisationNamedAsAnotherIsStoredOnlyWhenTheUserSaysSo)
     EXPECT_EQ(count(), before + 1);
 }
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(CardTest, LeavingTheFirstTabAsksOnceAndTheSaveDoesNotAskAgain)
+TEST_P(CardTest, LeavingTheFirstTabAsksOnceAndTheSaveDoesNotAskAgain)
 {
     script.answerMessage(rt::MsgButton::Yes);
     openNew([&](TOrgFrm& c) {
@@ -51,9 +47,7 @@ TEST_F(CardTest, LeavingTheFirstTabAsksOnceAndTheSaveDoesNotAskAgain)
     EXPECT_EQ(storedInt(u"SELECT count(*) FROM organisations WHERE shortname = 'тэц'"_s), 1);
 }
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(CardTest, OnlyAChangedNameIsChecked)
+TEST_P(CardTest, OnlyAChangedNameIsChecked)
 {
     // Another field changed: the stored name is not asked about.
     openOrg(3, [&](TOrgFrm& c) {

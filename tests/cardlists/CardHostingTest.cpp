@@ -18,9 +18,7 @@ void typeCheck(TOrgFrm& c, const QString& date, const QString& result)
     model->setData(model->index(row, 2), result);
 }
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(CardTest, TheListsStandOnTheirPages)
+TEST_P(CardTest, TheListsStandOnTheirPages)
 {
     openOrg(1, [&](TOrgFrm& c) {
         EXPECT_TRUE(c.TabSheet2->isAncestorOf(c.DocsLists->grDocs));

@@ -5,6 +5,9 @@
 
 #include "data/NameRules.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 TEST(NameRules, FoldingIgnoresCaseYoQuotesSpacesAndLatinLookAlikes)
@@ -26,6 +29,10 @@ TEST(NameRules, FoldingIgnoresCaseYoQuotesSpacesAndLatinLookAlikes)
         {u"Е\u0308лка, за\u0301вод"_s, u"елка, завод"_s},
         {u"Школа\t№\u00a05\n"_s, u"школа № 5"_s},
         {u"Дом_Быта 100%"_s, u"дом_быта 100%"_s},
+        // Hyphens and dashes part words as spaces do.
+        {u"Дом-Быта"_s, u"дом быта"_s},
+        {u"Ростов-на-Дону – филиал—2 − 1"_s, u"ростов на дону филиал 2 1"_s},
+        {u"Дом ‑ ‐Быта-"_s, u"дом быта"_s},
         {QString(), QString()},
         {u"«»"_s, QString()},
     };
@@ -56,6 +63,7 @@ TEST(NameRules, KeysAreEqualExactlyForTheSameNameWrittenDifferently)
         {u"Ёлкинский леспромхоз"_s, u"ЕЛКИНСКИЙ   ЛЕСПРОМХОЗ"_s, true},
         {u"Ёлкинский леспромхоз"_s, u"Ёлкинскийлеспромхоз"_s, true},
         {u"Школа № 5"_s, u"Школа №5"_s, true},
+        {u"Дом быта"_s, u"Дом-Быта"_s, true},
         // Different names stay different.
         {u"ООО «Ромашка»"_s, u"ЗАО «Ромашка»"_s, false},
         {u"ООО «Ромашка»"_s, u"Ромашка"_s, false},
@@ -76,6 +84,15 @@ TEST(NameRules, SearchConditionKeepsEveryWordInsideItsLiteral)
 {
     const QString any = u"(name_fold(shortname) LIKE '%1' OR id IN (SELECT org_id FROM names WHERE "
                         u"name_fold(fullname) LIKE '%1'))"_s;
+    // Two words: both in the current name, or one pass over the former names.
+    const QString two =
+        u"((name_fold(shortname) LIKE '%1' AND name_fold(shortname) LIKE '%2') OR id IN (SELECT n.org_id "
+        u"FROM names n CROSS JOIN organisations o WHERE o.id = n.org_id AND (name_fold(n.fullname) LIKE '%1' "
+        u"OR name_fold(n.fullname) LIKE '%2') GROUP BY n.org_id, o.shortname HAVING "
+        u"(max(CASE WHEN name_fold(n.fullname) LIKE '%1' THEN 1 ELSE 0 END) = 1 OR name_fold(o.shortname) "
+        u"LIKE '%1') "
+        u"AND (max(CASE WHEN name_fold(n.fullname) LIKE '%2' THEN 1 ELSE 0 END) = 1 OR "
+        u"name_fold(o.shortname) LIKE '%2')))"_s;
     struct Case {
         QString typed;
         QString condition;
@@ -84,9 +101,10 @@ TEST(NameRules, SearchConditionKeepsEveryWordInsideItsLiteral)
         {QString(), u"name_fold(shortname) LIKE '%%'"_s},
         {u" «» "_s, u"name_fold(shortname) LIKE '%%'"_s},
         {u"ДОМ"_s, any.arg(u"%дом%"_s)},
-        {u"леспромхоз ЁЛКИНСКИЙ"_s, any.arg(u"%леспромхоз%"_s) + u" AND "_s + any.arg(u"%елкинский%"_s)},
+        {u"леспромхоз ЁЛКИНСКИЙ"_s, two.arg(u"%леспромхоз%"_s, u"%елкинский%"_s)},
+        {u"дом-быта"_s, two.arg(u"%дом%"_s, u"%быта%"_s)},
         // A quote separates words; nothing the user types leaves the literal.
-        {u"о'в"_s, any.arg(u"%о%"_s) + u" AND "_s + any.arg(u"%в%"_s)},
+        {u"о'в"_s, two.arg(u"%о%"_s, u"%в%"_s)},
         {u"''"_s, u"name_fold(shortname) LIKE '%%'"_s},
         {u"100%"_s, any.arg(u"%100\\%%' ESCAPE '\\"_s)},
         {u"дом_"_s, any.arg(u"%дом\\_%' ESCAPE '\\"_s)},
@@ -96,9 +114,38 @@ TEST(NameRules, SearchConditionKeepsEveryWordInsideItsLiteral)
         EXPECT_EQ(data::nameSearchCondition(c.typed), c.condition) << c.typed.toStdString();
 }
 
-class NameLookUps : public DataModuleTest {
+// A register with a few current and former names, as a file or on a server
+// (made by the same schema code the administrator's tool runs), and the data
+// module opened on it.
+class NameLookUps : public ::testing::TestWithParam<test::Engine> {
 protected:
-    void seed(rt::Connection& db) override
+    void SetUp() override
+    {
+        TDBModData::ConnectFailedDelayMs = 0;
+        if (GetParam() == test::Engine::File) {
+            test::createRegister(work.file(u"talvendata.sdb"_s), [this](rt::Connection& db) { seed(db); });
+            return;
+        }
+        server.emplace();
+        rt::Connection db;
+        db.openServer(server->uri());
+        data::createSchema(db);
+        seed(db);
+        test::writeFile(work.file(u"talven.ini"_s),
+                        "[DATABASE]\r\nserver=" + server->uri().toUtf8() + "\r\n");
+    }
+    void TearDown() override { mod.reset(); }
+
+    TDBModData& start()
+    {
+        mod = std::make_unique<TDBModData>();
+        EXPECT_FALSE(mod->ConnectFailed) << "the fixture database must open";
+        return *mod;
+    }
+
+    static void exec(rt::Connection& db, const QString& sql) { db.exec(sql); }
+
+    void seed(rt::Connection& db)
     {
         exec(db, u"INSERT INTO organisations (id, code, shortname) VALUES "
                  u"(1, '01.01-1', 'ООО «Ромашка»'),"
@@ -106,46 +153,80 @@ protected:
                  u"(3, '01.01-3', 'Общество с ограниченной ответственностью Ромашка'),"
                  u"(4, '01.01-4', 'Лесхоз'),"
                  u"(5, '01.01-5', 'Школа № 5'),"
-                 u"(6, '01.01-6', NULL)"_s);
+                 u"(6, '01.01-6', NULL),"
+                 u"(7, '01.01-7', 'Дом-Быта')"_s);
         exec(db, u"INSERT INTO names (org_id, fullname, date_s, date_e) VALUES "
                  u"(4, 'Ёлкинский леспромхоз', '1950-03-01', '1991-12-31'),"
                  u"(4, 'ромашка ООО', NULL, '1949-01-01'),"
-                 u"(5, 'Школа-семилетка', NULL, NULL)"_s);
+                 u"(5, 'Школа-семилетка', NULL, NULL),"
+                 u"(7, 'Комбинат бытовых услуг', NULL, '1990-01-01')"_s);
     }
+
+    // The ids of the organisations the search for a text finds, as the
+    // main window's list narrows to them.
+    QList<qlonglong> found(TDBModData& m, const QString& text)
+    {
+        m.myOrgs->setFilter(data::nameSearchCondition(text));
+        QList<qlonglong> ids;
+        const int id = m.myOrgs->columnIndex(u"id"_s);
+        for (int row = 0; row < m.myOrgs->recordCount(); ++row)
+            ids << rt::asInt(m.myOrgs->value(row, id));
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    test::ScopedWorkDir work;
+    std::optional<test::ServerDatabase> server;
+    std::unique_ptr<TDBModData> mod;
 };
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(NameLookUps, SqlFunctionsFollowTheRule)
+// The engine's SQL function of one argument gives what the rule gives, for
+// texts of 1 to longest pieces of the pool taken pseudo-randomly (the same
+// texts every run).
+void expectSqlFollows(rt::Connection& db, const QString& function, QString (*rule)(const QString&),
+                      const QStringList& pool, int texts, int longest)
 {
-    TDBModData& m = start();
-    rt::Statement st(m.myServer, u"SELECT name_fold('«ЗВЁЗДОЧКА»'), name_key('ООО Ромашка'), "
-                                 u"name_fold(NULL), name_key(NULL), name_fold(12)"_s);
-    ASSERT_TRUE(st.step());
-    EXPECT_EQ(st.text(0), u"звездочка"_s);
-    EXPECT_EQ(st.text(1), data::nameKey(u"ООО Ромашка"_s));
-    EXPECT_EQ(st.value(2), QVariant(u""_s));
-    EXPECT_EQ(st.value(3), QVariant(u""_s));
-    EXPECT_EQ(st.text(4), u"12"_s);
-    // The engine's function gives foldName for every kind of character: the
-    // common ones it folds on its own, the rest through foldName.
-    const QString pool = u"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
-                         u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-                         u" \t\r\n\u00a0\u2003\u2028\u202f'\"`«»„“”‘’‹›′″–—…№%_\\;.,-()"
-                         u"\u0300\u0301\u0308\u0306ЀЂѐђѣІіÀàßİΣσ中\u2126\u2160"_s;
-    rt::Statement one(m.myServer, u"SELECT name_fold(?1)"_s);
+    rt::Statement one(db, u"SELECT %1(?1)"_s.arg(function));
     quint32 seed = 1;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < texts; ++i) {
         QString text;
-        for (int k = 0; k < 1 + i % 9; ++k) {
+        for (int k = 0; k < 1 + i % longest; ++k) {
             seed = seed * 1103515245u + 12345u;
             text += pool.at(qsizetype((seed >> 8) % quint32(pool.size())));
         }
         one.bind(1, text);
         ASSERT_TRUE(one.step());
-        ASSERT_EQ(one.text(0), data::foldName(text)) << text.toStdString();
+        ASSERT_EQ(one.text(0), rule(text)) << text.toStdString();
         one.reset();
     }
+}
+
+TEST_P(NameLookUps, SqlFunctionsFollowTheRule)
+{
+    TDBModData& m = start();
+    rt::Statement st(m.myServer, u"SELECT name_fold('«ЗВЁЗДОЧКА»'), name_key('ООО Ромашка'), "
+                                 u"name_fold(NULL), name_key(NULL)"_s);
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.text(0), u"звездочка"_s);
+    EXPECT_EQ(st.text(1), data::nameKey(u"ООО Ромашка"_s));
+    EXPECT_EQ(st.value(2), QVariant(u""_s));
+    EXPECT_EQ(st.value(3), QVariant(u""_s));
+    if (GetParam() == test::Engine::File) {
+        // A file's column may hold a number where a name belongs.
+        rt::Statement number(m.myServer, u"SELECT name_fold(12)"_s);
+        ASSERT_TRUE(number.step());
+        EXPECT_EQ(number.text(0), u"12"_s);
+    }
+    // The engine's function gives foldName for every kind of character: the
+    // file's the common ones on its own and the rest through foldName, the
+    // server's through its own lower case and translations.
+    QStringList pool;
+    for (const QChar c : u"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
+                         u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                         u" \t\r\n\u00a0\u2003\u2028\u202f'\"`«»„“”‘’‹›′″–—‐‑−…№%_\\;.,-()"
+                         u"\u0300\u0301\u0308\u0306ЀЂѐђѣІіÀàßİΣσς中\u2126\u2160"_s)
+        pool << QString(c);
+    expectSqlFollows(m.myServer, data::NameFoldFunction, &data::foldName, pool, 2000, 9);
     // The same argument twice in a row, and another between, fold each as it is.
     rt::Statement rows(m.myServer, u"SELECT name_fold(shortname) FROM organisations ORDER BY id"_s);
     QStringList folded;
@@ -153,12 +234,75 @@ TEST_F(NameLookUps, SqlFunctionsFollowTheRule)
         folded << rows.text(0);
     EXPECT_EQ(folded, (QStringList{u"ооо ромашка"_s, u"завод звездочка"_s,
                                    u"общество с ограниченной ответственностью ромашка"_s, u"лесхоз"_s,
-                                   u"школа № 5"_s, u""_s}));
+                                   u"школа № 5"_s, u""_s, u"дом быта"_s}));
 }
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(NameLookUps, SameNamesAreFoundCurrentAndFormerButNotTheOrganisationItself)
+// Every character the engine may meet in a name, each after a letter (which
+// also puts a sigma where the server's lower case would make it final).
+TEST_P(NameLookUps, SqlFoldAgreesOnEveryCharacter)
+{
+    TDBModData& m = start();
+    QString all;
+    for (char32_t u = 1; u <= 0xFFFF; ++u) {
+        if (!QChar::isSurrogate(u) && QChar::category(u) != QChar::Other_NotAssigned)
+            all += QChar(char16_t(u));
+    }
+    rt::Statement st(m.myServer,
+                     u"WITH RECURSIVE i(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM i WHERE n < ?2) "
+                     u"SELECT name_fold('ж' || substr(?1, n, 1)) FROM i ORDER BY n"_s);
+    st.bind(1, all).bind(2, qlonglong(all.size()));
+    QStringList differ;
+    for (const QChar c : all) {
+        ASSERT_TRUE(st.step());
+        if (st.text(0) != data::foldName(u'ж' + QString(c)))
+            differ << u"U+%1"_s.arg(uint(c.unicode()), 4, 16, QChar(u'0'));
+    }
+    EXPECT_EQ(differ, QStringList());
+}
+
+TEST_P(NameLookUps, SqlKeyAgreesWithTheRule)
+{
+    TDBModData& m = start();
+    // Legal forms written out, abbreviated, in Latin look-alikes; words,
+    // numbers and what parts them; letters and numbers that are not decimal
+    // digits; a letter outside the Basic Multilingual Plane.
+    const QStringList pool =
+        u"ООО|OOO|общество|с|ограниченной|ответственностью|ОАО|ПАО|ао|акционерное|Открытое|федеральное|"
+        u"ГОСУДАРСТВЕННОЕ|унитарное|предприятие|бюджетное|учреждение|казённое|МУП|ФГУП|ИП|Ромашка|Ёлкинский|"
+        u"№|5|15| |  |«|»|-|,|.|_|²|\u2160|中|\U0001D400|\u0301|é|ǅ"_s.split(u'|');
+    expectSqlFollows(m.myServer, data::NameKeyFunction, &data::nameKey, pool, 1500, 8);
+}
+
+// The main window's list narrowed by the search: every word in the current
+// name or in a former name, in any order, hyphens as spaces.
+TEST_P(NameLookUps, SearchFindsByEveryWordInTheCurrentOrAFormerName)
+{
+    TDBModData& m = start();
+    m.myOrgs->open();
+    struct Case {
+        QString typed;
+        QList<qlonglong> ids;
+    };
+    const Case cases[] = {
+        {u"ромашка"_s, {1, 3, 4}},
+        {u"ООО «РОМАШКА»"_s, {1, 4}},
+        {u"звездочка завод"_s, {2}},
+        {u"леспромхоз ёлкинский"_s, {4}},
+        {u"лесхоз ёлкинский"_s, {4}}, // one word current, one former
+        {u"лесхоз ромашка ёлкинский"_s, {4}},
+        {u"ёлкинский школа"_s, {}},
+        {u"дом быта"_s, {7}},
+        {u"дом-быта"_s, {7}},
+        {u"быта комбинат"_s, {7}},
+        {u"школа семилетка"_s, {5}},
+        {u"школа-семилетка № 5"_s, {5}},
+        {u"100%"_s, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(found(m, c.typed), c.ids) << c.typed.toStdString();
+}
+
+TEST_P(NameLookUps, SameNamesAreFoundCurrentAndFormerButNotTheOrganisationItself)
 {
     TDBModData& m = start();
     const auto ids = [](const QList<TDBModData::SameName>& found) {
@@ -183,9 +327,7 @@ TEST_F(NameLookUps, SameNamesAreFoundCurrentAndFormerButNotTheOrganisationItself
     EXPECT_TRUE(m.FindSameNames(u"«»"_s, QVariant()).isEmpty()) << "no key, no look-up";
 }
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(NameLookUps, TheRowAboutToBeStoredIsCheckedOnlyWhenNewOrRenamed)
+TEST_P(NameLookUps, TheRowAboutToBeStoredIsCheckedOnlyWhenNewOrRenamed)
 {
     TDBModData& m = start();
     m.myOrgs->open();
@@ -201,9 +343,7 @@ TEST_F(NameLookUps, TheRowAboutToBeStoredIsCheckedOnlyWhenNewOrRenamed)
     m.myOrgs->cancel();
 }
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(NameLookUps, FormerNamesFoundAreThoseHoldingAWordTheCurrentNameLacks)
+TEST_P(NameLookUps, FormerNamesFoundAreThoseHoldingAWordTheCurrentNameLacks)
 {
     TDBModData& m = start();
     m.myOrgs->open();
@@ -218,5 +358,8 @@ TEST_F(NameLookUps, FormerNamesFoundAreThoseHoldingAWordTheCurrentNameLacks)
     ASSERT_TRUE(m.myOrgs->locate(u"id"_s, qlonglong(5)));
     EXPECT_EQ(m.FormerNamesFound(u"семилетка"_s), (QStringList{u"Школа-семилетка"_s}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, NameLookUps, ::testing::Values(test::Engine::File, test::Engine::Server),
+                         test::engineName);
 
 } // namespace

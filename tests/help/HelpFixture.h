@@ -59,6 +59,8 @@ inline const ContextTopic ProgramContexts[] = {
     {1190, "/topics/delete-org.htm", "Удаление организации"},
     {1200, "/topics/grid-find.htm", "Поиск в списке"},
     {1210, "/topics/server.htm", "Реестр на сервере"},
+    {1220, "/topics/change-log.htm", "Журнал изменений"},
+    {1300, "/topics/exchange.htm", "Обмен данными с другими архивными системами"},
 };
 
 } // namespace test

@@ -146,9 +146,7 @@ TEST_P(MainWindowTest, SearchByTypingPositionsFromTheFourthLetter)
     EXPECT_EQ(count(), 5);
 }
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(MainWindowTest, EnterAddsTheLowerCaseConditionAndEscRemovesIt)
+TEST_P(MainWindowTest, EnterAddsTheLowerCaseConditionAndEscRemovesIt)
 {
     start();
     w().edSearch->setText(u"ДОМ"_s);
@@ -172,9 +170,7 @@ TEST_F(MainWindowTest, EnterAddsTheLowerCaseConditionAndEscRemovesIt)
     EXPECT_EQ(filter(), QString());
 }
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(MainWindowTest, SearchTextWithQuotesAndWildcardsMatchesLiterally)
+TEST_P(MainWindowTest, SearchTextWithQuotesAndWildcardsMatchesLiterally)
 {
     start();
     struct Case {
@@ -302,9 +298,7 @@ protected:
     }
 };
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(FormerNames, SearchFindsWordsInAnyOrderInCurrentAndFormerNames)
+TEST_P(FormerNames, SearchFindsWordsInAnyOrderInCurrentAndFormerNames)
 {
     start();
     struct Case {
@@ -340,5 +334,7 @@ TEST_F(FormerNames, SearchFindsWordsInAnyOrderInCurrentAndFormerNames)
     }
     EXPECT_TRUE(script.messages().isEmpty());
 }
+
+TALVEN_ON_BOTH_ENGINES(FormerNames);
 
 } // namespace

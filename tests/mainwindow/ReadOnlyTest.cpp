@@ -37,8 +37,8 @@ protected:
 
     QList<QAction*> readingCommands() const
     {
-        return {w().N20, w().N22, w().N38,      w().N15, w().N18,
-                w().N23, w().N40, w().miBackup, w().N33, w().N34};
+        return {w().N20, w().N22,      w().N38, w().N15, w().N18, w().N23,
+                w().N40, w().miBackup, w().N33, w().N34, w().N13};
     }
 };
 
@@ -56,7 +56,7 @@ TEST_F(ReadOnlyRegister, SaysSoOnceAndOffersNoCommandThatWrites)
 
     for (QAction* command : w().WritingCommands())
         EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
-    EXPECT_EQ(w().WritingCommands().size(), 9);
+    EXPECT_EQ(w().WritingCommands().size(), 10);
     EXPECT_FALSE(w().SpeedButton1->isEnabled());
     for (QAction* command : readingCommands())
         EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();

@@ -105,9 +105,7 @@ protected:
     }
 };
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(SearchOracle, FoundRowsAreTheOrganisationsWhoseNamesHoldEveryWord)
+TEST_P(SearchOracle, FoundRowsAreTheOrganisationsWhoseNamesHoldEveryWord)
 {
     start();
     const QList<Org> orgs = register_();
@@ -163,5 +161,7 @@ TEST_F(SearchOracle, FoundRowsAreTheOrganisationsWhoseNamesHoldEveryWord)
     }
     EXPECT_TRUE(script.messages().isEmpty()) << script.messages().first().text.toStdString();
 }
+
+TALVEN_ON_BOTH_ENGINES(SearchOracle);
 
 } // namespace

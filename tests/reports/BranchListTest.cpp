@@ -2,6 +2,7 @@
 // template, and the organisation list put back afterwards, also after a failure.
 #include "ReportFixture.h"
 
+#include "reports/branchlist/FormLabel.h"
 #include "runtime/ui/Dialogs.h"
 
 using rt::xlsx::CellType;
@@ -106,6 +107,19 @@ TEST_P(BranchList, ListIsPutBackUnfilteredOnItsFirstRow)
     EXPECT_EQ(shown().sheet(0).cell(8, 3).text, u"Музей истории"_s);
 }
 
+TEST_P(BranchList, UnfilteredListComesBackOnItsFirstRow)
+{
+    useTemplate(u"list.xlsx"_s);
+    TDBMod& m = start();
+    m.myOrgs->open();
+    m.myOrgs->last();
+    m.ReportBranchList();
+    EXPECT_TRUE(m.myOrgs->isOpen());
+    EXPECT_EQ(m.myOrgs->recordCount(), 6);
+    EXPECT_EQ(m.myOrgs->currentRow(), 0);
+    EXPECT_EQ(spy.opened.size(), 1);
+}
+
 TEST_P(BranchList, FailureHalfWayRestoresTheListWithItsFilter)
 {
     useTemplate(u"list.xlsx"_s);
@@ -139,6 +153,98 @@ TEST_P(BranchList, MissingTemplateFailsBeforeTheListIsTouched)
     EXPECT_EQ(m.myOrgs->filter(), u"subbranch = 2"_s);
     EXPECT_EQ(m.myOrgs->currentRow(), 1);
     EXPECT_TRUE(spy.opened.isEmpty());
+}
+
+// A register made by another tool: numbers stored as text or as reals, empty
+// ones, ties, codes of every kind. The report's cells are those of its
+// ordered query walked row by row (the numbers as integers, an empty one
+// first, ties by key), cell for cell.
+class BranchListMixed : public ReportTest {
+protected:
+    void seed(rt::Connection& db) override
+    {
+        exec(db, u"INSERT INTO branches (id, title, code, parent_id) VALUES (1, 'Культура', 1, 0),"
+                 u"(2, 'Музеи', 1, 1), (3, 'Библиотеки', 2, 1), (10, 'Связь', 3, 0), (11, 'Почта', 1, 10)"_s);
+        exec(db,
+             u"INSERT INTO organisations (id, branch, subbranch, num, code, shortname, form_recieve) VALUES "
+             u"(1, '10', '11', '2', 7, 'Почтамт', '2'),"
+             u"(2, 1, 2, 10, '01.01-10', 'Музей «Дом»', 1.0),"
+             u"(3, 1.0, 2.0, '9', 'код', '', 3),"  // 9 before 10 as numbers
+             u"(4, 1, 2, NULL, NULL, NULL, NULL)," // an empty number first
+             u"(5, 1, 3, 1, 1.5, 'Библиотека', 0),"
+             u"(6, 1, 3, 1, 'ж', 'Та же', NULL)," // a tie: by key
+             u"(7, 2, 2, 1, 'x', 'Не по порядку', 1),"
+             u"(8, NULL, 2, 1, 'y', 'Без отрасли', 1),"
+             u"(9, 10, 11, 1, 'z', 'Отделение', 1)"_s);
+    }
+
+    // What the cells hold, rows 5 on, columns 1 to 5: "b:" for bold, then the
+    // type and the value.
+    static QStringList cellsOf(const rt::xlsx::Worksheet& s)
+    {
+        QStringList out;
+        for (unsigned r = 5; r <= s.lastRow(); ++r)
+            for (unsigned c = 1; c <= 5; ++c) {
+                const rt::xlsx::CellValue v = s.cell(r, c);
+                const QString value = v.type == CellType::Number ? u"n:"_s + QString::number(v.number)
+                                      : v.type == CellType::Text ? u"t:"_s + v.text
+                                                                 : QString();
+                out << u"%1,%2 %3%4"_s.arg(r).arg(c).arg(s.isBold(r, c) ? u"b:"_s : QString(), value);
+            }
+        return out;
+    }
+
+    // The report as its ordered query reads, into a blank sheet.
+    static QStringList walk(TDBMod& m)
+    {
+        rt::xlsx::Workbook book = rt::xlsx::Workbook::blank();
+        rt::xlsx::Worksheet& s = book.sheet(0);
+        rt::Statement st(m.myServer,
+                         u"SELECT code, shortname, form_recieve, branch, subbranch FROM organisations "
+                         u"ORDER BY CAST(branch AS INTEGER), CAST(subbranch AS INTEGER), "
+                         u"CAST(num AS INTEGER), id"_s);
+        unsigned r = 5;
+        qlonglong pb = 0, ps = 0;
+        auto heading = [&](qlonglong id) {
+            s.setText(r, 2, m.GetBranchTitle(quint16(id)));
+            s.setBold(r++, 2);
+        };
+        auto put = [&](unsigned c, const QVariant& v) {
+            if (v.typeId() == QMetaType::LongLong)
+                s.setInteger(r, c, v.toLongLong());
+            else if (v.typeId() == QMetaType::Double)
+                s.setNumber(r, c, v.toDouble());
+            else if (!v.toString().isEmpty())
+                s.setText(r, c, v.toString());
+        };
+        while (st.step()) {
+            if (const qlonglong b = rt::asInt(st.value(3)); b != pb)
+                heading(pb = b);
+            if (const qlonglong sb = rt::asInt(st.value(4)); sb != ps)
+                heading(ps = sb);
+            put(2, st.value(0));
+            put(3, st.value(1));
+            put(4, reports::formOfReceiptLabel(st.value(2)));
+            ++r;
+        }
+        return cellsOf(s);
+    }
+};
+
+TEST_F(BranchListMixed, CellsAreThoseOfTheOrderedQuery)
+{
+    useTemplate(u"list.xlsx"_s);
+    TDBMod& m = start();
+    m.myOrgs->open();
+    const QStringList expected = walk(m);
+    m.ReportBranchList();
+    const QStringList got = cellsOf(shown().sheet(0));
+    EXPECT_EQ(got, expected);
+    // The cases above are there: 9 before 10, the empty number first, the tie by key.
+    // The cases above are there: the empty number first, 9 before 10, the tie by key.
+    for (const QString& cell : {u"6,3 t:Без отрасли"_s, u"8,4 t:-"_s, u"9,2 t:код"_s, u"10,2 t:01.01-10"_s,
+                                u"12,3 t:Библиотека"_s, u"13,3 t:Та же"_s})
+        EXPECT_TRUE(expected.contains(cell)) << cell.toStdString();
 }
 
 class EmptyRegister : public ReportTest {};

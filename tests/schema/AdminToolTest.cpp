@@ -1,4 +1,5 @@
 #include "data/CodeLists.h"
+#include "data/NameRules.h"
 #include "data/Schema.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "runtime/text/Cp1251.h"
@@ -8,6 +9,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 
@@ -413,6 +415,12 @@ TEST(AdminInitServer, MakesTheTablesOnceAndLowerCasesLikeTheProgram)
     lower.bind(1, u"ЁЖИК Ёлка ÄÖ Straße"_s);
     ASSERT_TRUE(lower.step());
     EXPECT_EQ(lower.text(0), u"ЁЖИК Ёлка ÄÖ Straße"_s.toLower());
+    // The name search's functions, with the program's rule.
+    rt::Statement names(db, u"SELECT name_fold(?1), name_key(?1)"_s);
+    names.bind(1, u"ООО «Дом-Быта»"_s);
+    ASSERT_TRUE(names.step());
+    EXPECT_EQ(names.text(0), data::foldName(u"ООО «Дом-Быта»"_s));
+    EXPECT_EQ(names.text(1), data::nameKey(u"ООО «Дом-Быта»"_s));
     rt::Statement ins(db, u"INSERT INTO organisations (shortname, arch_area) VALUES (?, ?)"_s);
     ins.bind(1, u"Архив"_s).bind(2, 12.25).exec();
     EXPECT_EQ(db.lastInsertRowId(), 1);
@@ -422,6 +430,40 @@ TEST(AdminInitServer, MakesTheTablesOnceAndLowerCasesLikeTheProgram)
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.err.contains(u"уже есть таблица"_s)) << again.err.toStdString();
     EXPECT_EQ(scalar(db, u"SELECT count(*) FROM organisations"_s), 1);
+}
+
+// export writes a zip of records or the register as a workbook, from a file
+// or a server, and refuses any other kind of file without writing one.
+TEST(AdminExport, RecordsOrWorkbookByTheFilesKind)
+{
+    test::ScopedWorkDir work;
+    test::ServerDatabase server;
+    ASSERT_EQ(admin({u"init"_s, server.uri()}).exitCode, 0);
+    test::createRegister(work.file(u"talvendata.sdb"_s), [](rt::Connection& db) {
+        db.exec(
+            u"INSERT INTO organisations (code, shortname) VALUES ('01.01-1', 'Архив'), ('01.01-2', 'Музей')"_s);
+    });
+    struct Case {
+        QString db, target;
+        int exitCode;
+        QString out;
+    };
+    const Case cases[] = {
+        {work.file(u"talvendata.sdb"_s), work.file(u"records.zip"_s), 0, u"Записей EAC-CPF: 2\n"_s},
+        {work.file(u"talvendata.sdb"_s), work.file(u"register.XLSX"_s), 0, u"Организаций в книге: 2\n"_s},
+        {server.uri(), work.file(u"server.zip"_s), 0, u"Записей EAC-CPF: 0\n"_s},
+        {work.file(u"talvendata.sdb"_s), work.file(u"records.csv"_s), 2, {}},
+        {work.file(u"missing.sdb"_s), work.file(u"missing.zip"_s), 1, {}},
+    };
+    for (const Case& c : cases) {
+        const AdminRun r = admin({u"export"_s, c.db, c.target});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.target.toStdString() << ": " << r.err.toStdString();
+        EXPECT_EQ(r.out, c.out) << c.target.toStdString();
+        EXPECT_EQ(QFileInfo::exists(c.target), c.exitCode == 0) << c.target.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(work.file(u"missing.sdb"_s))) << "a missing register is not created";
+    const AdminRun csv = admin({u"export"_s, work.file(u"talvendata.sdb"_s), work.file(u"records.csv"_s)});
+    EXPECT_TRUE(csv.err.contains(u"выгрузка возможна в файл .zip"_s)) << csv.err.toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Backups, restores and copies of a register between a file and a server.
 
+#include "data/ChangeLog.h"
 #include "data/Schema.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "runtime/text/Cp1251.h"
@@ -81,7 +82,11 @@ protected:
     void SetUp() override
     {
         original = work.file(u"talvendata.sdb"_s);
-        test::createRegister(original, seed);
+        // As init makes one: with the change log.
+        test::createRegister(original, [](rt::Connection& db) {
+            data::createChangeLog(db);
+            seed(db);
+        });
     }
 
     QString backupOf(const QString& database, const QString& name)
@@ -122,7 +127,7 @@ TEST_F(RegisterCopy, TheSameRegisterOnAServerGivesTheSameScript)
     EXPECT_TRUE(test::readFile(fromServer).contains("-- PostgreSQL server version: "));
     // The server's script restores into a file like the file's own.
     const QString again = work.file(u"again.sdb"_s);
-    test::createRegister(again);
+    test::createRegister(again, data::createChangeLog);
     ASSERT_EQ(test::runAdmin({u"restore"_s, fromServer, again}).exitCode, 0);
     EXPECT_EQ(body(backupOf(again, u"again.sql"_s)), body(fromFile));
 

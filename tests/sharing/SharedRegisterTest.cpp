@@ -262,9 +262,7 @@ TEST_P(SharedRegister, ABranchRenamedMeanwhileIsNotRenamedOverTheOthersTitle)
     EXPECT_EQ(mine->RenameBranchFrom(2, now, u"Приборостроение"_s, nullptr), TDBModData::RenameResult::Gone);
 }
 
-// File only for now: the name search and the numbering lock are not on the
-// server yet (name_fold, name_key, the write lock at BEGIN).
-TEST_F(SharedRegister, ANumberGivenOutMeanwhileIsReplacedWhenTheNewOrganisationIsStored)
+TEST_P(SharedRegister, ANumberGivenOutMeanwhileIsReplacedWhenTheNewOrganisationIsStored)
 {
     mine->NewOrganisation(1, 2, u"01.01"_s);
     theirs->NewOrganisation(1, 2, u"01.01"_s);

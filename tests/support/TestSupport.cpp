@@ -98,9 +98,14 @@ void PrintTo(const EngineCase& c, std::ostream* os)
         *os << ' ' << c.name;
 }
 
-std::string engineName(const ::testing::TestParamInfo<EngineCase>& info)
+std::string EngineNamer::operator()(const ::testing::TestParamInfo<EngineCase>& info) const
 {
     return info.param.engine == Engine::File ? "File" : "Server";
+}
+
+std::string EngineNamer::operator()(const ::testing::TestParamInfo<Engine>& info) const
+{
+    return info.param == Engine::File ? "File" : "Server";
 }
 
 std::string caseName(const ::testing::TestParamInfo<EngineCase>& info)

@@ -59,7 +59,13 @@ struct EngineCase {
     std::string name;                // the row's name in the case's name
 };
 void PrintTo(const EngineCase& c, std::ostream* os);
-std::string engineName(const ::testing::TestParamInfo<EngineCase>& info);
+// The name of a case's engine ("File", "Server") for INSTANTIATE_TEST_SUITE_P,
+// for the fixtures over EngineCase and for those over the bare engines.
+struct EngineNamer {
+    std::string operator()(const ::testing::TestParamInfo<EngineCase>& info) const;
+    std::string operator()(const ::testing::TestParamInfo<Engine>& info) const;
+};
+inline constexpr EngineNamer engineName{};
 
 // The rows of a table of cases, each on the engine; name(row) names it.
 template <class Row, class Name>

@@ -363,6 +363,41 @@ TEST_F(EngineTest, LongTextIsCutAndCounted)
     EXPECT_EQ(back.sheet(0).cell(2, 1).text.size(), 32767);
 }
 
+TEST_F(EngineTest, TextGivenInUtf8IsStoredAsItsDecodedText)
+{
+    // Each text written both ways into one workbook: the UTF-8 one shares the
+    // decoded one's string, and both count a cut text alike.
+    const std::string valid = "Музей № 1 — «Северянка» 😀";
+    const std::string invalid = "ab\xff\xc3(\xed\xa0\x80"; // a stray byte, a cut sequence, a surrogate
+    const std::string longAscii(40000, 'a');
+    std::string longCyrillic;
+    for (int i = 0; i < 20000; ++i)
+        longCyrillic += "я"; // 40000 bytes, 20000 characters: not cut
+    const std::string cases[] = {valid, invalid, longAscii, longCyrillic};
+    Workbook decoded = Workbook::blank();
+    Workbook given = Workbook::blank();
+    unsigned r = 1;
+    for (const std::string& text : cases) {
+        decoded.sheet(0).setText(r, 1, QString::fromUtf8(text));
+        given.sheet(0).setTextUtf8(r, 1, text);
+        given.sheet(0).setText(r, 2, QString::fromUtf8(text));
+        ++r;
+    }
+    EXPECT_EQ(given.truncatedTexts(), 2 * decoded.truncatedTexts());
+    EXPECT_EQ(decoded.truncatedTexts(), 1);
+    Workbook back = saveAndOpen(given);
+    for (unsigned row = 1; row < r; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(back.sheet(0).cell(row, 1).type, CellType::Text);
+        EXPECT_EQ(back.sheet(0).cell(row, 1).text, decoded.sheet(0).cell(row, 1).text);
+        EXPECT_EQ(back.sheet(0).cell(row, 1).text, back.sheet(0).cell(row, 2).text);
+    }
+    const auto parts = xlsxtest::readZip(path());
+    pugi::xml_document strings;
+    xlsxtest::parsePart(strings, parts, "xl/sharedStrings.xml");
+    EXPECT_EQ(strings.select_nodes("//si").size(), std::size(cases)) << "one string for both ways";
+}
+
 TEST_F(EngineTest, ArgumentsOutsideTheLimitsAreRefused)
 {
     Workbook book = Workbook::blank();

@@ -3,6 +3,7 @@
 #include "ScriptReader.h"
 #include "ScriptStatements.h"
 
+#include "data/ChangeLog.h"
 #include "runtime/dump/SqlDumpWriter.h"
 #include "runtime/dump/TableReader.h"
 #include "runtime/sqlite/EngineErrors.h"
@@ -257,7 +258,9 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
 
     QStringList missing;
     for (size_t t = 0; t < tables.size(); ++t) {
-        if (!hasBlock[t])
+        // A copy made before the register kept a change log has no block
+        // of it: the log stays as it is.
+        if (!hasBlock[t] && tables[t].table.compare(data::changeLogTable(), Qt::CaseInsensitive) != 0)
             missing << tables[t].table;
     }
     if (!missing.isEmpty())

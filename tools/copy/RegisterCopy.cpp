@@ -2,6 +2,7 @@
 
 #include "backup/BatchInsert.h"
 
+#include "data/ChangeLog.h"
 #include "data/Schema.h"
 #include "runtime/dump/TableReader.h"
 
@@ -117,9 +118,16 @@ void requireEmptyRegister(rt::Connection& target)
 
 std::vector<CopiedTable> copyRegister(rt::Connection& source, rt::Connection& target)
 {
+    // The register's tables, and its change log when the source keeps one.
+    QStringList tables = data::requiredTables();
+    if (data::hasChangeLog(source)) {
+        if (!data::hasChangeLog(target))
+            data::createChangeLog(target);
+        tables << data::changeLogTable();
+    }
     std::vector<CopiedTable> copied;
     std::vector<std::pair<QStringList, TableSum>> sums;
-    for (const QString& table : data::requiredTables()) {
+    for (const QString& table : std::as_const(tables)) {
         if (!source.tableExists(table))
             throw CopyRefused{u"%1 не реестр: в нём нет таблицы %2"_s.arg(source.path(), table)};
         const QStringList columns = columnsOf(source, table);
@@ -162,7 +170,7 @@ std::vector<CopiedTable> copyRegister(rt::Connection& source, rt::Connection& ta
 
     // The next new row of every table is numbered above the copied ones and
     // above every key the source has ever given.
-    for (const QString& table : data::requiredTables()) {
+    for (const QString& table : std::as_const(tables)) {
         const QStringList key = source.primaryKey(table);
         if (key.size() == 1)
             target.setHighestKey(table, key.first(), source.highestKeyEver(table, key.first()));

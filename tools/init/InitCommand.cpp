@@ -4,6 +4,7 @@
 #include "demo/DemoData.h"
 #include "login/ServerLogin.h"
 
+#include "data/ChangeLog.h"
 #include "data/Schema.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@ void initServer(const QString& uri)
     }
     rt::Transaction tx(db);
     data::createSchema(db);
+    data::createChangeLog(db);
     demodata::addClassifier(db);
     tx.commit();
     QTextStream(stdout) << u"Созданы таблицы реестра в базе данных %1\n"_s.arg(db.path());

@@ -1,5 +1,6 @@
 #include "NewDatabase.h"
 
+#include "data/ChangeLog.h"
 #include "data/Schema.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,7 @@ void createDatabaseFile(const QString& target, const std::function<void(rt::Conn
         options.create = true;
         db.open(part.path(), options);
         data::createSchema(db);
+        data::createChangeLog(db);
         if (fill)
             fill(db);
         db.close();

@@ -8,58 +8,176 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <array>
 #include <limits>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Ordered by the numbers as numbers, also where a register made by another
-// tool stores them as text; the organisations without a branch first (the
-// engines differ where NULLs go unless told), equals in the order they were
-// added.
+// The register's organisations with what the report prints of them, read in
+// one plain scan and put in the report's order here: an ORDER BY over the
+// whole register makes the engine sort every row with its texts, which took
+// several times as long as reading them and grew faster than the register.
 const QString kSourceQuery =
-    u"SELECT id, code, shortname, form_recieve, branch, subbranch FROM organisations "
-    u"ORDER BY CAST(branch AS INTEGER) NULLS FIRST, CAST(subbranch AS INTEGER) NULLS FIRST, "
-    u"CAST(num AS INTEGER) NULLS FIRST, id"_s;
+    u"SELECT id, CAST(branch AS INTEGER), CAST(subbranch AS INTEGER), CAST(num AS INTEGER), branch, "
+    u"subbranch, code, shortname, form_recieve FROM organisations"_s;
 
-// The organisation list taken over for the report: the grid and the detail
-// lists are detached, the list runs the report's query unfiltered and in the
-// query's own order. restore() puts the list back on its own query, attached
-// again; the filter comes back only when the report failed (after success the
-// list shows every organisation).
-class BorrowedList {
-public:
-    BorrowedList(rt::Dataset& orgs, rt::DataSource& source)
-        : orgs_(orgs), source_(source), sql_(orgs.sql()), filter_(orgs.filter()), order_(orgs.order()),
-          enabled_(source.isEnabled())
-    {
-        source_.setEnabled(false);
-        orgs_.close();
-        orgs_.setSql(kSourceQuery);
-        orgs_.setFilter(QString());
-        // A client-side order would rearrange the query's grouping.
-        orgs_.setOrder(QList<rt::OrderColumn>{});
-    }
-
-    void restore(bool succeeded)
-    {
-        orgs_.close();
-        orgs_.setSql(sql_);
-        orgs_.setFilter(succeeded ? QString() : filter_);
-        orgs_.setOrder(order_);
-        source_.setEnabled(enabled_);
-        orgs_.open();
-    }
-
-private:
-    rt::Dataset& orgs_;
-    rt::DataSource& source_;
-    QString sql_;
-    QString filter_;
-    QList<rt::OrderColumn> order_;
-    bool enabled_;
+// A field as the engine gave it, its text kept in the texts of all rows.
+struct Field {
+    rt::StorageClass kind = rt::StorageClass::Null;
+    union {
+        qlonglong integer;
+        double real;
+        struct {
+            size_t offset, size;
+        } bytes; // Text and Blob
+    } v{};
 };
+
+struct Organisation {
+    qlonglong branch, subbranch; // as the headings compare them
+    Field code, name;
+    QString form;
+};
+
+// The report's order: branch, sub-branch and number compared as the engine
+// casts them to integers (an empty one before every number, as the file
+// engine orders them), then the key, so that the order is the same on every
+// engine and for every run.
+struct SortKey {
+    std::array<qlonglong, 3> numbers;
+    qlonglong id;
+    quint32 row;   // index into the organisations read
+    quint8 absent; // bit i: numbers[i] was empty
+};
+
+bool comesBefore(const SortKey& a, const SortKey& b)
+{
+    for (size_t i = 0; i < a.numbers.size(); ++i) {
+        const bool emptyA = a.absent & (1u << i), emptyB = b.absent & (1u << i);
+        if (emptyA != emptyB)
+            return emptyA;
+        if (!emptyA && a.numbers[i] != b.numbers[i])
+            return a.numbers[i] < b.numbers[i];
+    }
+    return a.id < b.id;
+}
+
+// Every organisation compactly: a million of them are read before the first
+// is written, so their texts share one UTF-8 buffer instead of a string each.
+struct OrderedOrganisations {
+    std::vector<Organisation> rows;
+    std::vector<SortKey> order;
+    std::vector<char> texts; // UTF-8 texts and blobs of every field, one after another
+
+    Field take(const rt::Statement::Cell& cell)
+    {
+        Field f;
+        f.kind = cell.type;
+        switch (f.kind) {
+        case rt::StorageClass::Integer:
+            f.v.integer = cell.i;
+            break;
+        case rt::StorageClass::Real:
+            f.v.real = cell.r;
+            break;
+        case rt::StorageClass::Null:
+            break;
+        case rt::StorageClass::Text:
+        case rt::StorageClass::Blob:
+            f.v.bytes = {texts.size(), static_cast<size_t>(cell.len)};
+            texts.insert(texts.end(), cell.p, cell.p + cell.len);
+            break;
+        }
+        return f;
+    }
+
+    // The field as the list's dataset would give it.
+    QVariant value(const Field& f) const
+    {
+        switch (f.kind) {
+        case rt::StorageClass::Integer:
+            return QVariant(f.v.integer);
+        case rt::StorageClass::Real:
+            return QVariant(f.v.real);
+        case rt::StorageClass::Text:
+            return QVariant(QString::fromUtf8(bytesOf(f)));
+        case rt::StorageClass::Blob:
+            return QVariant(bytesOf(f).toByteArray());
+        case rt::StorageClass::Null:
+            break;
+        }
+        return QVariant();
+    }
+
+    // Writes the field into a cell: a text straight from its UTF-8.
+    void write(reports::SpreadsheetSheet& sheet, int row, int column, const Field& f) const
+    {
+        if (f.kind == rt::StorageClass::Text)
+            sheet.setCellUtf8(row, column, bytesOf(f));
+        else
+            sheet.setCell(row, column, value(f));
+    }
+
+    QByteArrayView bytesOf(const Field& f) const
+    {
+        return QByteArrayView(texts.data() + f.v.bytes.offset, qsizetype(f.v.bytes.size));
+    }
+};
+
+// A column of the row read as the list's dataset gives it.
+QVariant valueOf(const rt::Statement::Cell& cell)
+{
+    switch (cell.type) {
+    case rt::StorageClass::Integer:
+        return QVariant(qlonglong(cell.i));
+    case rt::StorageClass::Real:
+        return QVariant(cell.r);
+    case rt::StorageClass::Text:
+        return QVariant(QString::fromUtf8(cell.p, cell.len));
+    case rt::StorageClass::Blob:
+        return QVariant(QByteArray(cell.p, cell.len));
+    case rt::StorageClass::Null:
+        break;
+    }
+    return QVariant();
+}
+
+// rt::asInt of the column, without a QVariant for an integer.
+qlonglong wholeOf(const rt::Statement::Cell& cell)
+{
+    return cell.type == rt::StorageClass::Integer ? cell.i : rt::asInt(valueOf(cell));
+}
+
+// expected: about how many organisations there are (room is made for them
+// at once rather than by growing).
+OrderedOrganisations readInReportOrder(rt::Connection& db, int expected)
+{
+    OrderedOrganisations out;
+    out.rows.reserve(size_t(expected));
+    out.order.reserve(size_t(expected));
+    out.texts.reserve(size_t(expected) * 64);
+    rt::Statement st(db, kSourceQuery);
+    std::array<rt::Statement::Cell, 9> c;
+    while (st.step()) {
+        st.readRow(c.data(), int(c.size()));
+        SortKey key{{}, wholeOf(c[0]), static_cast<quint32>(out.rows.size()), 0};
+        for (size_t i = 0; i < 3; ++i) {
+            if (c[1 + i].type == rt::StorageClass::Null)
+                key.absent |= quint8(1u << i);
+            else
+                key.numbers[i] = wholeOf(c[1 + i]);
+        }
+        out.order.push_back(key);
+        out.rows.push_back({wholeOf(c[4]), wholeOf(c[5]), out.take(c[6]), out.take(c[7]),
+                            reports::formOfReceiptLabel(valueOf(c[8]))});
+    }
+    std::sort(out.order.begin(), out.order.end(), comesBefore);
+    return out;
+}
 
 } // namespace
 
@@ -71,14 +189,11 @@ void TDBMod::ReportBranchList(rt::Progress* progress)
     reports::SpreadsheetSheet sheet = excel.worksheet(1, 1);
     sheet.setName(u"Список организаций"_s);
 
-    BorrowedList list(*myOrgs, *srcOrgs);
-    try {
-        myOrgs->open();
-        const int code = myOrgs->columnIndex(u"code"_s);
-        const int name = myOrgs->columnIndex(u"shortname"_s);
-        const int form = myOrgs->columnIndex(u"form_recieve"_s);
-        const int branch = myOrgs->columnIndex(u"branch"_s);
-        const int subbranch = myOrgs->columnIndex(u"subbranch"_s);
+    // The list itself is left alone until the workbook is complete: a
+    // failure on the way leaves it as it was.
+    {
+        const OrderedOrganisations orgs = readInReportOrder(
+            myServer, myOrgs->isOpen() && myOrgs->filter().isEmpty() ? myOrgs->recordCount() : 0);
 
         // Titles do not change while the report runs: each is looked up once.
         QHash<qlonglong, QString> titles;
@@ -97,30 +212,35 @@ void TDBMod::ReportBranchList(rt::Progress* progress)
 
         int r = 5;
         qlonglong previousBranch = 0, previousSubbranch = 0;
-        const int count = myOrgs->recordCount();
+        const int count = static_cast<int>(orgs.order.size());
         for (int i = 0; i < count; ++i) {
             rt::advance(progress, i, count);
-            const qlonglong b = rt::asInt(myOrgs->value(i, branch));
-            if (b != previousBranch) {
-                previousBranch = b;
-                heading(r++, b);
+            const Organisation& o = orgs.rows[orgs.order[size_t(i)].row];
+            if (o.branch != previousBranch) {
+                previousBranch = o.branch;
+                heading(r++, o.branch);
             }
-            const qlonglong s = rt::asInt(myOrgs->value(i, subbranch));
-            if (s != previousSubbranch) {
-                previousSubbranch = s;
-                heading(r++, s);
+            if (o.subbranch != previousSubbranch) {
+                previousSubbranch = o.subbranch;
+                heading(r++, o.subbranch);
             }
-            sheet.setCell(r, 2, myOrgs->value(i, code));
-            sheet.setCell(r, 3, myOrgs->value(i, name));
-            sheet.setCell(r, 4, reports::formOfReceiptLabel(myOrgs->value(i, form)));
+            orgs.write(sheet, r, 2, o.code);
+            orgs.write(sheet, r, 3, o.name);
+            sheet.setCell(r, 4, o.form);
             ++r;
         }
-    } catch (...) {
-        list.restore(false);
-        throw;
     }
-    // The workbook is complete: it is written while the list is read again.
+    // The workbook is complete: it is written while the list goes back to
+    // every organisation, on its first row. A list that shows every one
+    // already, with no edit under way, is not read again (the main window's
+    // check for other programs' changes keeps it current).
     excel.showInBackground();
-    list.restore(true);
+    if (!myOrgs->isOpen() || !myOrgs->filter().isEmpty() || myOrgs->isEditing()) {
+        myOrgs->close();
+        myOrgs->setFilter(QString());
+        myOrgs->open();
+    } else {
+        myOrgs->first();
+    }
     reports::tellCutTexts(excel, u"Список по отраслям"_s);
 }

@@ -128,6 +128,22 @@ void SpreadsheetSheet::setCell(int row, int column, const QVariant& value)
     app_->touch();
 }
 
+void SpreadsheetSheet::setCellUtf8(int row, int column, QByteArrayView utf8)
+{
+    checkPositive(row, u"строки"_s);
+    checkPositive(column, u"столбца"_s);
+    const auto r = static_cast<unsigned>(row);
+    const auto c = static_cast<unsigned>(column);
+    automation([&] {
+        // An empty text is an empty field, as in setCell.
+        if (utf8.isEmpty())
+            engine().clear(r, c);
+        else
+            engine().setTextUtf8(r, c, std::string_view(utf8.data(), static_cast<size_t>(utf8.size())));
+    });
+    app_->touch();
+}
+
 void SpreadsheetSheet::setBold(int row, int column)
 {
     checkPositive(row, u"строки"_s);

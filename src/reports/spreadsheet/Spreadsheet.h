@@ -37,6 +37,8 @@ public:
     // integer types and bool → integer; double/float → double; QDate (or the
     // date of a QDateTime) → date. Other types raise AutomationError.
     void setCell(int row, int column, const QVariant& value);
+    // Cells(row, column) = the text given in UTF-8 (as setCell of the decoded text).
+    void setCellUtf8(int row, int column, QByteArrayView utf8);
     // Cells(row, column).Font.Bold = true
     void setBold(int row, int column);
     // Rows(row).Font.Bold = true

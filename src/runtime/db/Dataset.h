@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/db/RowConflict.h"
+#include "runtime/db/RowWrite.h"
 #include "runtime/sqlite/Sqlite.h"
 
 #include <QObject>
@@ -193,6 +194,10 @@ public:
     // that holds the write lock until the row is stored (another program
     // waits meanwhile); it may still set values of the row.
     void setBeforeWriteHandler(std::function<void()> handler);
+    // Told of each row post() and deleteRecord() write (RowWrite.h); the
+    // write and what the observer stores then share one transaction. Not
+    // owned; nullptr for none.
+    void setWriteObserver(RowWriteObserver* observer);
 
 Q_SIGNALS:
     // Whole content replaced (open, close, run, order): views reset.

@@ -200,12 +200,12 @@ void Dataset::post()
     // A handler that numbers the row reads what others stored: it and the
     // write hold the write lock together (unless a caller's transaction
     // already holds it).
+    // An observer stores its own rows with this one: one transaction too.
     std::optional<Transaction> writing;
-    if (d->beforeWriteHandler) {
-        if (!c.inTransaction())
-            writing.emplace(c, Transaction::Write);
+    if ((d->beforeWriteHandler || d->writeObserver) && !c.inTransaction())
+        writing.emplace(c, Transaction::Write);
+    if (d->beforeWriteHandler)
         d->beforeWriteHandler();
-    }
     const int n = d->columns();
     const int row = current_;
     if (state_ == DatasetState::Edit) {
@@ -220,6 +220,7 @@ void Dataset::post()
             if (!keyValue.isValid())
                 throw DbError(u"Запись не найдена или изменена другим пользователем"_s);
             d->updateGuarded(cols, keyValue);
+            d->tellObserver(RowWrite::Kind::Update, keyValue, d->original, d->rows[size_t(row)].data, cols);
         }
         if (writing)
             writing->commit();
@@ -263,6 +264,12 @@ void Dataset::post()
     const int key = columnIndex(keyColumn_);
     const bool keyRead = key >= 0 && rows::cell(data, n, key).type == rows::Null;
     const qlonglong newKey = keyRead ? c.lastInsertRowId() : 0;
+    if (d->writeObserver) {
+        const QVariant keyValue =
+            keyRead ? QVariant(newKey) : key < 0 ? QVariant() : rows::toVariant(rows::cell(data, n, key));
+        const quint32* stored = keyRead ? d->withCells(data, {qMakePair(key, QVariant(newKey))}) : data;
+        d->tellObserver(RowWrite::Kind::Insert, keyValue, nullptr, stored, cols);
+    }
     if (writing)
         writing->commit();
     if (keyRead)
@@ -278,6 +285,39 @@ void Dataset::post()
     d->updateDetails(error, false);
     Q_EMIT afterPost();
     raise(error);
+}
+
+QVariantList Dataset::Impl::rowValues(const quint32* block) const
+{
+    QVariantList values;
+    if (!block)
+        return values;
+    const int n = columns();
+    values.reserve(n);
+    for (int i = 0; i < n; ++i)
+        values << rows::toVariant(rows::cell(block, n, i));
+    return values;
+}
+
+void Dataset::Impl::tellObserver(RowWrite::Kind kind, const QVariant& key, const quint32* before,
+                                 const quint32* after, QList<int> written)
+{
+    if (!writeObserver)
+        return;
+    RowWrite w;
+    w.kind = kind;
+    w.table = writeTable();
+    w.key = key;
+    w.columns = names;
+    w.before = rowValues(before);
+    w.after = rowValues(after);
+    w.written = std::move(written);
+    writeObserver->rowWritten(*q->connection_, *q, w);
+}
+
+void Dataset::setWriteObserver(RowWriteObserver* observer)
+{
+    d->writeObserver = observer;
 }
 
 void Dataset::cancel()
@@ -319,12 +359,23 @@ void Dataset::deleteRecord()
     const QVariant keyValue = rows::toVariant(rows::cell(data, n, key));
     if (!keyValue.isValid())
         throw DbError(u"Запись не найдена или изменена другим пользователем"_s);
+    std::optional<Transaction> writing;
+    if (d->writeObserver && !connection_->inTransaction())
+        writing.emplace(*connection_, Transaction::Write);
     Statement st(*connection_,
                  u"DELETE FROM "_s + identifier(table) + u" WHERE "_s + identifier(keyColumn_) + u" = ?"_s);
     st.bind(1, keyValue);
     st.exec();
     if (connection_->changes() == 0)
         d->deletedMeanwhile(true);
+    if (d->writeObserver) {
+        QList<int> all;
+        for (int i = 0; i < n; ++i)
+            all << i;
+        d->tellObserver(RowWrite::Kind::Delete, keyValue, data, nullptr, all);
+    }
+    if (writing)
+        writing->commit();
 
     const bool wasEditing = state_ == DatasetState::Edit;
     Q_EMIT rowAboutToBeRemoved(row);

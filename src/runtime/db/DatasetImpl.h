@@ -148,6 +148,7 @@ struct Dataset::Impl {
     std::function<void()> afterPostHandler;
     std::function<void()> beforeWriteHandler;
     std::function<QString()> subjectHandler;
+    RowWriteObserver* writeObserver = nullptr;
     QHash<QString, QString> labels;
 
     int count() const { return int(rows.size()); }
@@ -204,6 +205,9 @@ struct Dataset::Impl {
     // The UPDATE of the changed columns guarded by the values read; raises
     // RowConflictError when another program was first.
     void updateGuarded(const QList<int>& cols, const QVariant& keyValue);
+    QVariantList rowValues(const quint32* block) const;
+    void tellObserver(RowWrite::Kind kind, const QVariant& key, const quint32* before, const quint32* after,
+                      QList<int> written);
     [[noreturn]] void deletedMeanwhile(bool inDelete = false);
     QString subject() const;
 

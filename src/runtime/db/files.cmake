@@ -2,5 +2,5 @@ set(COMPONENT_SOURCES
     Dataset.h Dataset.cpp
     DatasetImpl.h DatasetInternal.h
     DatasetOrder.cpp DatasetNavigation.cpp DatasetEdit.cpp DatasetConflict.cpp DatasetMaster.cpp DatasetValues.cpp
-    RowConflict.h RowStore.h RowSharing.h RowSharing.cpp TextRanks.h TextRanks.cpp
+    RowConflict.h RowWrite.h RowStore.h RowSharing.h RowSharing.cpp TextRanks.h TextRanks.cpp
     SqlText.h SqlText.cpp)

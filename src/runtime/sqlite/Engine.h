@@ -57,7 +57,9 @@ public:
     virtual bool inTransaction() const = 0;
     virtual bool isWritable() = 0;
     virtual qlonglong changeCounter() = 0;
-    virtual QString beginText(Transaction::Kind kind) const = 0;
+    // Begins a transaction; one for writing holds the database's write lock
+    // (waiting for it as a busy statement waits) until it ends.
+    virtual void begin(Transaction::Kind kind) = 0;
     virtual Connection::ScriptStatement compileScriptStatement(const char* text) = 0;
     virtual qlonglong runScriptStatement() = 0;
     virtual QString lastError() const = 0;

@@ -14,9 +14,12 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <thread>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -89,6 +92,10 @@ QString typeName(Oid type)
         return u"TEXT"_s;
     }
 }
+
+// The register's write lock: an advisory lock of the database under a key of
+// the program's own ("TALV" in ASCII), held to the end of the transaction.
+constexpr const char* TakeWriteLock = "SELECT pg_try_advisory_xact_lock(1413565526)";
 
 // The code a DbError carries for a server's SQLSTATE.
 int codeOf(const char* state)
@@ -520,9 +527,7 @@ public:
     // The server has the functions the program uses (made when the register
     // was set up on it); a missing one is named now rather than at first use.
     void registerFunction(const QString& name, Connection::TextFunction) override { requireFunction(name); }
-    // The row-by-row functions of the name search have no server twin yet:
-    // a search on a server register fails at its first use until init makes them.
-    void registerFunction(const QString&, Connection::Utf8Function) override {}
+    void registerFunction(const QString& name, Connection::Utf8Function) override { requireFunction(name); }
 
     void requireFunction(const QString& name)
     {
@@ -546,21 +551,69 @@ public:
         return single("SELECT pg_snapshot_xmax(pg_current_snapshot())::text::bigint");
     }
 
-    // A transaction for writing takes the register's one write lock at once,
-    // as on a file: what it reads before it writes (a highest number to go on
-    // from) stays true until its commit, another program's writing
-    // transaction waiting for it meanwhile. (The server's row locks alone
-    // would let two programs read the same highest number.) Every statement
-    // of a snapshot reads the same moment.
-    QString beginText(Transaction::Kind kind) const override
+    // A transaction for writing holds the register's write lock (a lock of
+    // the program's own, released when the transaction ends) from its start,
+    // as BEGIN IMMEDIATE does on a file: what it reads before it writes (a
+    // maximum to number after) stays true until its commit, because another
+    // writer waits for it. Each of its statements then reads what the one
+    // before committed.
+    void begin(Transaction::Kind kind) override
     {
-        switch (kind) {
-        case Transaction::Write:
-            return u"BEGIN; SELECT pg_advisory_xact_lock(%1)"_s.arg(kWriteLock);
-        case Transaction::Snapshot:
-            return u"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"_s;
-        default:
-            return u"BEGIN"_s;
+        if (kind == Transaction::Snapshot) {
+            // Every statement of a snapshot reads the same moment.
+            exec(u"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"_s);
+            return;
+        }
+        if (kind != Transaction::Write) {
+            exec(u"BEGIN"_s);
+            return;
+        }
+        exec(u"BEGIN ISOLATION LEVEL READ COMMITTED"_s);
+        try {
+            takeWriteLock();
+        } catch (...) {
+            try {
+                exec(u"ROLLBACK"_s);
+            } catch (...) {
+                // The error that stopped the wait is the one to report.
+            }
+            throw;
+        }
+    }
+
+    void waitWhenBusy(int timeoutMs, int retryMs)
+    {
+        busyTimeoutMs_ = timeoutMs;
+        busyRetryMs_ = std::max(retryMs, timeoutMs);
+    }
+
+    // Waits for the write lock as the file engine's busy handler waits: short
+    // sleeps, the busy notifier past busyTimeoutMs, busy past busyRetryMs.
+    void takeWriteLock()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        bool notified = false;
+        for (int count = 0;; ++count) {
+            if (single(TakeWriteLock) == 1)
+                return;
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count();
+            if (waited >= busyRetryMs_)
+                throw DbError(u"the register's write lock is held by another connection"_s, Busy);
+            if (waited >= busyTimeoutMs_ && !notified) {
+                notified = true;
+                if (const auto& notify = busyNotifier()) {
+                    try {
+                        notify();
+                    } catch (...) {
+                        // A notifier must not stop the wait: the cursor is only a hint.
+                    }
+                }
+            }
+            const int step = count < 3 ? 1 : (count < 10 ? 5 : 20);
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::min<qint64>(step, qint64(busyRetryMs_) - waited)));
         }
     }
 
@@ -607,6 +660,8 @@ private:
     qlonglong statements_ = 0;
     int changes_ = 0;
     std::vector<QByteArray> pendingDrops_;
+    int busyTimeoutMs_ = 0;
+    int busyRetryMs_ = 0;
 };
 
 PgStatement::PgStatement(PgConnection& c, const QString& sql) : c_(c), sql_(sql), name_(c.nextName())
@@ -887,6 +942,10 @@ std::unique_ptr<ConnectionEngine> openServer(const QString& conninfo,
             forget(typed);
             auto c = std::make_unique<PgConnection>(conn);
             c->exec(u"SET client_min_messages = warning"_s);
+            c->waitWhenBusy(options.busyTimeoutMs, options.busyRetryMs);
+            // A row another connection is changing is waited for as long, then busy.
+            if (options.busyRetryMs > 0)
+                c->exec(u"SET lock_timeout = %1"_s.arg(std::max(options.busyRetryMs, options.busyTimeoutMs)));
             return c;
         }
         const QString libpqText = withoutSecrets(QString::fromUtf8(PQerrorMessage(conn)),

@@ -184,6 +184,11 @@ void Connection::openServer(const QString& conninfo, const ServerOptions& option
     path_ = serverDisplayName(conninfo);
 }
 
+void Connection::openServer(const QString& conninfo)
+{
+    openServer(conninfo, ServerOptions());
+}
+
 void Connection::openNamed(const QString& name, const Options& options)
 {
     if (namesServer(name))
@@ -369,19 +374,7 @@ Transaction::Transaction(Connection& db, Kind kind) : db_(db)
 {
     // Beginning and ending a transaction change nothing of themselves: the
     // statements inside it count.
-    try {
-        db_.engine().exec(db_.engine().beginText(kind));
-    } catch (...) {
-        // A server begins the transaction before it takes the write lock:
-        // refused the lock, it is ended here, not left open.
-        if (db_.inTransaction()) {
-            try {
-                db_.engine().exec(u"ROLLBACK"_s);
-            } catch (...) {
-            }
-        }
-        throw;
-    }
+    db_.engine().begin(kind);
 }
 
 Transaction::~Transaction()

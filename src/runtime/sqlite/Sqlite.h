@@ -118,6 +118,11 @@ public:
         std::function<std::optional<QString>(const QString& server, const QString& refusal)>;
     struct ServerOptions {
         PasswordFunction password;
+        // As Options: how long a transaction for writing waits quietly for
+        // another connection's write lock, and how long in all (0: it fails
+        // at once, busy, when another connection holds the lock).
+        int busyTimeoutMs = 0;
+        int busyRetryMs = 0;
     };
     enum class Kind { File, Server };
     // The pieces of a table's definition that differ between the engines.
@@ -154,7 +159,8 @@ public:
     void open(const QString& path, const Options& options);
     // Opens a database on a server: a libpq connection string or a
     // postgresql:// URI. Throws DbError naming the server (never its password).
-    void openServer(const QString& conninfo, const ServerOptions& options = {});
+    void openServer(const QString& conninfo, const ServerOptions& options);
+    void openServer(const QString& conninfo);
     // Opens a file or, for a postgresql:// URI, a server database.
     void openNamed(const QString& name, const Options& options);
     // A name of a database that is a server's (postgresql:// or postgres://).

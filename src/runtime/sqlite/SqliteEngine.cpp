@@ -408,10 +408,10 @@ public:
     }
 
     // A transaction for writing takes the write lock at once.
-    QString beginText(Transaction::Kind kind) const override
+    void begin(Transaction::Kind kind) override
     {
         // A deferred transaction reads one snapshot from its first read on.
-        return kind == Transaction::Write ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s;
+        exec(kind == Transaction::Write ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s);
     }
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;

@@ -259,6 +259,30 @@ QString Dialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
     return withDefaultSuffix(files.constFirst(), request.defaultSuffix);
 }
 
+QString Dialogs::openFileName(QWidget* parent, const OpenFileRequest& request)
+{
+    if (DialogScript* script = g_current) {
+        script->openRequests_.append(request);
+        if (script->openAnswers_.isEmpty())
+            unanswered(script->unanswered_, u"open file \""_s + request.title + u'"');
+        return script->openAnswers_.takeFirst();
+    }
+    QFileDialog dialog(parent, request.title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    setHelpContext(&dialog, request.helpContext);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QString filter = toQtFilter(request.filter);
+    if (!filter.isEmpty())
+        dialog.setNameFilter(filter);
+    if (!request.directory.isEmpty())
+        dialog.setDirectory(request.directory);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.constFirst();
+}
+
 QString Dialogs::existingFolder(QWidget* parent, const QString& title, const QString& start)
 {
     if (DialogScript* script = g_current) {
@@ -322,6 +346,10 @@ void DialogScript::answerSaveFile(const QString& path)
 {
     saveAnswers_.append(path);
 }
+void DialogScript::answerOpenFile(const QString& path)
+{
+    openAnswers_.append(path);
+}
 void DialogScript::answerFolder(const QString& path)
 {
     folderAnswers_.append(path);
@@ -334,7 +362,7 @@ void DialogScript::answerModal(std::function<int(QDialog*)> handler)
 int DialogScript::pendingAnswers() const
 {
     return int(messageAnswers_.size() + choiceAnswers_.size() + inputAnswers_.size() + maskedAnswers_.size() +
-               saveAnswers_.size() + folderAnswers_.size() + modalAnswers_.size());
+               saveAnswers_.size() + folderAnswers_.size() + openAnswers_.size() + modalAnswers_.size());
 }
 
 DialogScript* DialogScript::current()

@@ -77,6 +77,15 @@ public:
     // when the name has none), or empty on Cancel.
     static QString saveFileName(QWidget* parent, const SaveFileRequest& request);
 
+    struct OpenFileRequest {
+        QString title;
+        QString filter;    // "Description|*.ext" form, as the program declares it
+        QString directory; // the folder the dialog starts in (empty: the working directory)
+        int helpContext = 0;
+    };
+    // The file-open dialog for an existing file: its path, or empty on Cancel.
+    static QString openFileName(QWidget* parent, const OpenFileRequest& request);
+
     // The folder-choice dialog, opened on start: the folder chosen, or empty on Cancel.
     static QString existingFolder(QWidget* parent, const QString& title, const QString& start);
 
@@ -108,6 +117,7 @@ public:
     void answerMaskedInputCancel();
     void answerSaveFile(const QString& path); // empty: Cancel
     void answerFolder(const QString& path);   // empty: Cancel
+    void answerOpenFile(const QString& path); // empty: Cancel
     // Runs for the next modal window instead of exec(); returns its result code.
     void answerModal(std::function<int(QDialog*)> handler);
 
@@ -118,6 +128,7 @@ public:
     // The masked input boxes asked: caption, text and help context each.
     const QList<ShownMessage>& maskedInputs() const { return maskedInputs_; }
     const QList<Dialogs::SaveFileRequest>& saveRequests() const { return saveRequests_; }
+    const QList<Dialogs::OpenFileRequest>& openRequests() const { return openRequests_; }
     int modalCount() const { return modalCount_; }
     // Answers queued but not used yet (a test usually expects 0 at its end).
     int pendingAnswers() const;
@@ -134,12 +145,14 @@ private:
     QList<std::optional<QString>> maskedAnswers_;
     QList<QString> saveAnswers_;
     QList<QString> folderAnswers_;
+    QList<QString> openAnswers_;
     QList<std::function<int(QDialog*)>> modalAnswers_;
     QList<ShownMessage> messages_;
     QList<QString> inputPrompts_;
     QList<int> inputHelpContexts_;
     QList<ShownMessage> maskedInputs_;
     QList<Dialogs::SaveFileRequest> saveRequests_;
+    QList<Dialogs::OpenFileRequest> openRequests_;
     QList<QString> unanswered_;
     int modalCount_ = 0;
     DialogScript* previous_ = nullptr;

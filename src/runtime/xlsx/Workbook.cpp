@@ -442,6 +442,13 @@ Workbook::~Workbook() = default;
 
 Workbook Workbook::blank()
 {
+    return blank(1);
+}
+
+Workbook Workbook::blank(int sheets)
+{
+    if (sheets < 1 || sheets > 255)
+        throw Error(u"Неверное число листов книги: %1"_s.arg(sheets));
     auto model = std::make_unique<detail::WorkbookModel>();
     detail::MemorySource source;
     source.parts["[Content_Types].xml"] = detail::kBlankTypes;
@@ -451,6 +458,31 @@ Workbook Workbook::blank()
     source.parts["xl/worksheets/sheet1.xml"] = detail::kBlankSheet;
     source.parts["xl/styles.xml"] = detail::kBlankStyles;
     source.parts["xl/sharedStrings.xml"] = detail::kBlankStrings;
+    // Further sheets "ЛистN", each a part of its own after the first one's
+    // relationships (rId1 to rId3 are taken).
+    std::string& types = source.parts["[Content_Types].xml"];
+    std::string& book = source.parts["xl/workbook.xml"];
+    std::string& rels = source.parts["xl/_rels/workbook.xml.rels"];
+    for (int n = 2; n <= sheets; ++n) {
+        const std::string part = "worksheets/sheet" + std::to_string(n) + ".xml";
+        const std::string id = "rId" + std::to_string(n + 2);
+        types.insert(types.rfind("</Types>"),
+                     "<Override PartName=\"/xl/" + part +
+                         "\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml."
+                         "worksheet+xml\"/>");
+        book.insert(book.rfind("</sheets>"), "<sheet name=\"Лист" + std::to_string(n) + "\" sheetId=\"" +
+                                                 std::to_string(n) + "\" r:id=\"" + id + "\"/>");
+        rels.insert(
+            rels.rfind("</Relationships>"),
+            "<Relationship Id=\"" + id +
+                "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                "Target=\"" +
+                part + "\"/>");
+        std::string sheet = detail::kBlankSheet;
+        const std::string selected = " tabSelected=\"1\"";
+        sheet.erase(sheet.find(selected), selected.size());
+        source.parts["xl/" + part] = sheet;
+    }
     detail::Loader(source, *model).run();
     detail::finishLoad(*model);
     return Workbook(std::move(model));

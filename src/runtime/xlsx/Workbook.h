@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace rt::xlsx {
 
@@ -84,6 +85,10 @@ public:
 
     // Writing a value keeps the cell's style and drops what it held before.
     void setText(unsigned row, unsigned column, QStringView text);
+    // The same for a text given as UTF-8, stored without decoding it when it
+    // is valid UTF-8 too short to be cut (a long sheet read from a database
+    // gets its texts in UTF-8).
+    void setTextUtf8(unsigned row, unsigned column, std::string_view utf8);
     void setNumber(unsigned row, unsigned column, double value); // NaN/Inf: cleared
     void setInteger(unsigned row, unsigned column, long long value);
     // A serial day number with the format dd.mm.yyyy unless the cell already
@@ -130,6 +135,8 @@ class Workbook {
 public:
     // A new workbook holding exactly one empty worksheet, "Лист1".
     static Workbook blank();
+    // A new workbook of empty worksheets "Лист1" to "ЛистN" (1 to 255).
+    static Workbook blank(int sheets);
     // A copy of a template (.xlsx or .xltx) in memory; the file is only read.
     // Everything not written later is kept. Raises rt::Error for a broken,
     // hostile or macro-enabled file, rt::IoError when it cannot be read.

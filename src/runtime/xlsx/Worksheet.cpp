@@ -140,6 +140,22 @@ void Worksheet::setText(unsigned row, unsigned column, QStringView text)
     c.v.index = idx;
 }
 
+void Worksheet::setTextUtf8(unsigned row, unsigned column, std::string_view utf8)
+{
+    const QByteArrayView bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    // No more UTF-16 units than bytes: such a text is never cut.
+    if (bytes.size() > kMaxTextLength || !bytes.isValidUtf8()) {
+        setText(row, column, QString::fromUtf8(bytes));
+        return;
+    }
+    checkCell(row, column);
+    const std::uint32_t idx = book_->strings.add(utf8);
+    Cell& c = sheet_->cell(sheet_->row(row), column, book_->styles);
+    dropValue(*sheet_, c);
+    c.kind = Kind::Shared;
+    c.v.index = idx;
+}
+
 void Worksheet::setNumber(unsigned row, unsigned column, double value)
 {
     checkCell(row, column);

@@ -6,4 +6,5 @@ set(COMPONENT_SOURCES
     RowHeight.h RowHeight.cpp
     Styles.cpp
     Package.h Package.cpp
+    ZipWriter.h ZipWriter.cpp
     Xml.h Xml.cpp)

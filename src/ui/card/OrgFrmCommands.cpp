@@ -6,6 +6,7 @@
 #include "runtime/ui/Dialogs.h"
 #include "runtime/widgets/controls/DBEdit.h"
 #include "ui/card/AddressFormUnit.h"
+#include "ui/card/ChangeLogFrmUnit.h"
 #include "ui/main/BranchFrmUnit.h"
 
 #include <QTreeWidget>
@@ -67,4 +68,23 @@ void TOrgFrm::edAddressExit()
         return;
     if (edArchAddress->text().isEmpty() && !edAddress->text().isEmpty())
         edArchAddress->setValue(edAddress->text());
+}
+
+void TOrgFrm::btnLogClick()
+{
+    if (!DBMod->HasChangeLog) {
+        rt::Dialogs::message(this, u"Журнал изменений"_s,
+                             u"Журнал изменений не ведётся (talven-admin upgrade)"_s,
+                             rt::MsgIcon::Information, rt::MsgButton::Ok, 1220);
+        return;
+    }
+    const QVariant id = DBMod->myOrgs->value(u"id"_s);
+    if (rt::storageClass(id) == rt::StorageClass::Null) {
+        rt::Dialogs::message(this, u"Журнал изменений"_s,
+                             u"Организация ещё не сохранена: изменений в журнале нет."_s,
+                             rt::MsgIcon::Information, rt::MsgButton::Ok, 1220);
+        return;
+    }
+    TChangeLogFrm log(this, id, DBMod->OrgSubject());
+    rt::Dialogs::execModal(&log);
 }

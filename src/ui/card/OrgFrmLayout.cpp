@@ -152,6 +152,12 @@ void TOrgFrm::createControls()
     bottom->addWidget(btnCancel, 0, 4);
     QWidget::setTabOrder(lcbKurator, btnOk);
     QWidget::setTabOrder(btnOk, btnCancel);
+    // The organisation's change log, on its history tab below the memo (the
+    // bottom row of the fixed-size card has no room left).
+    btnLog = new QPushButton(u"Журнал изменений"_s, TabSheet5);
+    btnLog->setObjectName(u"btnLog"_s);
+    btnLog->setAutoDefault(false);
+    qobject_cast<QGridLayout*>(TabSheet5->layout())->addWidget(btnLog, 2, 0, Qt::AlignRight);
 
     auto* tabStyle = new CompactTabs;
     tabStyle->setParent(PageControl1->tabBar());
@@ -196,6 +202,7 @@ void TOrgFrm::connectHandlers()
 {
     ui::connectCommand(btnOk, &QPushButton::clicked, this, &TOrgFrm::btnOkClick);
     ui::connectCommand(btnCancel, &QPushButton::clicked, this, &TOrgFrm::btnCancelClick);
+    ui::connectModalCommand(btnLog, &QPushButton::clicked, this, &TOrgFrm::btnLogClick);
     ui::connectCommand(PageControl1, &QTabWidget::currentChanged, this, &TOrgFrm::tabChanged);
 
     docTypesWatch_ = new rt::FocusWatch(gbDocTypes);

@@ -133,6 +133,7 @@ public:
     rt::DBLookupCombo* lcbKurator = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
+    QPushButton* btnLog = nullptr;
 
     // The eight year edits, in the order of their groups.
     std::array<rt::DBNumberEdit*, 8> YearEdits() const;
@@ -157,6 +158,8 @@ public:
     bool ConfirmNewName();
     void btnOkClick();
     void btnCancelClick();
+    // The organisation's change log (a stored organisation of a register that keeps one).
+    void btnLogClick();
 
     void TabSheet1Hide();
     void TabSheet3Show();

@@ -6,6 +6,7 @@ set(COMPONENT_SOURCES
     OrgFrmLists.cpp
     SetupFrmUnit.h SetupFrmUnit.cpp
     VisorFrmUnit.h VisorFrmUnit.cpp
+    ChangeLogFrmUnit.h ChangeLogFrmUnit.cpp
     DetailListParts.h DetailListParts.cpp
     OrgDocsLists.h OrgDocsLists.cpp
     OrgEventsLists.h OrgEventsLists.cpp

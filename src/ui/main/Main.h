@@ -88,7 +88,8 @@ public:
     QMenu* pmTree = nullptr;
     QMenu* pmGrid = nullptr;
     // Main menu items.
-    QAction* miRefresh = nullptr; // "Обновить" (F5) in "Вид"
+    QAction* miRefresh = nullptr;   // "Обновить" (F5) in "Вид"
+    QAction* miChangeLog = nullptr; // "Журнал изменений" in "Вид"
     QAction *N1 = nullptr, *N6 = nullptr, *N38 = nullptr, *N22 = nullptr, *N7 = nullptr, *N16 = nullptr,
             *N13 = nullptr, *N17 = nullptr, *miBackup = nullptr, *N8 = nullptr;
     QAction *N2 = nullptr, *N19 = nullptr, *N37 = nullptr, *N9 = nullptr, *N24 = nullptr, *N44 = nullptr,
@@ -114,6 +115,8 @@ public:
 
     // The first status-bar panel's text, and the others (kept empty).
     QString statusText(int panel = 0) const;
+    // Shown at start in the status bar when the register keeps no change log.
+    static QString NoChangeLogNote();
     // The filter parts (null until the window was first shown).
     FilterPartList* filterParts() const { return FilterParts.get(); }
 
@@ -144,13 +147,19 @@ public:
     void N18Click();
     void N15Click();
     void miBackupClick();
+    void N13Click();
+    void N16Click();
     // The folder the backup's save dialog starts in.
     static QString DocumentsFolder();
+    // The ids of the organisations of the list, in the order shown.
+    QList<qlonglong> ShownOrganisationIds() const;
 
     // ---- settings dialogs and the charts window (MainDialogs.cpp) ----
     void N25Click();
     void N27Click();
     void N40Click();
+    // The register's change log, deleted organisations included.
+    void miChangeLogClick();
 
     // ---- help and About (MainHelp.cpp) ----
     void N4Click();

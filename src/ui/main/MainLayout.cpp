@@ -575,10 +575,13 @@ void TMainFrm::connectHandlers()
     connectModalCommand(N18, &QAction::triggered, this, &TMainFrm::N18Click);
     connectModalCommand(N15, &QAction::triggered, this, &TMainFrm::N15Click);
     connectModalCommand(miBackup, &QAction::triggered, this, &TMainFrm::miBackupClick);
+    connectModalCommand(N13, &QAction::triggered, this, &TMainFrm::N13Click);
+    connectModalCommand(N16, &QAction::triggered, this, &TMainFrm::N16Click);
     // Settings dialogs and the charts window.
     connectModalCommand(N25, &QAction::triggered, this, &TMainFrm::N25Click);
     connectModalCommand(N27, &QAction::triggered, this, &TMainFrm::N27Click);
     connectModalCommand(N40, &QAction::triggered, this, &TMainFrm::N40Click);
+    connectModalCommand(miChangeLog, &QAction::triggered, this, &TMainFrm::miChangeLogClick);
     // Help and About.
     connectModalCommand(N4, &QAction::triggered, this, &TMainFrm::N4Click);
     connectModalCommand(N5, &QAction::triggered, this, &TMainFrm::N5Click);

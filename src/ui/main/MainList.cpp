@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -50,11 +51,19 @@ void TMainFrm::FormShow()
     FilterParts = std::make_unique<FilterPartList>();
     if (DBMod->ReadOnly)
         ShowReadOnly();
+    else if (!DBMod->HasChangeLog)
+        // Said once, for a while: the panels come back after it.
+        stbStatus->showMessage(NoChangeLogNote(), 30000);
+}
+
+QString TMainFrm::NoChangeLogNote()
+{
+    return u"Журнал изменений не ведётся (talven-admin upgrade)"_s;
 }
 
 QList<QAction*> TMainFrm::WritingCommands() const
 {
-    return {N6, N28, N29, N10, N11, N12, N26, N25, N27};
+    return {N6, N28, N29, N10, N11, N12, N26, N25, N27, N16};
 }
 
 void TMainFrm::ShowReadOnly()

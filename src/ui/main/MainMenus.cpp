@@ -61,9 +61,7 @@ void TMainFrm::createMenus()
     N22 = addItem(list, "N22", u"Экспортировать"_s);
     N7 = addSeparator(list, "N7");
     N16 = addItem(list, "N16", u"Получить данные..."_s);
-    N16->setEnabled(false);
     N13 = addItem(list, "N13", u"Отправить данные..."_s);
-    N13->setEnabled(false);
     N17 = addSeparator(list, "N17");
     miBackup = addItem(list, "miBackup", u"Резервная копия ..."_s);
     N8 = addItem(list, "N8", u"Выход"_s);
@@ -86,6 +84,7 @@ void TMainFrm::createMenus()
     N41 = checkItem(addItem(checks, "N41", u"Не запланированы"_s), false);
     N30 = addSeparator(view, "N30");
     N31 = checkItem(addItem(view, "N31", u"Подробнее"_s), true);
+    miChangeLog = addItem(view, "miChangeLog", u"Журнал изменений"_s);
     addSeparator(view, "miRefreshSeparator");
     miRefresh = addItem(view, "miRefresh", u"Обновить"_s);
     miRefresh->setShortcut(QKeySequence(Qt::Key_F5));

@@ -1,0 +1,41 @@
+#include "runtime/xlsx/ZipWriter.h"
+
+#include "runtime/xlsx/Package.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace rt::xlsx {
+
+// Records compress well; the workbook's default level is fast enough here too.
+constexpr int DeflateLevel = 6;
+
+ZipWriter::ZipWriter() : writer_(std::make_unique<detail::PackageWriter>(DeflateLevel)) {}
+
+ZipWriter::~ZipWriter() = default;
+
+void ZipWriter::add(const QString& name, const QByteArray& bytes)
+{
+    writer_->add(name.toStdString(), bytes.toStdString());
+    ++entries_;
+}
+
+void ZipWriter::save(const QString& path)
+{
+    if (entries_ > 0) {
+        writer_->save(path);
+        return;
+    }
+    // libzip writes no file for an archive without entries; an empty archive
+    // is just its end record.
+    static const char empty[22] = {'P', 'K', 5, 6};
+    size_t offset = 0;
+    detail::writeFileAtomically(path, [&](char* buffer, size_t len) {
+        const size_t n = std::min(len, sizeof empty - offset);
+        std::memcpy(buffer, empty + offset, n);
+        offset += n;
+        return n;
+    });
+}
+
+} // namespace rt::xlsx

@@ -1,0 +1,262 @@
+// A register workbook taken into a register: the round trip gives the same
+// register, every row that cannot be taken is listed with its sheet, row and
+// reason while nothing is written, the import is all or nothing, and hostile
+// files are refused within bounded time and memory.
+
+#include "ExchangeFixture.h"
+
+#include "../xlsx/ZipTestUtil.h"
+#include "data/exchange/RegisterImport.h"
+#include "data/exchange/RegisterWorkbook.h"
+#include "runtime/core/Error.h"
+#include "runtime/xlsx/Workbook.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Every sheet of a workbook as rows of texts (numbers in their shortest form).
+QList<QStringList> cells(const QString& path)
+{
+    QList<QStringList> all;
+    rt::xlsx::Workbook book = rt::xlsx::Workbook::open(path);
+    for (int i = 0; i < book.sheetCount(); ++i) {
+        const rt::xlsx::Worksheet& s = book.sheet(i);
+        for (unsigned r = 1; r <= s.lastRow(); ++r) {
+            QStringList row{s.name()};
+            for (unsigned c = 1; c <= 40; ++c) {
+                const rt::xlsx::CellValue v = s.cell(r, c);
+                row << (v.type == rt::xlsx::CellType::Number ? QString::number(v.number, 'g', 15) : v.text);
+            }
+            all << row;
+        }
+    }
+    return all;
+}
+
+class RegisterImportTest : public ExchangeTest {
+protected:
+    // A second, empty register on the same engine.
+    void openTarget()
+    {
+        if (GetParam() == test::Engine::File) {
+            test::createRegister(dir.filePath(u"target.sdb"_s));
+            target.open(dir.filePath(u"target.sdb"_s), {});
+        } else {
+            targetServer.emplace();
+            target.openServer(targetServer->uri());
+            data::createSchema(target);
+        }
+    }
+
+    qlonglong rows(rt::Connection& c, const QString& table)
+    {
+        rt::Statement st(c, u"SELECT COUNT(*) FROM "_s + table);
+        st.step();
+        return st.int64(0);
+    }
+    QList<qlonglong> counts(rt::Connection& c)
+    {
+        QList<qlonglong> n;
+        for (const QString& t : exchange::registerSheetNames())
+            n << rows(c, t);
+        return n;
+    }
+
+    QString exported()
+    {
+        const QString path = dir.filePath(u"a.xlsx"_s);
+        exchange::exportRegisterWorkbook(db, path);
+        return path;
+    }
+
+    std::optional<test::ServerDatabase> targetServer;
+    rt::Connection target;
+};
+
+TEST_P(RegisterImportTest, RoundTripGivesTheSameRegister)
+{
+    openTarget();
+    const QString a = exported();
+    exchange::RegisterImport import(target);
+    const exchange::ImportPlan plan = import.check(a);
+    ASSERT_TRUE(plan.problems.isEmpty()) << exchange::problemText(plan.problems.constFirst()).toStdString();
+    EXPECT_EQ(plan.newOrganisations, 6);
+    EXPECT_EQ(plan.updatedOrganisations, 0);
+    EXPECT_EQ(plan.newBranches, 2);
+    EXPECT_EQ(plan.newSupervisors, 1);
+    EXPECT_EQ(plan.detailRows.value(u"names"_s), 2);
+    EXPECT_EQ(plan.detailRows.value(u"seminars"_s), 1);
+    EXPECT_EQ(counts(target), (QList<qlonglong>{0, 0, 0, 0, 0, 0, 0, 0})) << "the check writes nothing";
+    import.run();
+
+    const QString b = dir.filePath(u"b.xlsx"_s);
+    exchange::exportRegisterWorkbook(target, b);
+    EXPECT_EQ(cells(b), cells(a));
+
+    // The same workbook again: the organisations are the same ones, their
+    // detail rows are not added twice.
+    exchange::RegisterImport again(target);
+    const exchange::ImportPlan second = again.check(a);
+    ASSERT_TRUE(second.problems.isEmpty());
+    // The two sharing a code are told apart by name; the one without a code
+    // has nothing to be matched by and comes again.
+    EXPECT_EQ(second.updatedOrganisations, 5);
+    EXPECT_EQ(second.newOrganisations, 1);
+    const QList<qlonglong> before = counts(target);
+    again.run();
+    QList<qlonglong> expected = before;
+    expected[0] += 1;
+    EXPECT_EQ(counts(target), expected);
+}
+
+TEST_P(RegisterImportTest, ATakenCodeIsNumberedAgainInItsSubbranch)
+{
+    openTarget();
+    const QString a = exported();
+    target.exec(u"INSERT INTO branches (title, code, parent_id) VALUES ('Органы власти', 1, 0)"_s);
+    target.exec(u"INSERT INTO branches (title, code, parent_id) SELECT 'ОМСУ', 3, id FROM branches"_s);
+    target.exec(
+        u"INSERT INTO organisations (branch, subbranch, num, code, shortname) SELECT parent_id, id, 4, "
+        "'01.03-1', 'Совсем другая организация' FROM branches WHERE parent_id <> 0"_s);
+    exchange::RegisterImport import(target);
+    ASSERT_TRUE(import.check(a).problems.isEmpty());
+    import.run();
+    rt::Statement st(
+        target, u"SELECT code, num FROM organisations WHERE shortname = 'Дума муниципального образования "
+                "«Карагай»'"_s);
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.text(0), u"01.03-5"_s);
+    EXPECT_EQ(st.int64(1), 5);
+    rt::Statement names(target, u"SELECT COUNT(*) FROM names n JOIN organisations o ON o.id = n.org_id "
+                                "WHERE o.code = '01.03-5'"_s);
+    names.step();
+    EXPECT_EQ(names.int64(0), 2) << "its former names followed it";
+}
+
+struct BadRow {
+    const char* name;
+    const char* sheet;
+    unsigned row, column; // the cell changed
+    std::function<void(rt::xlsx::Worksheet&, unsigned, unsigned)> change;
+    QString problem;
+};
+
+class RegisterImportRefusals : public RegisterImportTest {};
+
+TEST_P(RegisterImportRefusals, EveryBadRowIsListedAndNothingIsWritten)
+{
+    openTarget();
+    const auto text = [](const QString& t) {
+        return [t](rt::xlsx::Worksheet& s, unsigned r, unsigned c) { s.setText(r, c, t); };
+    };
+    const auto number = [](double v) {
+        return [v](rt::xlsx::Worksheet& s, unsigned r, unsigned c) { s.setNumber(r, c, v); };
+    };
+    const auto empty = [](rt::xlsx::Worksheet& s, unsigned r, unsigned c) { s.clear(r, c); };
+    // organisations: 1 code, 2 branch, 5 shortname, 7 date_of_origin, 8 ownership, 16 kurator, 36
+    // fire_signals
+    const BadRow cases[] = {
+        {"code outside its list", "organisations", 3, 8, number(7),
+         u"лист organisations, строка 3: в столбце ownership код «7» не входит в его список"_s},
+        {"required field empty", "organisations", 2, 5, empty,
+         u"лист organisations, строка 2: не заполнен столбец shortname"_s},
+        {"date that is not one", "organisations", 4, 7, text(u"31.02.1990"_s),
+         u"лист organisations, строка 4: в столбце date_of_origin не дата: «31.02.1990»"_s},
+        {"unknown branch", "organisations", 2, 2, text(u"42"_s),
+         u"лист organisations, строка 2: неизвестная отрасль «42»"_s},
+        {"unknown supervisor", "organisations", 2, 16, text(u"Никто"_s),
+         u"лист organisations, строка 2: неизвестный куратор «Никто»"_s},
+        {"flag other than 0 or 1", "organisations", 5, 36, number(2),
+         u"лист organisations, строка 5: в столбце fire_signals должно быть 0 или 1, а не «2»"_s},
+        {"count that is not a number", "documents", 2, 3, text(u"сто"_s),
+         u"лист documents, строка 2: в столбце total не целое число: «сто»"_s},
+        {"detail row without its organisation", "names", 3, 1, text(u"99.99-1"_s),
+         u"лист names, строка 3: нет организации с кодом «99.99-1»"_s},
+        {"unknown column after a gap", "losses", 1, 9, text(u"colour"_s),
+         u"лист losses, строка 1: неизвестный столбец «colour»"_s},
+    };
+    const QString good = exported();
+    for (const BadRow& c : cases) {
+        rt::xlsx::Workbook book = rt::xlsx::Workbook::open(good);
+        for (int i = 0; i < book.sheetCount(); ++i)
+            if (book.sheet(i).name() == QString::fromLatin1(c.sheet))
+                c.change(book.sheet(i), c.row, c.column);
+        const QString bad = dir.filePath(u"bad.xlsx"_s);
+        book.save(bad);
+
+        exchange::RegisterImport import(target);
+        const exchange::ImportPlan plan = import.check(bad);
+        QStringList texts;
+        for (const exchange::ImportProblem& p : plan.problems)
+            texts << exchange::problemText(p);
+        EXPECT_EQ(texts, QStringList{c.problem}) << c.name;
+        EXPECT_THROW(import.run(), rt::Error) << c.name;
+        EXPECT_EQ(counts(target), (QList<qlonglong>{0, 0, 0, 0, 0, 0, 0, 0})) << c.name;
+    }
+}
+
+// A failure in the middle of the import leaves the register as it was.
+TEST_P(RegisterImportTest, AFailureHalfWayLeavesNothing)
+{
+    openTarget();
+    if (GetParam() == test::Engine::File) {
+        target.exec(
+            u"CREATE TRIGGER refuse BEFORE INSERT ON names BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    } else {
+        target.exec(u"CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                    "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"_s);
+        target.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON names FOR EACH ROW EXECUTE FUNCTION refuse()"_s);
+    }
+    exchange::RegisterImport import(target);
+    ASSERT_TRUE(import.check(exported()).problems.isEmpty());
+    EXPECT_THROW(import.run(), rt::Error);
+    EXPECT_EQ(counts(target), (QList<qlonglong>{0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RegisterImportTest,
+                         ::testing::Values(test::Engine::File, test::Engine::Server), test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, RegisterImportRefusals,
+                         ::testing::Values(test::Engine::File, test::Engine::Server), test::engineName);
+
+class RegisterImportHostile : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+};
+
+// A sheet that inflates past the import's caps, and entities through a
+// DOCTYPE, are refused before they are read whole.
+TEST_F(RegisterImportHostile, HugeSheetsAndEntitiesAreRefused)
+{
+    rt::Connection db;
+    test::createRegister(dir.filePath(u"r.sdb"_s));
+    db.open(dir.filePath(u"r.sdb"_s), {});
+    const QString good = dir.filePath(u"good.xlsx"_s);
+    exchange::exportRegisterWorkbook(db, good);
+    const auto parts = xlsxtest::readZip(good);
+    xlsxtest::Parts base(parts.begin(), parts.end());
+
+    const std::string huge = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                             "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+                             std::string(100u << 20, 'a') + "</t></is></c></row></sheetData></worksheet>";
+    const std::string entities =
+        R"(<?xml version="1.0"?><!DOCTYPE worksheet [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;">]>)"
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1">)"
+        R"(<c r="A1" t="inlineStr"><is><t>&b;</t></is></c></row></sheetData></worksheet>)";
+    for (const std::string* sheet : {&huge, &entities}) {
+        const QString bad = dir.filePath(u"bad.xlsx"_s);
+        xlsxtest::writeZip(bad, xlsxtest::withPart(base, "xl/worksheets/sheet1.xml", *sheet));
+        QElapsedTimer timer;
+        timer.start();
+        exchange::RegisterImport import(db);
+        EXPECT_THROW(import.check(bad), rt::Error);
+        EXPECT_LT(timer.elapsed(), 20000);
+    }
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// The change log in the program: the note of a register without it, the
+// register's log window from the "Вид" menu with its filters, a value put
+// back and a deleted organisation stored again.
+#include "MainWindowFixture.h"
+
+#include "data/ChangeLog.h"
+#include "ui/card/ChangeLogFrmUnit.h"
+#include "ui/card/OrgFrmUnit.h"
+
+#include <QDateEdit>
+#include <QTableView>
+
+namespace {
+
+TEST_F(MainWindowTest, ARegisterWithoutTheLogSaysSoOnceInTheStatusBar)
+{
+    start();
+    EXPECT_EQ(w().stbStatus->currentMessage(), u"Журнал изменений не ведётся (talven-admin upgrade)"_s);
+    // The panels stay as they were.
+    EXPECT_EQ(status(), u"Организаций: 10"_s);
+    script.answerMessage(rt::MsgButton::Ok);
+    w().miChangeLog->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].text, u"Журнал изменений не ведётся (talven-admin upgrade)"_s);
+    EXPECT_EQ(script.modalCount(), 0);
+}
+
+class ChangeLogWindowTest : public MainWindowTest {
+protected:
+    void seed(rt::Connection& db) override
+    {
+        seedSample(db);
+        data::createChangeLog(db);
+    }
+
+    // Opens the register's log window and runs check in it.
+    void inLogWindow(const std::function<void(TChangeLogFrm&)>& check)
+    {
+        script.answerModal([check](QDialog* d) {
+            auto* frm = qobject_cast<TChangeLogFrm*>(d);
+            EXPECT_NE(frm, nullptr);
+            if (frm)
+                check(*frm);
+            return int(QDialog::Accepted);
+        });
+        w().miChangeLog->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(script.modalCount(), 1);
+    }
+
+    static QStringList column(const TChangeLogFrm& frm, int c)
+    {
+        QStringList out;
+        for (int r = 0; r < frm.model()->rowCount(); ++r)
+            out << frm.model()->index(r, c).data().toString();
+        return out;
+    }
+};
+
+TEST_F(ChangeLogWindowTest, ListsFiltersAndUndoesWhatWasChanged)
+{
+    start();
+    EXPECT_EQ(w().stbStatus->currentMessage(), QString());
+    ASSERT_TRUE(orgs().locate(u"id"_s, qlonglong(1)));
+    orgs().edit();
+    orgs().setValue(u"shortname"_s, u"Завод Регресс"_s);
+    orgs().setValue(u"notes"_s, u"первая\nвторая"_s);
+    orgs().post();
+    ASSERT_TRUE(orgs().locate(u"id"_s, qlonglong(2)));
+    DBMod->DeleteOrganisation();
+    ASSERT_EQ(count(), SampleCount - 1);
+
+    script.answerMessage(rt::MsgButton::Yes); // put the name back
+    script.answerMessage(rt::MsgButton::Yes); // store the organisation again
+    inLogWindow([](TChangeLogFrm& frm) {
+        EXPECT_EQ(frm.windowTitle(), u"Журнал изменений"_s);
+        // Newest first: the deletion of Электросеть, then the two fields.
+        const QStringList fields = column(frm, ChangeLogModel::Field);
+        ASSERT_EQ(fields.size(), 9) << fields.join(u", "_s).toStdString();
+        EXPECT_EQ(column(frm, ChangeLogModel::Organisation).first(), u"Электросеть"_s);
+        EXPECT_EQ(fields.mid(7), (QStringList{u"Доп. информация, банк. реквизиты..."_s, u"Наименование"_s}));
+        EXPECT_EQ(frm.model()->index(7, ChangeLogModel::New).data().toString(), u"первая ↵ вторая"_s);
+
+        // One field.
+        const int at = frm.cbField->findData(u"organisations.shortname"_s);
+        ASSERT_GE(at, 0);
+        frm.cbField->setCurrentIndex(at);
+        frm.Reload();
+        EXPECT_EQ(column(frm, ChangeLogModel::Organisation),
+                  (QStringList{u"Электросеть"_s, u"Завод Регресс"_s}));
+        // A day with no entries.
+        frm.dtFrom->setDate(QDate::currentDate().addDays(1));
+        EXPECT_EQ(frm.model()->rowCount(), 0);
+        frm.dtFrom->setDate(QDate::currentDate());
+        ASSERT_EQ(frm.model()->rowCount(), 2);
+
+        // The renaming put back.
+        frm.grEntries->selectRow(1);
+        EXPECT_TRUE(frm.btnRevert->isEnabled());
+        EXPECT_FALSE(frm.btnRestore->isEnabled());
+        frm.btnRevertClick();
+        EXPECT_EQ(frm.model()->rowCount(), 3);
+        EXPECT_EQ(frm.model()->index(0, ChangeLogModel::New).data().toString(), u"Завод Прогресс"_s);
+
+        // The deleted organisation.
+        frm.grEntries->selectRow(1);
+        ASSERT_EQ(frm.model()->index(1, ChangeLogModel::Organisation).data().toString(), u"Электросеть"_s);
+        EXPECT_FALSE(frm.btnRevert->isEnabled());
+        EXPECT_TRUE(frm.btnRestore->isEnabled());
+        frm.btnRestoreClick();
+    });
+    ASSERT_EQ(script.messages().size(), 2);
+    EXPECT_EQ(script.messages()[0].text, u"Вернуть полю «Наименование» значение «Завод Прогресс»?"_s);
+    EXPECT_EQ(script.messages()[1].text,
+              u"Восстановить организацию «01.10-1 Электросеть» со всеми её списками?"_s);
+    EXPECT_EQ(count(), SampleCount);
+    EXPECT_EQ(status(), u"Организаций: 10"_s);
+    ASSERT_TRUE(orgs().locate(u"id"_s, qlonglong(1)));
+    EXPECT_EQ(orgs().value(u"shortname"_s), QVariant(u"Завод Прогресс"_s));
+}
+
+TEST_F(ChangeLogWindowTest, TheCardsLogHoldsItsOrganisationAlone)
+{
+    start();
+    for (qlonglong id : {1, 2}) {
+        ASSERT_TRUE(orgs().locate(u"id"_s, id));
+        orgs().edit();
+        orgs().setValue(u"director"_s, u"Новиков"_s);
+        orgs().post();
+    }
+    ASSERT_TRUE(orgs().locate(u"id"_s, qlonglong(1)));
+    script.answerModal([](QDialog* d) {
+        auto* frm = qobject_cast<TChangeLogFrm*>(d);
+        EXPECT_NE(frm, nullptr);
+        if (!frm)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(frm->windowTitle(), u"Журнал изменений: «01.01-1 Завод Прогресс»"_s);
+        EXPECT_EQ(frm->model()->rowCount(), 1);
+        EXPECT_EQ(frm->model()->entry(0).orgId.toLongLong(), 1);
+        EXPECT_EQ(frm->btnRestore, nullptr);
+        EXPECT_TRUE(frm->grEntries->isColumnHidden(ChangeLogModel::Organisation));
+        return int(QDialog::Accepted);
+    });
+    OrgFrm->btnLogClick();
+    EXPECT_EQ(script.modalCount(), 1);
+}
+
+} // namespace

@@ -1,0 +1,1 @@
+set(COMPONENT_SOURCES ExportCommand.cpp ImportCommand.cpp)

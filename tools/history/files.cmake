@@ -1,0 +1,1 @@
+set(COMPONENT_SOURCES UpgradeCommand.cpp HistoryCommand.cpp OpenRegister.h)
