@@ -20,12 +20,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-class DatasetWholeList : public ::testing::TestWithParam<test::Engine> {
+class DatasetWholeList : public test::EngineTest {
 protected:
     void SetUp() override
     {
         // The same table on either engine, keyed as the program's own.
-        if (GetParam() == test::Engine::File) {
+        if (engine() == test::Engine::File) {
             ASSERT_TRUE(dir.isValid());
             rt::Connection::Options create;
             create.create = true;
@@ -36,7 +36,7 @@ protected:
         }
         db.exec(u"CREATE TABLE orgs (id %1, name TEXT, num BIGINT)"_s.arg(
             db.columnType(rt::Connection::ColumnType::AutoKey)));
-        if (GetParam() == test::Engine::File)
+        if (engine() == test::Engine::File)
             other.open(path(), {});
         else
             other.openServer(server->uri());
@@ -164,8 +164,7 @@ TEST_P(DatasetWholeList, AnOrderChosenWhileNarrowedHoldsForTheWholeList)
     EXPECT_EQ(rowsOf(ds), stored(QString()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DatasetWholeList,
-                         ::testing::Values(test::Engine::File, test::Engine::Server), test::engineName);
+TALVEN_ON_BOTH_ENGINES(DatasetWholeList);
 
 // The query calls a function of this program for every row it reads: going
 // back to the whole list reads none while nothing was stored.

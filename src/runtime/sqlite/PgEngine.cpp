@@ -1,7 +1,11 @@
 // The engine for a database on a server: PostgreSQL through libpq. Every call
 // of libpq is here. Statements are prepared on the server under names of
 // their own, run with their parameters as text (a blob as bytes), and their
-// results converted to the storage classes of the file engine.
+// results converted to the storage classes of the file engine. A query's rows
+// come one at a time as the server sends them (libpq's single-row mode), so a
+// list of a million rows is never held twice; another command on the
+// connection while a query is still giving rows first takes the rest of them
+// into the query's statement.
 
 #include "runtime/sqlite/Engine.h"
 #include "runtime/sqlite/EngineErrors.h"
@@ -14,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -160,6 +165,9 @@ QByteArray decodeBytea(const char* p, qsizetype len)
     return out;
 }
 
+// The key of the advisory lock every writing transaction of the program takes.
+constexpr qlonglong kWriteLock = 0x54616c76656e; // "Talven"
+
 class PgConnection;
 
 class PgStatement final : public StatementEngine {
@@ -192,11 +200,14 @@ public:
 
     void reset() override
     {
-        result_.reset();
-        row_ = -1;
+        discard();
         for (Param& p : params_)
             p = Param{};
     }
+
+    // Takes the rows the server has still to send into the statement, so that
+    // the connection is free for another command.
+    void settle();
 
     int columnCount() const override { return PQnfields(describe_.r); }
     QString columnName(int column) const override { return QString::fromUtf8(PQfname(describe_.r, column)); }
@@ -207,28 +218,25 @@ public:
     }
     StorageClass columnClass(int column) const override
     {
-        if (PQgetisnull(result_.r, row_, column))
+        if (isNull(column))
             return StorageClass::Null;
         return classOfType(PQftype(describe_.r, column));
     }
     qlonglong int64(int column) const override
     {
-        const char* p = PQgetvalue(result_.r, row_, column);
+        const char* p = valueAt(column);
         if (PQftype(describe_.r, column) == BoolOid)
             return p[0] == 't' ? 1 : 0;
         if (classOfType(PQftype(describe_.r, column)) == StorageClass::Real)
             return qlonglong(std::strtod(p, nullptr));
         return std::strtoll(p, nullptr, 10);
     }
-    double real(int column) const override
-    {
-        return std::strtod(PQgetvalue(result_.r, row_, column), nullptr);
-    }
+    double real(int column) const override { return std::strtod(valueAt(column), nullptr); }
     QByteArrayView bytes(int column) const override
     {
-        const char* p = PQgetvalue(result_.r, row_, column);
-        const qsizetype n = PQgetlength(result_.r, row_, column);
-        if (PQftype(describe_.r, column) == ByteaOid && !PQgetisnull(result_.r, row_, column)) {
+        const char* p = valueAt(column);
+        const qsizetype n = lengthAt(column);
+        if (PQftype(describe_.r, column) == ByteaOid && !isNull(column)) {
             blobs_.resize(size_t(columnCount()));
             QByteArray& b = blobs_[size_t(column)];
             b = decodeBytea(p, n);
@@ -288,12 +296,51 @@ private:
         bool binary = false;
     };
 
+    void run();
+    // The next row the server sends, null at the end.
+    PGresult* receive();
+
+    // The value of a column of the current row: of the server's result, or
+    // of the rows settle() took.
+    bool isNull(int column) const
+    {
+        return fromTaken_ ? taken_.at[size_t(base_ + column)] < 0 : PQgetisnull(result_.r, row_, column);
+    }
+    const char* valueAt(int column) const
+    {
+        if (!fromTaken_)
+            return PQgetvalue(result_.r, row_, column);
+        const qsizetype at = taken_.at[size_t(base_ + column)];
+        return at < 0 ? "" : taken_.bytes.constData() + at;
+    }
+    qsizetype lengthAt(int column) const
+    {
+        return fromTaken_ ? taken_.length[size_t(base_ + column)] : PQgetlength(result_.r, row_, column);
+    }
+    // Drops the result and every row still to come.
+    void discard();
+
     PgConnection& c_;
     QString sql_;
     QByteArray name_;
     Result describe_;
     Result result_;
     int row_ = -1;
+    bool started_ = false;
+    bool whole_ = false;       // result_ holds all the rows (a change)
+    bool streaming_ = false;   // the server is still sending this query's rows
+    std::exception_ptr error_; // the failure met after the rows settle() took
+    // The rows settle() took before they were stepped to, in one block: each
+    // value's bytes (and a NUL), its place (-1 for NULL) and length.
+    struct Taken {
+        QByteArray bytes;
+        std::vector<qsizetype> at;
+        std::vector<qsizetype> length;
+        size_t rows = 0;
+        size_t next = 0;
+    } taken_;
+    bool fromTaken_ = false; // the current row is one of them
+    qsizetype base_ = 0;     // its first value in at and length
     std::vector<Param> params_;
     mutable std::vector<QByteArray> blobs_;
 };
@@ -307,12 +354,31 @@ public:
 
     PGconn* conn() const { return conn_; }
 
+    // The connection, free for a new command: a query still giving rows
+    // takes the rest of them first.
+    PGconn* ready()
+    {
+        if (streaming_)
+            std::exchange(streaming_, nullptr)->settle();
+        return conn_;
+    }
+    void startStreaming(PgStatement* st)
+    {
+        ready();
+        streaming_ = st;
+    }
+    void endStreaming(const PgStatement* st)
+    {
+        if (streaming_ == st)
+            streaming_ = nullptr;
+    }
+
     QByteArray nextName() { return "talven_" + QByteArray::number(++statements_); }
 
     // Names of statements to drop on the server once a failed transaction has ended.
     void dropLater(const QByteArray& name)
     {
-        if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+        if (PQtransactionStatus(ready()) == PQTRANS_INERROR) {
             pendingDrops_.push_back(name);
             return;
         }
@@ -321,7 +387,7 @@ public:
 
     void dropPending()
     {
-        if (pendingDrops_.empty() || PQtransactionStatus(conn_) == PQTRANS_INERROR)
+        if (pendingDrops_.empty() || PQtransactionStatus(ready()) == PQTRANS_INERROR)
             return;
         for (const QByteArray& name : std::exchange(pendingDrops_, {}))
             Result r(PQexec(conn_, ("DEALLOCATE " + name).constData()));
@@ -342,7 +408,7 @@ public:
     void exec(const QString& sql) override
     {
         dropPending();
-        Result res(PQexec(conn_, sql.toUtf8().constData()));
+        Result res(PQexec(ready(), sql.toUtf8().constData()));
         if (!succeeded(res))
             fail(conn_, res);
         noteChanges(res);
@@ -353,7 +419,7 @@ public:
     {
         const char* values[2] = {a.constData(), b.constData()};
         const int n = b.isNull() ? (a.isNull() ? 0 : 1) : 2;
-        Result res(PQexecParams(conn_, sql, n, nullptr, values, nullptr, nullptr, 0));
+        Result res(PQexecParams(ready(), sql, n, nullptr, values, nullptr, nullptr, 0));
         if (!succeeded(res))
             fail(conn_, res);
         if (PQntuples(res.r) == 0 || PQgetisnull(res.r, 0, 0))
@@ -366,7 +432,7 @@ public:
     {
         const char* values[2] = {a.constData(), b.constData()};
         const int n = b.isNull() ? (a.isNull() ? 0 : 1) : 2;
-        Result res(PQexecParams(conn_, sql, n, nullptr, values, nullptr, nullptr, 0));
+        Result res(PQexecParams(ready(), sql, n, nullptr, values, nullptr, nullptr, 0));
         if (!succeeded(res))
             fail(conn_, res);
         QStringList out;
@@ -472,7 +538,11 @@ public:
                 Failed);
     }
 
-    bool inTransaction() const override { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+    // (While a query gives rows the status says only that it runs.)
+    bool inTransaction() const override
+    {
+        return PQtransactionStatus(const_cast<PgConnection*>(this)->ready()) != PQTRANS_IDLE;
+    }
 
     // The newest transaction the server has begun that wrote: it moves on
     // with every committed change (this session's own included).
@@ -586,6 +656,7 @@ public:
 
 private:
     PGconn* conn_;
+    PgStatement* streaming_ = nullptr; // the query whose rows the server is sending
     qlonglong statements_ = 0;
     int changes_ = 0;
     std::vector<QByteArray> pendingDrops_;
@@ -596,7 +667,7 @@ private:
 PgStatement::PgStatement(PgConnection& c, const QString& sql) : c_(c), sql_(sql), name_(c.nextName())
 {
     const QByteArray text = numberedPlaceholders(sql).toUtf8();
-    Result prepared(PQprepare(c.conn(), name_.constData(), text.constData(), 0, nullptr));
+    Result prepared(PQprepare(c.ready(), name_.constData(), text.constData(), 0, nullptr));
     if (!succeeded(prepared))
         fail(c.conn(), prepared);
     describe_.reset(PQdescribePrepared(c.conn(), name_.constData()));
@@ -610,33 +681,124 @@ PgStatement::PgStatement(PgConnection& c, const QString& sql) : c_(c), sql_(sql)
 
 PgStatement::~PgStatement()
 {
-    result_.reset();
+    discard();
     c_.dropLater(name_);
 }
 
-bool PgStatement::step()
+void PgStatement::run()
 {
-    if (!result_.r) {
-        std::vector<const char*> values(params_.size());
-        std::vector<int> lengths(params_.size());
-        std::vector<int> formats(params_.size());
-        for (size_t i = 0; i < params_.size(); ++i) {
-            values[i] = params_[i].null ? nullptr : params_[i].data.constData();
-            lengths[i] = int(params_[i].data.size());
-            formats[i] = params_[i].binary ? 1 : 0;
-        }
-        result_.reset(PQexecPrepared(c_.conn(), name_.constData(), int(params_.size()), values.data(),
+    std::vector<const char*> values(params_.size());
+    std::vector<int> lengths(params_.size());
+    std::vector<int> formats(params_.size());
+    for (size_t i = 0; i < params_.size(); ++i) {
+        values[i] = params_[i].null ? nullptr : params_[i].data.constData();
+        lengths[i] = int(params_[i].data.size());
+        formats[i] = params_[i].binary ? 1 : 0;
+    }
+    started_ = true;
+    row_ = -1;
+    if (!readsOnly()) {
+        // A change (RETURNING rows too) is done in one go: its count of rows
+        // changed is known before its first row is read.
+        result_.reset(PQexecPrepared(c_.ready(), name_.constData(), int(params_.size()), values.data(),
                                      lengths.data(), formats.data(), 0));
         if (!succeeded(result_)) {
             const Result failed(std::exchange(result_.r, nullptr));
             fail(c_.conn(), failed);
         }
         c_.noteChanges(result_);
-        row_ = -1;
+        whole_ = true;
+        return;
     }
-    if (row_ < PQntuples(result_.r))
-        ++row_;
-    return row_ < PQntuples(result_.r);
+    c_.startStreaming(this);
+    if (!PQsendQueryPrepared(c_.conn(), name_.constData(), int(params_.size()), values.data(), lengths.data(),
+                             formats.data(), 0)) {
+        c_.endStreaming(this);
+        fail(c_.conn(), Result());
+    }
+    streaming_ = true;
+    PQsetSingleRowMode(c_.conn());
+}
+
+PGresult* PgStatement::receive()
+{
+    if (!streaming_)
+        return nullptr;
+    Result r(PQgetResult(c_.conn()));
+    if (r.status() == PGRES_SINGLE_TUPLE)
+        return std::exchange(r.r, nullptr);
+    // The end of the rows, or an error: the connection is free once libpq
+    // has nothing more to give.
+    while (PGresult* more = PQgetResult(c_.conn()))
+        PQclear(more);
+    streaming_ = false;
+    c_.endStreaming(this);
+    if (r.r && !succeeded(r))
+        fail(c_.conn(), r);
+    return nullptr;
+}
+
+void PgStatement::settle()
+{
+    try {
+        const int n = columnCount();
+        while (PGresult* r = receive()) {
+            for (int c = 0; c < n; ++c) {
+                const bool null = PQgetisnull(r, 0, c);
+                const qsizetype len = PQgetlength(r, 0, c);
+                taken_.at.push_back(null ? -1 : taken_.bytes.size());
+                taken_.length.push_back(null ? 0 : len);
+                if (!null)
+                    taken_.bytes.append(PQgetvalue(r, 0, c), len).append('\0');
+            }
+            PQclear(r);
+            ++taken_.rows;
+        }
+    } catch (...) {
+        // The query failed partway: the step after the rows taken says so.
+        error_ = std::current_exception();
+    }
+}
+
+void PgStatement::discard()
+{
+    result_.reset();
+    row_ = -1;
+    started_ = false;
+    whole_ = false;
+    error_ = nullptr;
+    taken_ = Taken{};
+    fromTaken_ = false;
+    if (streaming_) {
+        while (PGresult* r = PQgetResult(c_.conn()))
+            PQclear(r);
+        streaming_ = false;
+        c_.endStreaming(this);
+    }
+}
+
+bool PgStatement::step()
+{
+    if (!started_)
+        run();
+    if (whole_) {
+        if (row_ < PQntuples(result_.r))
+            ++row_;
+        return row_ < PQntuples(result_.r);
+    }
+    result_.reset();
+    fromTaken_ = false;
+    if (taken_.next < taken_.rows) {
+        base_ = qsizetype(taken_.next++) * columnCount();
+        fromTaken_ = true;
+        row_ = 0;
+        return true;
+    }
+    if (error_)
+        std::rethrow_exception(std::exchange(error_, nullptr));
+    result_.reset(receive());
+    row_ = result_.r ? 0 : -1;
+    return result_.r != nullptr;
 }
 
 // The message of a connection that failed: the server named without its
