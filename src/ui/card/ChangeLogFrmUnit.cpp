@@ -6,6 +6,7 @@
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/HelpContext.h"
 #include "runtime/ui/ProgressDisplay.h"
+#include "ui/card/DialogFont.h"
 #include "ui/common/Command.h"
 
 #include <QComboBox>
@@ -105,6 +106,7 @@ TChangeLogFrm::TChangeLogFrm(QWidget* parent, const QVariant& orgId, const QStri
 {
     setObjectName(u"ChangeLogFrm"_s);
     setWindowTitle(orgId.isValid() ? u"Журнал изменений: "_s + orgTitle : u"Журнал изменений"_s);
+    setFont(DialogFont());
     setModal(true);
     rt::setHelpContext(this, 1220);
     if (parent)

@@ -4,6 +4,7 @@
 #include "runtime/ui/Accessible.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/HelpContext.h"
+#include "ui/card/DialogFont.h"
 #include "ui/common/Command.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@ TImportProblemsFrm::TImportProblemsFrm(const QStringList& problems, QWidget* par
 {
     setObjectName(u"ImportProblemsFrm"_s);
     setWindowTitle(u"Получить данные"_s);
+    setFont(DialogFont());
     rt::setHelpContext(this, 1300);
     resize(640, 420);
 
