@@ -55,6 +55,13 @@ int columnOf(const SheetSpec& spec, const char* name)
     return -1;
 }
 
+// A row's value in a column of its sheet; null where the sheet lacks it.
+QVariant value(const ParsedSheet& s, const Row& r, const char* column)
+{
+    const int c = columnOf(*s.spec, column);
+    return c < 0 ? QVariant() : r.values[size_t(c)];
+}
+
 QString pathText(const std::vector<qlonglong>& path)
 {
     QStringList parts;
@@ -124,11 +131,6 @@ ImportPlan plan(const RegisterImport::State& state, const RegisterView& reg, QLi
     const auto problem = [&](const char* sheet, int row, const QString& reason) {
         problems.append({QString::fromLatin1(sheet), row, reason});
     };
-    const auto value = [](const ParsedSheet& s, const Row& r, const char* column) {
-        const int c = columnOf(*s.spec, column);
-        return c < 0 ? QVariant() : r.values[size_t(c)];
-    };
-
     QSet<QString> sheetBranches;
     QSet<QString> sheetSupervisors;
     if (const ParsedSheet* branches = state.sheet("branches")) {
@@ -318,10 +320,6 @@ void RegisterImport::run(rt::Progress* progress)
         throw rt::Error(u"Реестр изменился после проверки: %1. Данные не получены."_s.arg(
             problemText(again.problems.constFirst())));
 
-    const auto value = [](const ParsedSheet& s, const Row& r, const char* column) {
-        const int c = columnOf(*s.spec, column);
-        return c < 0 ? QVariant() : r.values[size_t(c)];
-    };
     qint64 total = 0, done = 0;
     for (const auto& [name, s] : state_->sheets)
         total += qint64(s.rows.size());
