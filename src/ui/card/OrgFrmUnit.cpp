@@ -47,6 +47,7 @@ void TOrgFrm::FormShow()
     bindControls();
     // A register open for reading only has nothing to save to.
     btnOk->setEnabled(!DBMod->ReadOnly);
+    showReadOnly(DBMod->ReadOnly);
     if (!DBMod->myVisors->isOpen())
         DBMod->myVisors->open();
     openedNew_ = orgInserting();
