@@ -47,4 +47,6 @@ echo "load at the end: $(uptime)"
 echo "$size organisations, median of $reps, each in a fresh process:"
 echo "  first paint, no copy due: $fresh ms ($(cut -d' ' -f2 "$work/fresh" | median) MiB peak)"
 echo "  first paint, a copy due:  $due ms ($(cut -d' ' -f2 "$work/due" | median) MiB peak); the copy written $copy ms after it"
+echo "  runs, first paint (ms), no copy due: $(cut -d' ' -f1 "$work/fresh" | tr '\n' ' ')"
+echo "  runs, first paint (ms), a copy due:  $(cut -d' ' -f1 "$work/due" | tr '\n' ' ')"
 awk -v a="$due" -v b="$fresh" 'BEGIN { printf "  due / not due: %.3f\n", a / b }'
