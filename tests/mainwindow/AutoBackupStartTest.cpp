@@ -115,9 +115,10 @@ TEST_P(AutoBackupStart, AFailureIsSaidOnceAndTheProgramGoesOn)
     const rt::ShownMessage& m = script.messages().constFirst();
     EXPECT_EQ(m.caption, u"Внимание"_s);
     EXPECT_EQ(m.icon, rt::MsgIcon::Warning);
-    EXPECT_TRUE(m.text.startsWith(u"Не удалось создать автоматическую резервную копию в папке "_s))
-        << m.text.toStdString();
-    EXPECT_TRUE(m.text.contains(u"blocked"_s)) << m.text.toStdString();
+    EXPECT_EQ(m.text,
+              u"Не удалось создать автоматическую резервную копию.\n\nНе удается создать папку %1.\n\n"
+              u"Прежние копии остались как были. Работа с реестром продолжается."_s.arg(
+                  work.file(u"blocked/backups"_s)));
     EXPECT_TRUE(note().contains(TMainFrm::AutoBackupFailedNote())) << note().toStdString();
     // The program goes on with its list.
     EXPECT_TRUE(w().isVisible());

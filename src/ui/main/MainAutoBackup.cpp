@@ -80,10 +80,10 @@ void TMainFrm::RunAutoBackup()
             &progress);
     } catch (const rt::Error&) {
         note(stbStatus, AutoBackupFailedNote());
+        // The reason names the folder or the file.
         rt::Dialogs::message(this, u"Внимание"_s,
-                             u"Не удалось создать автоматическую резервную копию в папке %1:\n%2\n\n"
+                             u"Не удалось создать автоматическую резервную копию.\n\n%1\n\n"
                              u"Прежние копии остались как были. Работа с реестром продолжается."_s.arg(
-                                 QDir::toNativeSeparators(backup.folder()),
                                  rt::withFullStop(rt::errorText(std::current_exception()))),
                              rt::MsgIcon::Warning, rt::MsgButton::Ok);
         return;
