@@ -53,6 +53,10 @@ struct ChangeEntry {
 QVariant loggedValue(const QVariant& value);
 // A logged value for the user: the text, or "" for an empty one.
 QString shownValue(const QVariant& logged);
+// A logged value of a table's field as the card shows it: a date (stored as
+// yyyy-mm-dd) as dd.mm.yyyy, a code of a code list as its text; anything else,
+// and a value that is no such date or code, as shownValue() gives it.
+QString displayedValue(const QString& table, const QString& field, const QVariant& logged);
 
 // Writes the entries. As a dataset's observer it logs the rows the dataset
 // writes; the data module's own statements report their rows through
