@@ -94,7 +94,7 @@ TEST_F(SendData, ReceivedWorkbookIsConfirmedAndShown)
     ASSERT_EQ(script.messages().size(), 2);
     EXPECT_EQ(script.messages()[0].text,
               u"Новых организаций: 1.\nОрганизаций, которые уже есть в реестре и будут обновлены: 0.\n"
-              "Новых отраслей и подотраслей: 1.\nСтрок в книге: переименований 1.\n\nПолучить данные?"_s);
+              "Новых отраслей и подотраслей: 1.\nНовых строк: переименований 1.\n\nПолучить данные?"_s);
     EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Question);
     EXPECT_EQ(script.messages()[1].text, u"Данные получены."_s);
     EXPECT_EQ(count(), before + 1);
