@@ -180,6 +180,13 @@ QVariantList detailValues(const ParsedSheet& s, const Row& r, qlonglong org)
     return values;
 }
 
+// "?, ?, ?": a parameter for each column.
+QString marks(const QStringList& columns)
+{
+    QStringList parts(columns.size(), u"?"_s);
+    return parts.join(u", "_s);
+}
+
 QString quotedList(const QStringList& columns, const QString& form, const QString& separator)
 {
     QStringList parts;
@@ -436,8 +443,8 @@ bool sameCounts(const ImportPlan& a, const ImportPlan& b)
 }
 
 // A row the import inserts, for the change log: every value it bound.
-rt::RowWrite inserted(const QString& table, qlonglong id, const QStringList& columns,
-                      const QVariantList& values)
+rt::RowWrite insertedRow(const QString& table, qlonglong id, const QStringList& columns,
+                         const QVariantList& values)
 {
     rt::RowWrite w;
     w.kind = rt::RowWrite::Kind::Insert;
@@ -473,6 +480,22 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
     if (data::hasChangeLog(db_))
         log.emplace(db_);
     ImportPlan did;
+    // The rows inserted, table by table: logged at the end by a statement a
+    // column, the ids of one table being consecutive under the write lock.
+    struct Inserted {
+        qlonglong from = 0, to = 0;
+        QStringList columns;
+    };
+    std::map<QString, Inserted> inserted;
+    const auto noteInsert = [&](const QString& table, qlonglong id, const QStringList& columns) {
+        Inserted& i = inserted[table];
+        if (i.from == 0)
+            i.from = id;
+        i.to = id;
+        for (const QString& c : columns)
+            if (!i.columns.contains(c))
+                i.columns << c;
+    };
 
     qint64 total = 0, done = 0;
     for (const auto& [name, s] : state_->sheets)
@@ -489,8 +512,8 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
         const qlonglong id = db_.lastInsertRowId();
         reg.branches.insert(text, id);
         if (log)
-            log->logWrite(inserted(u"branches"_s, id, {u"title"_s, u"code"_s, u"parent_id"_s},
-                                   {title, path.back(), parent}));
+            log->logWrite(insertedRow(u"branches"_s, id, {u"title"_s, u"code"_s, u"parent_id"_s},
+                                      {title, path.back(), parent}));
         ++did.newBranches;
     };
     if (const ParsedSheet* branches = state_->sheet("branches")) {
@@ -514,7 +537,7 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
                 reg.supervisors.insert(name, id);
                 if (log)
                     log->logWrite(
-                        inserted(u"supervisors"_s, id, {u"name"_s, u"position"_s}, {name, position}));
+                        insertedRow(u"supervisors"_s, id, {u"name"_s, u"position"_s}, {name, position}));
                 ++did.newSupervisors;
             }
             rt::advance(progress, ++done, total);
@@ -525,6 +548,10 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
     // register had taken is numbered again in its sub-branch.
     std::vector<qlonglong> ids; // by row: the register's id now
     const ParsedSheet* orgs = state_->sheet("organisations");
+    QSet<QString> realColumns;
+    for (const ColumnSpec& c : orgs->spec->columns)
+        if (c.type == Type::Real)
+            realColumns.insert(QString::fromLatin1(c.target));
     for (size_t row = 0; row < orgs->rows.size(); ++row) {
         const Row& r = orgs->rows[row];
         QStringList columns;
@@ -582,13 +609,19 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
         } else {
             rt::Statement ins =
                 db_.prepare(u"INSERT INTO organisations ("_s + quotedList(columns, u"\"%1\""_s, u", "_s) +
-                            u") VALUES ("_s + quotedList(columns, u"?"_s, u", "_s) + u')');
+                            u") VALUES ("_s + marks(columns) + u')');
             for (qsizetype i = 0; i < values.size(); ++i)
                 ins.bind(int(i) + 1, values[i]);
             ins.exec();
             target = db_.lastInsertRowId();
-            if (log)
-                log->logWrite(inserted(u"organisations"_s, target, columns, values));
+            if (log) {
+                // Real numbers are logged as the program writes them.
+                rt::RowWrite w = insertedRow(u"organisations"_s, target, columns, values);
+                w.written.removeIf([&](int i) { return !realColumns.contains(columns[i]); });
+                if (!w.written.isEmpty())
+                    log->logWrite(w);
+                noteInsert(u"organisations"_s, target, columns);
+            }
             ++did.newOrganisations;
         }
         ids.push_back(target);
@@ -603,7 +636,7 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
         const QStringList columns = detailColumns(*s);
         const QString table = QString::fromLatin1(spec.table);
         rt::Statement ins = db_.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-            table, quotedList(columns, u"\"%1\""_s, u", "_s), quotedList(columns, u"?"_s, u", "_s)));
+            table, quotedList(columns, u"\"%1\""_s, u", "_s), marks(columns)));
         const std::vector<Matching::Owner>& owners = match.owners.at(QString::fromLatin1(spec.name));
         int rows = 0;
         for (size_t i = 0; i < s->rows.size(); ++i) {
@@ -616,13 +649,20 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
                     ins.bind(int(v) + 1, values[v]);
                 ins.exec();
                 if (log)
-                    log->logWrite(inserted(table, db_.lastInsertRowId(), columns, values));
+                    noteInsert(table, db_.lastInsertRowId(), columns);
                 ++rows;
             }
             rt::advance(progress, ++done, total);
         }
         did.detailRows.insert(QString::fromLatin1(spec.name), rows);
     }
+    if (log)
+        for (const auto& [table, rows] : inserted) {
+            QStringList columns = rows.columns;
+            columns.removeIf(
+                [&](const QString& c) { return table == u"organisations" && realColumns.contains(c); });
+            log->logInserted(table, columns, rows.from, rows.to);
+        }
     tx.commit();
     state_->checked = false;
     return did;
