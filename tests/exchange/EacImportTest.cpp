@@ -221,7 +221,7 @@ TEST_P(EacImportTest, EveryBadRecordIsListedAndNothingIsWritten)
          u"файл laughs.xml, строка 1, элемент DOCTYPE: объявление типа документа (DOCTYPE) в записи не "
          "допускается"_s},
         {"not XML", "broken.xml", "<eac xmlns=\"https://archivists.org/ns/eac/v2\">\n<control>\n</eac>",
-         u"файл broken.xml, строка 3: не XML: Start-end tags mismatch"_s},
+         u"файл broken.xml, строка 3: не XML: закрывающий тег не соответствует открывающему"_s},
         {"wrong root", "root.xml", "<?xml version=\"1.0\"?>\n<record/>",
          u"файл root.xml, строка 2, элемент record: не запись EAC-CPF 2.0: ожидается элемент eac в "
          "пространстве имён https://archivists.org/ns/eac/v2"_s},

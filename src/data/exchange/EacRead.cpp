@@ -89,6 +89,30 @@ std::pair<QString, QString> branchTerm(const QString& term)
     return {m.captured(1), m.captured(2).trimmed()};
 }
 
+// What the parser found wrong, for the user.
+QString parseError(pugi::xml_parse_status status)
+{
+    switch (status) {
+    case pugi::status_end_element_mismatch:
+        return u"закрывающий тег не соответствует открывающему"_s;
+    case pugi::status_unrecognized_tag:
+    case pugi::status_bad_start_element:
+    case pugi::status_bad_end_element:
+        return u"неверный тег"_s;
+    case pugi::status_bad_attribute:
+        return u"неверный атрибут"_s;
+    case pugi::status_no_document_element:
+        return u"нет корневого элемента"_s;
+    case pugi::status_bad_pcdata:
+    case pugi::status_bad_cdata:
+    case pugi::status_bad_comment:
+    case pugi::status_bad_pi:
+        return u"неверный текст, комментарий или инструкция"_s;
+    default:
+        return u"документ повреждён или оборван"_s;
+    }
+}
+
 class RecordReader {
 public:
     RecordReader()
@@ -246,7 +270,7 @@ void RecordReader::read(const QString& file, const QByteArray& bytes)
         const qsizetype at = qBound<qsizetype>(0, qsizetype(parsed.offset), bytes.size());
         const int line =
             int(std::upper_bound(lineStarts_.begin(), lineStarts_.end(), size_t(at)) - lineStarts_.begin());
-        problem(file, line, nullptr, u"не XML: %1"_s.arg(QString::fromUtf8(parsed.description())));
+        problem(file, line, nullptr, u"не XML: %1"_s.arg(parseError(parsed.status)));
         return;
     }
     const pugi::xml_node eac = doc.document_element();
