@@ -25,18 +25,6 @@ namespace {
 
 class EacImportTest : public ExchangeTest {
 protected:
-    void openTarget()
-    {
-        if (GetParam() == test::Engine::File) {
-            test::createRegister(dir.filePath(u"target.sdb"_s));
-            target.open(dir.filePath(u"target.sdb"_s), {});
-        } else {
-            targetServer.emplace();
-            target.openServer(targetServer->uri());
-            data::createSchema(target);
-        }
-    }
-
     QString exportedZip()
     {
         const QString path = dir.filePath(u"a.zip"_s);
@@ -95,9 +83,6 @@ protected:
         }
         return texts;
     }
-
-    std::optional<test::ServerDatabase> targetServer;
-    rt::Connection target;
 };
 
 TEST_P(EacImportTest, RoundTripGivesTheSameOrganisationsAndFormerNames)
@@ -179,15 +164,6 @@ std::string record()
     return exchange::eacRecord(org, {u"Архив"_s, QDateTime(QDate(2026, 1, 1), QTime(10, 0))}).toStdString();
 }
 
-std::string replaced(std::string s, const std::string& from, const std::string& to)
-{
-    const size_t at = s.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos)
-        s.replace(at, from.size(), to);
-    return s;
-}
-
 int lineOf(const std::string& s, const std::string& what)
 {
     const size_t at = s.find(what);
@@ -211,11 +187,11 @@ TEST_P(EacImportTest, EveryBadRecordIsListedAndNothingIsWritten)
         "\n<eac xmlns=\"https://archivists.org/ns/eac/v2\"><control><recordId>&d;</recordId></control></eac>";
     // The standard form, when there is one, is what is read.
     const std::string badDate =
-        replaced(good, "<fromDate standardDate=\"1951-03-15\">1951-03-15<", "<fromDate>вчера<");
+        xlsxtest::replaced(good, "<fromDate standardDate=\"1951-03-15\">1951-03-15<", "<fromDate>вчера<");
     const std::string badOwnership =
-        replaced(good, codes::textOf(codes::ownership(), 3).toStdString(), "Коммуна");
-    const std::string badTerm = replaced(good, "01 Органы власти", "Органы власти");
-    const std::string person = replaced(good, "corporateBody", "person");
+        xlsxtest::replaced(good, codes::textOf(codes::ownership(), 3).toStdString(), "Коммуна");
+    const std::string badTerm = xlsxtest::replaced(good, "01 Органы власти", "Органы власти");
+    const std::string person = xlsxtest::replaced(good, "corporateBody", "person");
     const BadRecord cases[] = {
         {"entities through a DOCTYPE", "laughs.xml", laughs,
          u"файл laughs.xml, строка 1, элемент DOCTYPE: объявление типа документа (DOCTYPE) в записи не "
@@ -226,7 +202,7 @@ TEST_P(EacImportTest, EveryBadRecordIsListedAndNothingIsWritten)
          u"файл root.xml, строка 2, элемент record: не запись EAC-CPF 2.0: ожидается элемент eac в "
          "пространстве имён https://archivists.org/ns/eac/v2"_s},
         {"wrong namespace", "ns.xml",
-         replaced(good, "https://archivists.org/ns/eac/v2", "urn:isbn:1-931666-33-4"),
+         xlsxtest::replaced(good, "https://archivists.org/ns/eac/v2", "urn:isbn:1-931666-33-4"),
          u"файл ns.xml, строка 2, элемент eac: не запись EAC-CPF 2.0: ожидается элемент eac в пространстве "
          "имён https://archivists.org/ns/eac/v2"_s},
         {"not a record at all", "notes.txt", "просто текст",
@@ -257,17 +233,6 @@ TEST_P(EacImportTest, EveryBadRecordIsListedAndNothingIsWritten)
 INSTANTIATE_TEST_SUITE_P(Engines, EacImportTest, ::testing::Values(test::Engine::File, test::Engine::Server),
                          test::engineName);
 
-// Lowers the declared uncompressed size of one entry in both headers.
-void lieAboutSize(QByteArray& zip, const QByteArray& name, quint32 size)
-{
-    for (qsizetype at = 0; (at = zip.indexOf("PK\x03\x04", at)) >= 0; at += 4)
-        if (zip.mid(at + 30, qFromLittleEndian<quint16>(zip.constData() + at + 26)) == name)
-            qToLittleEndian(size, zip.data() + at + 22);
-    for (qsizetype at = 0; (at = zip.indexOf("PK\x01\x02", at)) >= 0; at += 4)
-        if (zip.mid(at + 46, qFromLittleEndian<quint16>(zip.constData() + at + 28)) == name)
-            qToLittleEndian(size, zip.data() + at + 24);
-}
-
 struct HostileArchive {
     const char* name;
     std::function<void(const QString& path)> write;
@@ -296,7 +261,7 @@ TEST(EacImportHostile, HostileArchivesAreRefusedWithinBoundedTime)
              QFile f(p);
              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
              QByteArray bytes = f.readAll();
-             lieAboutSize(bytes, "a.xml", 1000);
+             xlsxtest::lieAboutSize(bytes, "a.xml", 1000);
              f.seek(0);
              f.write(bytes);
          },

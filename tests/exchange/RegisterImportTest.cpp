@@ -42,19 +42,6 @@ QList<QStringList> cells(const QString& path)
 
 class RegisterImportTest : public ExchangeTest {
 protected:
-    // A second, empty register on the same engine.
-    void openTarget()
-    {
-        if (GetParam() == test::Engine::File) {
-            test::createRegister(dir.filePath(u"target.sdb"_s));
-            target.open(dir.filePath(u"target.sdb"_s), {});
-        } else {
-            targetServer.emplace();
-            target.openServer(targetServer->uri());
-            data::createSchema(target);
-        }
-    }
-
     qlonglong rows(rt::Connection& c, const QString& table)
     {
         rt::Statement st(c, u"SELECT COUNT(*) FROM "_s + table);
@@ -75,9 +62,6 @@ protected:
         exchange::exportRegisterWorkbook(db, path);
         return path;
     }
-
-    std::optional<test::ServerDatabase> targetServer;
-    rt::Connection target;
 };
 
 TEST_P(RegisterImportTest, RoundTripGivesTheSameRegister)
