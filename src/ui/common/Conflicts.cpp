@@ -6,6 +6,7 @@
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/ErrorDisplay.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QTimer>
@@ -102,6 +103,9 @@ void installSharingAnswers()
             // once it is over, whatever its outcome.
             QTimer::singleShot(0, qApp, [] { QGuiApplication::restoreOverrideCursor(); });
         });
+        // The rest of a list read in idle time: its error goes to the general display.
+        rt::Dataset::setFetchErrorHandler(
+            [](const std::exception_ptr& error) { rt::showException(error, QApplication::activeWindow()); });
         rt::setErrorSettler([](const std::exception_ptr& error, QWidget* parent) {
             try {
                 std::rethrow_exception(error);
