@@ -3,6 +3,8 @@
 // read yet (a value, an order, a search, a walk, a change) gets the same
 // rows as a run read whole.
 
+#include "DbFixture.h"
+
 #include "runtime/db/Dataset.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "support/TestSupport.h"
@@ -20,30 +22,18 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+using dbtest::rowsOf;
+
 constexpr int kRows = 600;
 constexpr int kFirst = 50;
 // In key order on either engine (a server's table gives a changed row last).
 const QString kQuery = u"SELECT * FROM orgs ORDER BY id"_s;
 
-class DatasetParts : public test::EngineTest {
+class DatasetParts : public dbtest::TwoPrograms {
 protected:
     void SetUp() override
     {
-        if (engine() == test::Engine::File) {
-            ASSERT_TRUE(dir.isValid());
-            rt::Connection::Options create;
-            create.create = true;
-            db.open(dir.filePath(u"test.sdb"_s), create);
-        } else {
-            server.emplace();
-            db.openServer(server->uri());
-        }
-        db.exec(u"CREATE TABLE orgs (id %1, name TEXT, num BIGINT)"_s.arg(
-            db.columnType(rt::Connection::ColumnType::AutoKey)));
-        if (engine() == test::Engine::File)
-            other.open(dir.filePath(u"test.sdb"_s), {});
-        else
-            other.openServer(server->uri());
+        TwoPrograms::SetUp();
         rt::Transaction tx(db);
         rt::Statement st(db, u"INSERT INTO orgs (name, num) VALUES (?, ?)"_s);
         for (int i = 0; i < kRows; ++i) {
@@ -64,18 +54,6 @@ protected:
         return ds;
     }
 
-    static QStringList rowsOf(const rt::Dataset& ds)
-    {
-        QStringList out;
-        for (int r = 0; r < ds.recordCount(); ++r) {
-            QString row;
-            for (int c = 0; c < ds.columnCount(); ++c)
-                row += rt::asText(ds.value(r, c)) + u'|';
-            out << row;
-        }
-        return out;
-    }
-
     // What a dataset reading whole shows, in the order.
     QStringList stored(const QString& order = {}, const QString& filter = {})
     {
@@ -93,11 +71,6 @@ protected:
         while (ds.isFetching() && guard.elapsed() < 30'000)
             QCoreApplication::processEvents();
     }
-
-    QTemporaryDir dir;
-    std::optional<test::ServerDatabase> server;
-    rt::Connection db;
-    rt::Connection other; // another program on the same database
 };
 
 TEST_P(DatasetParts, BackToAllAfterAnotherProgramsChangeShowsTheCountAtOnceAndTheRestInIdleTime)
