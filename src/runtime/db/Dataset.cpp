@@ -94,12 +94,19 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch(const HeldRows& held, int deferAft
                        n, keyColumn, held.keepAll);
     // The rows past deferAfter are left to be read later, once the row to
     // stay current on has been read.
+    // A server sends the rows of one query at a time: counted while they
+    // come, the count would wait for all of them. It is counted first there
+    // (a change committed in between shows as a count not met, and the
+    // views are reset to the rows read).
+    const std::optional<int> counted = deferAfter > 0 && c.kind() == Connection::Kind::Server
+                                           ? std::optional<int>(countRun())
+                                           : std::nullopt;
     const bool intKeepKey = storageClass(keepKey) == StorageClass::Integer;
     bool keepKeyRead = !keepKey.isValid() || keyColumn < 0;
     while (st.step()) {
         if (deferAfter > 0 && f->rows.size() >= size_t(deferAfter) && keepKeyRead) {
             sharing.stop(*f); // the rows held are let go at once
-            leaveRest(st, *f);
+            leaveRest(st, *f, counted);
             break;
         }
         st.readRow(read.data(), n);

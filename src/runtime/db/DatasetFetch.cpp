@@ -61,7 +61,15 @@ qsizetype toCells(const Statement::Cell* read, rows::Cell* cells, int count)
 
 } // namespace dsdetail
 
-void Dataset::Impl::leaveRest(Statement& st, Fetched& f)
+int Dataset::Impl::countRun() const
+{
+    Statement count(*q->connection_, u"SELECT count(*) FROM ("_s + composedSql() + u"\n) AS rows_counted"_s);
+    if (!count.step())
+        throw DbError(u"Не удалось подсчитать строки набора данных"_s, 1);
+    return int(count.int64(0));
+}
+
+void Dataset::Impl::leaveRest(Statement& st, Fetched& f, std::optional<int> counted)
 {
     auto rest = std::make_unique<Pending>();
     const int n = int(f.names.size());
@@ -71,10 +79,7 @@ void Dataset::Impl::leaveRest(Statement& st, Fetched& f)
     rest->cells.resize(size_t(n));
     // Counted while the statement is open: on a file the count sees the
     // same state of the register as the rows (one read transaction).
-    Statement count(*q->connection_, u"SELECT count(*) FROM ("_s + composedSql() + u"\n) AS rows_counted"_s);
-    if (!count.step())
-        throw DbError(u"Не удалось подсчитать строки набора данных"_s, 1);
-    rest->total = std::max(int(count.int64(0)), int(f.rows.size()) + 1);
+    rest->total = std::max(counted ? *counted : countRun(), int(f.rows.size()) + 1);
     rest->statement = std::make_unique<Statement>(std::move(st));
     f.rest = std::move(rest);
 }

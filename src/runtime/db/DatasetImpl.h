@@ -193,7 +193,9 @@ struct Dataset::Impl {
                                    const QVariant& keepKey = {});
     // Leaves the rest of a run's rows, the statement standing on the first
     // of them, to be read later; counts them all.
-    void leaveRest(Statement& st, Fetched& f);
+    // counted: the count taken before the statement ran (none: counted now).
+    void leaveRest(Statement& st, Fetched& f, std::optional<int> counted);
+    int countRun() const;
     void noteTextEntry(Fetched& f, const dsdetail::HeldRows& held, const Cell& text, bool same, qint64 key);
     // The stamp the rows read now would have; none for a detail dataset, nor
     // while another program is writing (rows read then cannot be vouched for).
