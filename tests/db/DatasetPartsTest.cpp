@@ -209,7 +209,22 @@ TEST_P(DatasetParts, WhatNeedsRowsNotReadYetGetsTheWholeRun)
     }
 }
 
-TEST_P(DatasetParts, ASmallRunAnOrderedOneAndADetailAreReadWhole)
+TEST_P(DatasetParts, AWaitForTheRestIsToldAndAShortOneIsNot)
+{
+    int told = 0;
+    rt::Dataset::setWaitNotifier([&told] { ++told; });
+    auto ds = opened();
+    ds->value(kFirst + 10, 0); // within a part of the rows read
+    EXPECT_EQ(told, 0);
+    ds->value(kRows - 1, 0);
+    EXPECT_EQ(told, 1);
+    auto ordered = opened();
+    ordered->setOrder(u"name"_s);
+    EXPECT_EQ(told, 2);
+    rt::Dataset::setWaitNotifier({});
+}
+
+TEST_P(DatasetParts, ASmallRunAndAnOrderedOneAreReadWhole)
 {
     rt::Dataset small(db, kQuery);
     small.setFirstRows(kRows);

@@ -117,6 +117,10 @@ public:
     // Without one, the error is raised by the next operation that reads the
     // rest (fetchAll() included).
     static void setFetchErrorHandler(std::function<void(std::exception_ptr)> handler);
+    // Told before more than a first part's worth of the rest is read while
+    // the user waits (a row far down asked for, an operation that needs every
+    // row): the program's busy cursor.
+    static void setWaitNotifier(std::function<void()> notifier);
 
     // Columns of the query (known once opened).
     int columnCount() const;

@@ -26,6 +26,12 @@ std::function<void(std::exception_ptr)>& fetchErrorHandler()
     return handler;
 }
 
+std::function<void()>& waitNotifier()
+{
+    static std::function<void()> notifier;
+    return notifier;
+}
+
 } // namespace
 
 namespace dsdetail {
@@ -151,16 +157,25 @@ void Dataset::Impl::dropPending()
         idleRead->stop();
 }
 
+void Dataset::Impl::noteWait(int row) const
+{
+    const int toRead = (row < 0 ? total() : row + 1) - count();
+    if (pending && toRead > std::max(firstRows, 1) && waitNotifier())
+        waitNotifier()();
+}
+
 void Dataset::Impl::finishFetch()
 {
     if (fetchError)
         std::rethrow_exception(std::exchange(fetchError, nullptr));
+    noteWait(-1);
     readTo(-1);
 }
 
 void Dataset::Impl::readToQuietly(int row) noexcept
 {
     try {
+        noteWait(row);
         readTo(row, 0, true);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -223,6 +238,11 @@ void Dataset::fetchAll()
 void Dataset::setFetchErrorHandler(std::function<void(std::exception_ptr)> handler)
 {
     fetchErrorHandler() = std::move(handler);
+}
+
+void Dataset::setWaitNotifier(std::function<void()> notifier)
+{
+    waitNotifier() = std::move(notifier);
 }
 
 } // namespace rt

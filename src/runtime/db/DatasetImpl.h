@@ -216,6 +216,9 @@ struct Dataset::Impl {
     // a view asked for the row (the views are reset later, not at once).
     bool readTo(int row, qint64 budgetNs = 0, bool inView = false);
     void finishFetch();
+    // Tells the wait notifier when reading to row (-1: every row) is more
+    // than a first part's worth.
+    void noteWait(int row) const;
     // For a reader that cannot raise (a view asking for a row): an error
     // goes to the handler, or is kept for the next operation.
     void readToQuietly(int row) noexcept;
