@@ -22,14 +22,16 @@ using detail::Type;
 
 namespace {
 
-// A workbook for import is read under tighter caps than a template: a sheet
-// of a few hundred thousand organisations fits, a 100 MB sheet does not.
+// A workbook for import is read under caps of its own: the organisations
+// sheet takes about 1.1 kB a row (110 MB for 100,000 organisations, 47 MB
+// compressed at the export's level), so a register of 200,000 fits; a sheet
+// that inflates far more than its size (a zip bomb) is refused by the ratio.
 rt::xlsx::LoadLimits importLimits()
 {
     rt::xlsx::LoadLimits limits;
-    limits.maxFileBytes = 48ull << 20;
-    limits.maxPartBytes = 80ull << 20;
-    limits.maxTotalBytes = 160ull << 20;
+    limits.maxFileBytes = 128ull << 20;
+    limits.maxPartBytes = 256ull << 20;
+    limits.maxTotalBytes = 512ull << 20;
     return limits;
 }
 
