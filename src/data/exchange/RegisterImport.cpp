@@ -189,7 +189,10 @@ ImportPlan plan(const RegisterImport::State& state, const RegisterView& reg, QLi
                 problem("organisations", r.sheetRow, u"неизвестный куратор «%1»"_s.arg(visor));
 
             const QString code = value(*orgs, r, "code").toString();
-            const QString key = data::nameKey(value(*orgs, r, "shortname").toString());
+            // The name's key only matters when the register has the code.
+            const QString key = reg.organisations.contains(code)
+                                    ? data::nameKey(value(*orgs, r, "shortname").toString())
+                                    : QString();
             bool same = false;
             for (const auto& [id, storedKey] : reg.organisations.value(code))
                 same = same || (storedKey == key && !takenNow.contains(code + u'\n' + QString::number(id)));
@@ -364,6 +367,15 @@ void RegisterImport::run(rt::Progress* progress)
     // stay apart, as they were in the register they came from.
     QHash<QString, qlonglong> byCode; // the workbook's code -> the register's id
     QSet<qlonglong> updated;
+    // Rows of the same columns share one prepared statement.
+    std::map<QString, rt::Statement> prepared;
+    const auto statement = [&](const QString& sql) -> rt::Statement& {
+        auto it = prepared.find(sql);
+        if (it == prepared.end())
+            it = prepared.emplace(sql, db_.prepare(sql)).first;
+        it->second.reset();
+        return it->second;
+    };
     const ParsedSheet* orgs = state_->sheet("organisations");
     for (const Row& r : orgs->rows) {
         QStringList columns;
@@ -388,7 +400,9 @@ void RegisterImport::run(rt::Progress* progress)
             }
         }
         QString code = value(*orgs, r, "code").toString();
-        const QString key = data::nameKey(value(*orgs, r, "shortname").toString());
+        const QString key = reg.organisations.contains(code)
+                                ? data::nameKey(value(*orgs, r, "shortname").toString())
+                                : QString();
         qlonglong target = 0;
         for (const auto& [id, storedKey] : reg.organisations.value(code))
             if (!code.isEmpty() && storedKey == key && !updated.contains(id)) {
@@ -418,8 +432,8 @@ void RegisterImport::run(rt::Progress* progress)
             QStringList sets;
             for (const QString& c : std::as_const(columns))
                 sets << u"\"%1\" = ?"_s.arg(c);
-            rt::Statement up =
-                db_.prepare(u"UPDATE organisations SET "_s + sets.join(u", "_s) + u" WHERE id = ?"_s);
+            rt::Statement& up =
+                statement(u"UPDATE organisations SET "_s + sets.join(u", "_s) + u" WHERE id = ?"_s);
             for (qsizetype i = 0; i < values.size(); ++i)
                 up.bind(int(i) + 1, values[i]);
             up.bind(int(values.size()) + 1, target).exec();
@@ -428,8 +442,8 @@ void RegisterImport::run(rt::Progress* progress)
             QStringList quoted, marks;
             for (const QString& c : std::as_const(columns))
                 quoted << u"\"%1\""_s.arg(c), marks << u"?"_s;
-            rt::Statement ins = db_.prepare(u"INSERT INTO organisations ("_s + quoted.join(u", "_s) +
-                                            u") VALUES ("_s + marks.join(u", "_s) + u')');
+            rt::Statement& ins = statement(u"INSERT INTO organisations ("_s + quoted.join(u", "_s) +
+                                           u") VALUES ("_s + marks.join(u", "_s) + u')');
             for (qsizetype i = 0; i < values.size(); ++i)
                 ins.bind(int(i) + 1, values[i]);
             ins.exec();
