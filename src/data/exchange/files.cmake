@@ -5,4 +5,5 @@ set(COMPONENT_SOURCES
     EacHistory.h EacHistory.cpp
     RegisterWorkbook.h RegisterWorkbook.cpp
     ImportSheets.h ImportSheets.cpp
-    RegisterImport.h RegisterImport.cpp)
+    RegisterImport.h RegisterImport.cpp
+    ImportState.h EacRead.cpp)
