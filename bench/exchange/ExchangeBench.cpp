@@ -6,8 +6,10 @@
 //   cells from a bare sqlite3_step loop over the export's own queries, in its
 //   default and its constant-memory mode;
 // - that workbook imported (check and run, as talven-admin import does) into
-//   an empty register made by talven-admin init, beside our workbook reader
-//   and a bare loop of prepared inserts of the same rows in one transaction;
+//   an empty register made by talven-admin init (which keeps a change log,
+//   so every field imported is logged; once more into a copy without the
+//   log), beside our workbook reader and a bare loop of prepared inserts of
+//   the same rows in one transaction;
 // - the EAC-CPF records written as a zip, beside the same text appended to a
 //   string from bare loops and stored by libzip at the same level, 6.
 // Both sides read the register inside the timing; each iteration imports into
@@ -17,6 +19,7 @@
 #include "data/exchange/RegisterImport.h"
 #include "data/exchange/RegisterWorkbook.h"
 #include "runtime/sqlite/Sqlite.h"
+#include "runtime/xlsx/Package.h"
 #include "runtime/xlsx/Workbook.h"
 
 #include "References.h"
@@ -32,8 +35,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <zip.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,14 +55,41 @@ struct Paths {
 };
 Paths paths;
 
-// A fresh copy of the empty register.
-void freshTarget()
+// A fresh copy of the empty register; for the unlogged import, without its
+// change log.
+void freshTarget(const std::string& side)
 {
     QFile::remove(paths.target);
     if (!QFile::copy(paths.empty, paths.target)) {
         std::fprintf(stderr, "cannot copy the empty register\n");
         std::exit(1);
     }
+    if (side == "import-unlogged") {
+        rt::Connection db;
+        db.open(paths.target, {});
+        db.exec(u"DROP TABLE change_log"_s);
+    }
+}
+
+long long importWorkbook(int)
+{
+    rt::Connection db;
+    db.open(paths.target, {});
+    QElapsedTimer timer;
+    timer.start();
+    exchange::RegisterImport import(db);
+    const exchange::ImportPlan plan = import.check(paths.workbook);
+    const qint64 checked = timer.elapsed();
+    if (!plan.problems.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(exchange::problemText(plan.problems.first())));
+        return -1LL;
+    }
+    import.run();
+    // TALVEN_BENCH_PHASES=1: where the time goes.
+    if (qEnvironmentVariableIsSet("TALVEN_BENCH_PHASES"))
+        std::fprintf(stderr, "check %lld ms, run %lld ms\n", (long long)checked,
+                     (long long)(timer.elapsed() - checked));
+    return (long long)plan.newOrganisations;
 }
 
 // The sides, each one call that reads what it needs and writes its result.
@@ -87,26 +115,8 @@ const std::map<std::string, std::function<long long(int level)>>& sides()
              db.open(paths.source, {});
              return bench::writeRegisterLibxlsxwriter(db, paths.out, true) ? 1 : -1;
          }},
-        {"import",
-         [](int) {
-             rt::Connection db;
-             db.open(paths.target, {});
-             QElapsedTimer timer;
-             timer.start();
-             exchange::RegisterImport import(db);
-             const exchange::ImportPlan plan = import.check(paths.workbook);
-             const qint64 checked = timer.elapsed();
-             if (!plan.problems.isEmpty()) {
-                 std::fprintf(stderr, "%s\n", qPrintable(exchange::problemText(plan.problems.first())));
-                 return -1LL;
-             }
-             import.run();
-             // TALVEN_BENCH_PHASES=1: where the time goes.
-             if (qEnvironmentVariableIsSet("TALVEN_BENCH_PHASES"))
-                 std::fprintf(stderr, "check %lld ms, run %lld ms\n", (long long)checked,
-                              (long long)(timer.elapsed() - checked));
-             return (long long)plan.newOrganisations;
-         }},
+        {"import", importWorkbook},
+        {"import-unlogged", importWorkbook},
         {"import-bare",
          [](int) {
              rt::Connection db;
@@ -136,7 +146,7 @@ const std::map<std::string, std::function<long long(int level)>>& sides()
 int measure(const std::string& side, int level)
 {
     if (side.rfind("import", 0) == 0)
-        freshTarget();
+        freshTarget(side);
     if (!bench::resetPeak())
         return 2;
     const long before = bench::statusKb("VmRSS");
@@ -169,7 +179,7 @@ void runSide(benchmark::State& state, const char* side, int level)
         state.PauseTiming();
         QFile::remove(paths.out);
         if (import)
-            freshTarget();
+            freshTarget(side);
         state.ResumeTiming();
         if (run(level) < 0) {
             state.SkipWithError("the side failed");
@@ -193,6 +203,10 @@ void BM_Workbook_Libxlsxwriter(benchmark::State& state)
 void BM_Workbook_Import(benchmark::State& state)
 {
     runSide(state, "import", 0);
+}
+void BM_Workbook_ImportUnlogged(benchmark::State& state)
+{
+    runSide(state, "import-unlogged", 0);
 }
 void BM_Workbook_ImportBare(benchmark::State& state)
 {
@@ -222,29 +236,23 @@ BENCHMARK(BM_Workbook_Libxlsxwriter)
     ->UseRealTime()
     ->Iterations(3);
 BENCHMARK(BM_Workbook_Import)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Workbook_ImportUnlogged)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Workbook_ImportBare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Eac_Export)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Eac_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // ---- set-up -------------------------------------------------------------------------
 
+// Every entry of an archive, read by the workbook's own container reader.
 std::map<QString, QByteArray> entries(const QString& path)
 {
+    rt::xlsx::LoadLimits limits;
+    limits.maxFileBytes = limits.maxPartBytes = limits.maxTotalBytes = 4ull << 30;
+    limits.maxEntries = 1u << 24;
+    rt::xlsx::detail::PackageReader reader(path, limits);
     std::map<QString, QByteArray> found;
-    int error = 0;
-    zip_t* z = zip_open(path.toLocal8Bit().constData(), ZIP_RDONLY, &error);
-    if (!z)
-        return found;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(z, zip_uint64_t(i), 0, &st);
-        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
-        zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
-        zip_fread(f, bytes.data(), st.size);
-        zip_fclose(f);
-        found.emplace(QString::fromUtf8(st.name), bytes);
-    }
-    zip_close(z);
+    for (const std::string& name : reader.names())
+        found.emplace(QString::fromStdString(name), QByteArray::fromStdString(reader.read(name)));
     return found;
 }
 
@@ -293,10 +301,10 @@ void checkReferences()
         }
         return shown;
     };
-    freshTarget();
+    freshTarget("import");
     sides().at("import")(0);
     const QString imported = counts(paths.target);
-    freshTarget();
+    freshTarget("import-bare");
     sides().at("import-bare")(0);
     const QString inserted = counts(paths.target);
     std::fprintf(stderr, "source:   %s\nimported: %s\ninserted: %s\n", qPrintable(counts(paths.source)),
