@@ -2,9 +2,11 @@
 // standard's schema, the register's values in the places an archival
 // catalogue reads them, and file names that stay inside the archive.
 
+#include "../datamodule/ChangeLogFixture.h"
 #include "ExchangeFixture.h"
 
 #include "data/exchange/EacExport.h"
+#include "data/exchange/EacHistory.h"
 #include "data/exchange/EacRecord.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +200,156 @@ TEST_P(EacExportTest, OnlyTheOrganisationsAsked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EacExportTest, ::testing::Values(test::Engine::File, test::Engine::Server),
+                         test::engineName);
+
+// The change log's entries of an organisation as its record's maintenance
+// events: the card's stores, each with its user and time, then the export.
+class EacHistory : public ChangeLogTest {
+protected:
+    rt::Connection& db() { return mod->myServer; }
+
+    qlonglong lastEntry()
+    {
+        rt::Statement st(db(), u"SELECT COALESCE(MAX(id), 0) FROM change_log"_s);
+        st.step();
+        return st.int64(0);
+    }
+
+    // The entries written since `after` as stored by user at when.
+    void stamp(qlonglong after, const QString& when, const QString& user)
+    {
+        rt::Statement st(db(), u"UPDATE change_log SET changed_at = ?, user_name = ? WHERE id > ?"_s);
+        st.bind(1, when).bind(2, user).bind(3, after);
+        st.exec();
+    }
+
+    std::map<QString, QByteArray> exportAll()
+    {
+        const QString path = workDir->file(u"records.zip"_s);
+        exchange::exportEacArchive(db(), path);
+        return readArchive(path);
+    }
+
+    static QStringList times(const QByteArray& xml)
+    {
+        QStringList shown;
+        for (const QString& t : texts(xml, "//e:maintenanceEvent/e:eventDateTime/@standardDateTime"))
+            shown << t.left(19);
+        return shown;
+    }
+};
+
+TEST_P(EacHistory, TheCardsStoresAreEventsOfTheirUsers)
+{
+    TDBModData& m = start();
+    ASSERT_TRUE(m.HasChangeLog);
+    qlonglong mark = lastEntry();
+    m.NewOrganisation(1, 1, u"01"_s);
+    m.myOrgs->setValue(u"shortname"_s, u"Комбинат"_s);
+    m.myOrgs->post();
+    stamp(mark, u"2026-03-02 09:00:00"_s, u"ivanova"_s);
+
+    // Two fields in one store: one event.
+    mark = lastEntry();
+    m.myOrgs->edit();
+    m.myOrgs->setValue(u"address"_s, u"ул. Мира, 5"_s);
+    m.myOrgs->setValue(u"director"_s, u"Орлов"_s);
+    m.myOrgs->post();
+    stamp(mark, u"2026-03-05 14:30:00"_s, u"petrov"_s);
+
+    // A document row of the card and a field of the organisation.
+    mark = lastEntry();
+    m.myDocs->append();
+    m.myDocs->setValue(u"doctype"_s, qlonglong(1));
+    m.myDocs->setValue(u"total"_s, qlonglong(7));
+    m.myDocs->post();
+    m.myOrgs->edit();
+    m.myOrgs->setValue(u"shortname"_s, u"Комбинат № 1"_s);
+    m.myOrgs->post();
+    stamp(mark, u"2026-04-01 10:00:00"_s, u"ivanova"_s);
+
+    const auto records = exportAll();
+    static const Schema schema;
+    for (const auto& [name, xml] : records)
+        EXPECT_EQ(schema.check(xml), "") << name.toStdString() << "\n" << xml.toStdString();
+    const QByteArray xml = records.at(u"01-2.xml"_s);
+    EXPECT_EQ(texts(xml, "//e:maintenanceEvent/@maintenanceEventType"),
+              (QStringList{u"created"_s, u"updated"_s, u"updated"_s, u"derived"_s}));
+    EXPECT_EQ(texts(xml, "//e:maintenanceEvent/e:agent"),
+              (QStringList{u"ivanova"_s, u"petrov"_s, u"ivanova"_s, u"Тальвен"_s}));
+    EXPECT_EQ(texts(xml, "//e:maintenanceEvent/e:agent/@agentType"),
+              (QStringList{u"human"_s, u"human"_s, u"human"_s, u"machine"_s}));
+    const QStringList when = times(xml);
+    ASSERT_EQ(when.size(), 4);
+    EXPECT_EQ(when.mid(0, 3),
+              (QStringList{u"2026-03-02T09:00:00"_s, u"2026-03-05T14:30:00"_s, u"2026-04-01T10:00:00"_s}));
+    EXPECT_EQ(texts(xml, "//e:maintenanceEvent/e:eventDescription"),
+              (QStringList{u"Внесена в реестр"_s,
+                           u"Изменено: "_s + data::fieldLabel(u"organisations"_s, u"address"_s) + u", "_s +
+                               data::fieldLabel(u"organisations"_s, u"director"_s),
+                           u"Изменено: Текущие документы: добавлено, "_s +
+                               data::fieldLabel(u"organisations"_s, u"shortname"_s),
+                           u"Выгружено из реестра организаций"_s}));
+    // The organisation stored before the log began has the export's event only.
+    EXPECT_EQ(texts(records.at(u"01-1.xml"_s), "//e:maintenanceEvent/@maintenanceEventType"),
+              QStringList{u"derived"_s});
+}
+
+TEST_P(EacHistory, OneEventPerMomentAndUserTheNewestKept)
+{
+    start();
+    const auto log = [&](const QString& when, const QString& user, const QString& table, int kind,
+                         const QString& field) {
+        rt::Statement st(db(),
+                         u"INSERT INTO change_log (changed_at, user_name, org_id, table_name, kind, field, "
+                         u"label) VALUES (?, ?, 1, ?, ?, ?, ?)"_s);
+        st.bind(1, when).bind(2, user).bind(3, table).bind(4, qlonglong(kind)).bind(5, field);
+        st.bind(6, data::fieldLabel(table, field));
+        st.exec();
+    };
+    log(u"2025-01-01 08:00:00"_s, u"a"_s, u"organisations"_s, 1, u"shortname"_s);
+    log(u"2025-01-01 08:00:00"_s, u"a"_s, u"organisations"_s, 1, u"code"_s);
+    for (int day = 1; day <= 5; ++day)
+        log(u"2025-02-%1 08:00:00"_s.arg(QString::number(day).rightJustified(2, u'0')), u"b"_s,
+            u"organisations"_s, 2, u"notes"_s);
+    // The same moment by two users: two events.
+    log(u"2025-03-01 08:00:00"_s, u"b"_s, u"losses"_s, 3, u"count"_s);
+    log(u"2025-03-01 08:00:00"_s, u"c"_s, u"organisations"_s, 2, u"director"_s);
+    log(u"not a time"_s, u"c"_s, u"organisations"_s, 2, u"director"_s);
+
+    const auto history = exchange::readMaintenanceHistory(db(), 3);
+    ASSERT_EQ(history.size(), 1);
+    QStringList shown;
+    for (const exchange::MaintenanceEvent& e : history.value(1))
+        shown << e.when.toString(u"MM-dd "_s) + e.agent + u' ' + QString::number(e.type) + u' ' +
+                     e.description;
+    const QString notes = data::fieldLabel(u"organisations"_s, u"notes"_s);
+    const QString director = data::fieldLabel(u"organisations"_s, u"director"_s);
+    EXPECT_EQ(shown, (QStringList{u"01-01 a 0 Внесена в реестр"_s, u"02-05 b 1 Изменено: "_s + notes,
+                                  u"03-01 b 1 Изменено: Утраты документов: удалено"_s,
+                                  u"03-01 c 1 Изменено: "_s + director}));
+    EXPECT_EQ(exchange::readMaintenanceHistory(db()).value(1).size(), 8);
+}
+
+TEST_P(EacHistory, WithoutTheLogOnlyTheExport)
+{
+    withLog = false;
+    TearDown();
+    SetUp();
+    TDBModData& m = start();
+    ASSERT_FALSE(m.HasChangeLog);
+    m.myOrgs->edit();
+    m.myOrgs->setValue(u"shortname"_s, u"Завод № 3"_s);
+    m.myOrgs->post();
+    const auto records = exportAll();
+    const QByteArray xml = records.at(u"01-1.xml"_s);
+    static const Schema schema;
+    EXPECT_EQ(schema.check(xml), "");
+    EXPECT_EQ(texts(xml, "//e:maintenanceEvent/@maintenanceEventType"), QStringList{u"derived"_s});
+    EXPECT_EQ(texts(xml, "//e:maintenanceEvent/e:agent"), QStringList{u"Тальвен"_s});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EacHistory, ::testing::Values(test::Engine::File, test::Engine::Server),
                          test::engineName);
 
 TEST(StandardDate, RegisterDatesAsIso)

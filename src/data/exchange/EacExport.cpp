@@ -2,6 +2,7 @@
 
 #include "data/CodeLists.h"
 #include "data/NameRules.h"
+#include "data/exchange/EacHistory.h"
 #include "data/exchange/EacRecord.h"
 #include "runtime/core/Progress.h"
 #include "runtime/sqlite/Sqlite.h"
@@ -97,6 +98,11 @@ QList<EacOrganisation> readOrganisations(rt::Connection& db)
         if (it != index.cend())
             orgs[*it].formerNames.append({names.text(1), names.text(2), names.text(3)});
     }
+
+    QHash<qlonglong, QList<MaintenanceEvent>> history = readMaintenanceHistory(db);
+    for (EacOrganisation& org : orgs)
+        if (const auto it = history.find(org.id); it != history.end())
+            org.changes = std::move(*it);
     return orgs;
 }
 

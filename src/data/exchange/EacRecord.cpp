@@ -86,6 +86,21 @@ bool blank(const QString& s)
     return s.trimmed().isEmpty();
 }
 
+void maintenanceEvent(pugi::xml_node history, const char* type, const QString& agentName,
+                      const char* agentType, const QDateTime& when, const QString& description)
+{
+    pugi::xml_node event = child(history, "maintenanceEvent");
+    event.append_attribute("maintenanceEventType").set_value(type);
+    child(event, "agent", blank(agentName) ? u"?"_s : agentName)
+        .append_attribute("agentType")
+        .set_value(agentType);
+    // With the offset from UTC, which xs:dateTime keeps.
+    const QString iso = when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODate);
+    child(event, "eventDateTime", iso).append_attribute("standardDateTime").set_value(utf8(iso).c_str());
+    if (!blank(description))
+        child(event, "eventDescription", description);
+}
+
 } // namespace
 
 QString recordId(const EacOrganisation& org)
@@ -126,14 +141,11 @@ QByteArray eacRecord(const EacOrganisation& org, const RecordSource& source)
     pugi::xml_node agency = child(control, "maintenanceAgency");
     child(agency, "agencyName", source.agencyName);
     pugi::xml_node history = child(control, "maintenanceHistory");
-    pugi::xml_node event = child(history, "maintenanceEvent");
-    event.append_attribute("maintenanceEventType").set_value("derived");
-    pugi::xml_node agent = child(event, "agent", u"Тальвен"_s);
-    agent.append_attribute("agentType").set_value("machine");
-    const QString when = source.written.toString(Qt::ISODate);
-    pugi::xml_node time = child(event, "eventDateTime", when);
-    time.append_attribute("standardDateTime").set_value(utf8(when).c_str());
-    child(event, "eventDescription", u"Выгружено из реестра организаций"_s);
+    static const char* const types[] = {"created", "updated", "deleted"};
+    for (const MaintenanceEvent& change : org.changes)
+        maintenanceEvent(history, types[change.type], change.agent, "human", change.when, change.description);
+    maintenanceEvent(history, "derived", u"Тальвен"_s, "machine", source.written,
+                     u"Выгружено из реестра организаций"_s);
     pugi::xml_node language = child(control, "languageDeclaration");
     language.append_attribute("languageCode").set_value("rus");
     language.append_attribute("scriptCode").set_value("Cyrl");

@@ -24,6 +24,16 @@ struct RelatedOrganisation {
     QString name;
 };
 
+// A change of the organisation the register's change log holds: one stored
+// change of one user at one moment, whatever the number of its fields.
+struct MaintenanceEvent {
+    enum Type { Created, Updated, Deleted };
+    Type type = Updated;
+    QString agent;       // the user's login name
+    QDateTime when;      // local time, as logged
+    QString description; // "Изменено: Наименование, Адрес"
+};
+
 struct EacOrganisation {
     qlonglong id = 0;
     QString code;
@@ -39,6 +49,7 @@ struct EacOrganisation {
     QString history; // several lines
     QList<FormerName> formerNames;
     QList<RelatedOrganisation> related;
+    QList<MaintenanceEvent> changes; // logged changes, oldest first
 };
 
 struct RecordSource {

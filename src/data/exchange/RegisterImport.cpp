@@ -26,14 +26,16 @@ using detail::Type;
 
 namespace {
 
-// A workbook for import is read under tighter caps than a template: a sheet
-// of a few hundred thousand organisations fits, a 100 MB sheet does not.
+// A workbook for import is read under caps of its own: the organisations
+// sheet takes about 1.1 kB a row (110 MB for 100,000 organisations, 47 MB
+// compressed at the export's level), so a register of 200,000 fits; a sheet
+// that inflates far more than its size (a zip bomb) is refused by the ratio.
 rt::xlsx::LoadLimits importLimits()
 {
     rt::xlsx::LoadLimits limits;
-    limits.maxFileBytes = 48ull << 20;
-    limits.maxPartBytes = 80ull << 20;
-    limits.maxTotalBytes = 160ull << 20;
+    limits.maxFileBytes = 128ull << 20;
+    limits.maxPartBytes = 256ull << 20;
+    limits.maxTotalBytes = 512ull << 20;
     return limits;
 }
 
@@ -265,7 +267,10 @@ ImportPlan plan(rt::Connection& db, const RegisterImport::State& state, const Re
                 problem(*orgs, r, "kurator", u"неизвестный куратор «%1»"_s.arg(visor));
 
             const QString code = value(*orgs, r, "code").toString();
-            const QString key = data::nameKey(value(*orgs, r, "shortname").toString());
+            // The name's key only matters when the register has the code.
+            const QString key = !code.isEmpty() && reg.organisations.contains(code)
+                                    ? data::nameKey(value(*orgs, r, "shortname").toString())
+                                    : QString();
             qlonglong target = 0;
             if (!code.isEmpty())
                 for (const auto& [id, storedKey] : reg.organisations.value(code))
@@ -552,6 +557,15 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
     for (const ColumnSpec& c : orgs->spec->columns)
         if (c.type == Type::Real)
             realColumns.insert(QString::fromLatin1(c.target));
+    // Rows of the same columns share one prepared statement.
+    std::map<QString, rt::Statement> prepared;
+    const auto statement = [&](const QString& sql) -> rt::Statement& {
+        auto it = prepared.find(sql);
+        if (it == prepared.end())
+            it = prepared.emplace(sql, db_.prepare(sql)).first;
+        it->second.reset();
+        return it->second;
+    };
     for (size_t row = 0; row < orgs->rows.size(); ++row) {
         const Row& r = orgs->rows[row];
         QStringList columns;
@@ -597,9 +611,8 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
             std::optional<data::ChangeLog::Snapshot> before;
             if (log)
                 before = log->snapshot(u"organisations"_s, target);
-            rt::Statement up =
-                db_.prepare(u"UPDATE organisations SET "_s + quotedList(columns, u"\"%1\" = ?"_s, u", "_s) +
-                            u" WHERE id = ?"_s);
+            rt::Statement& up = statement(u"UPDATE organisations SET "_s +
+                                          quotedList(columns, u"\"%1\" = ?"_s, u", "_s) + u" WHERE id = ?"_s);
             for (qsizetype i = 0; i < values.size(); ++i)
                 up.bind(int(i) + 1, values[i]);
             up.bind(int(values.size()) + 1, target).exec();
@@ -607,9 +620,9 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
                 log->logSince(*before);
             ++did.updatedOrganisations;
         } else {
-            rt::Statement ins =
-                db_.prepare(u"INSERT INTO organisations ("_s + quotedList(columns, u"\"%1\""_s, u", "_s) +
-                            u") VALUES ("_s + marks(columns) + u')');
+            rt::Statement& ins =
+                statement(u"INSERT INTO organisations ("_s + quotedList(columns, u"\"%1\""_s, u", "_s) +
+                          u") VALUES ("_s + marks(columns) + u')');
             for (qsizetype i = 0; i < values.size(); ++i)
                 ins.bind(int(i) + 1, values[i]);
             ins.exec();

@@ -183,6 +183,30 @@ QStringList registerSheetNames()
     return names;
 }
 
+QList<RegisterSheetQuery> registerSheetQueries()
+{
+    QList<RegisterSheetQuery> queries;
+    for (const Sheet& s : sheets()) {
+        RegisterSheetQuery q;
+        q.name = QString::fromLatin1(s.name);
+        QStringList select;
+        for (size_t c = 0; c < s.columns.size(); ++c) {
+            const QByteArrayView name(s.columns[c].name);
+            q.columns << QString::fromLatin1(name);
+            select << QString::fromLatin1(s.columns[c].sql);
+            if (s.columns[c].kind == Kind::Date)
+                q.dateColumns << int(c);
+            // Branch and sub-branch ids become their code texts.
+            if ((q.name == u"organisations" && (name == "branch" || name == "subbranch")) ||
+                (q.name == u"branches" && name == "code"))
+                q.branchColumns << int(c);
+        }
+        q.select = u"SELECT "_s + select.join(u", "_s) + u' ' + QString::fromLatin1(s.from);
+        queries << q;
+    }
+    return queries;
+}
+
 int exportRegisterWorkbook(rt::Connection& db, const QString& path, rt::Progress* progress)
 {
     const QHash<qlonglong, QString> codes = branchCodes(db);
@@ -200,34 +224,31 @@ int exportRegisterWorkbook(rt::Connection& db, const QString& path, rt::Progress
         total += rows;
     }
 
+    const QList<RegisterSheetQuery> queries = registerSheetQueries();
     rt::xlsx::Workbook book = rt::xlsx::Workbook::blank(int(all.size()));
     qint64 done = 0;
     int organisations = 0;
     for (size_t i = 0; i < all.size(); ++i) {
         const Sheet& s = all[i];
+        const RegisterSheetQuery& q = queries[qsizetype(i)];
         rt::xlsx::Worksheet& sheet = book.sheet(int(i));
-        sheet.setName(QString::fromLatin1(s.name));
+        sheet.setName(q.name);
         sheet.setRowBold(1);
-        QStringList select;
+        std::vector<bool> branchId(s.columns.size(), false);
+        for (int c : q.branchColumns)
+            branchId[size_t(c)] = true;
         for (size_t c = 0; c < s.columns.size(); ++c) {
-            sheet.setText(1, unsigned(c) + 1, QString::fromLatin1(s.columns[c].name));
+            sheet.setText(1, unsigned(c) + 1, q.columns[qsizetype(c)]);
             sheet.setColumnWidth(unsigned(c) + 1, 14);
-            select << QString::fromLatin1(s.columns[c].sql);
         }
-        // Branch and sub-branch ids become their code texts.
         const bool isOrganisations = i == 0;
-        const bool isBranches = QByteArrayView(s.name) == "branches";
-        rt::Statement st =
-            db.prepare(u"SELECT "_s + select.join(u", "_s) + u' ' + QString::fromLatin1(s.from));
+        rt::Statement st = db.prepare(q.select);
         unsigned row = 1;
         while (st.step()) {
             ++row;
             for (size_t c = 0; c < s.columns.size(); ++c) {
                 const unsigned column = unsigned(c) + 1;
-                const QByteArrayView name(s.columns[c].name);
-                const bool branchId = (isOrganisations && (name == "branch" || name == "subbranch")) ||
-                                      (isBranches && name == "code");
-                if (branchId) {
+                if (branchId[c]) {
                     if (st.columnClass(int(c)) != rt::StorageClass::Null) {
                         const QString code = codes.value(st.int64(int(c)));
                         if (!code.isEmpty())

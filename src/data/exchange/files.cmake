@@ -2,6 +2,7 @@
 set(COMPONENT_SOURCES
     EacRecord.h EacRecord.cpp
     EacExport.h EacExport.cpp
+    EacHistory.h EacHistory.cpp
     RegisterWorkbook.h RegisterWorkbook.cpp
     ImportSheets.h ImportSheets.cpp
     RegisterImport.h RegisterImport.cpp
