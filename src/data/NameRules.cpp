@@ -191,13 +191,19 @@ QString likeContents(const QString& word)
     return literal;
 }
 
-QString containsPattern(const QString& column, const QString& word)
+// folded LIKE '%word%', folded an SQL expression of a folded name.
+QString foldedContains(const QString& folded, const QString& word)
 {
     const QString contents = likeContents(word);
-    QString pattern = NameFoldFunction + u'(' + column + u") LIKE '%"_s + contents + u"%'"_s;
+    QString pattern = folded + u" LIKE '%"_s + contents + u"%'"_s;
     if (contents.size() != word.size())
         pattern += u" ESCAPE '\\'"_s;
     return pattern;
+}
+
+QString containsPattern(const QString& column, const QString& word)
+{
+    return foldedContains(NameFoldFunction + u'(' + column + u')', word);
 }
 
 // The Cyrillic letter (as UTF-8) that a lower-case Latin letter looks like;
@@ -435,6 +441,36 @@ QString nameSearchCondition(const QString& text)
            inEach.join(u" AND "_s) + u"))"_s;
 }
 
+QString keptNameSearchCondition(const QString& text)
+{
+    const QStringList words = searchWords(text);
+    if (words.isEmpty())
+        return nameSearchCondition(text);
+    // The organisations whose kept folds hold every word: those of its
+    // current name (the row checked below) and of its former names still
+    // stored as kept, grouped when there are several words.
+    QStringList inAny, inEach;
+    for (const QString& word : words) {
+        inAny << foldedContains(u"k.folded"_s, word);
+        inEach << u"max(CASE WHEN "_s + foldedContains(u"k.folded"_s, word) + u" THEN 1 ELSE 0 END) = 1"_s;
+    }
+    QString kept = u"SELECT k.org_id FROM name_folds k LEFT JOIN names n ON k.kind = 1 AND n.id = k.row_id "
+                   u"WHERE ("_s +
+                   inAny.join(u" OR "_s) +
+                   u") AND (k.kind = 0 OR (n.fullname = k.source AND n.org_id = k.org_id))"_s;
+    if (words.size() > 1)
+        kept += u" GROUP BY k.org_id HAVING "_s + inEach.join(u" AND "_s);
+    // The kept folds serve an organisation whose current name is kept as
+    // stored and none of whose former names lacks its kept fold; any other
+    // one is searched by folding its names. The list's own columns are named
+    // without its table, as in the condition that folds.
+    return u"(CASE WHEN shortname = (SELECT source FROM name_folds WHERE kind = 0 AND row_id = id) AND "
+           u"id NOT IN (SELECT n.org_id FROM names n WHERE n.org_id IS NOT NULL AND n.fullname IS NOT NULL "
+           u"AND NOT EXISTS (SELECT 1 FROM name_folds k WHERE k.kind = 1 AND k.row_id = n.id AND "
+           u"k.org_id = n.org_id AND k.source = n.fullname)) THEN id IN ("_s +
+           kept + u") ELSE "_s + nameSearchCondition(text) + u" END)"_s;
+}
+
 // ---- The same rule as functions of a database server -----------------------
 
 namespace {
@@ -542,6 +578,29 @@ $key$)sql"_s.arg(NameKeyFunction, NameFoldFunction, spelled.join(u", "_s), keys.
     return {fold, key,
             u"CREATE INDEX organisations_name_key ON organisations (%1(shortname))"_s.arg(NameKeyFunction),
             u"CREATE INDEX names_name_key ON names (%1(fullname))"_s.arg(NameKeyFunction)};
+}
+
+bool hasNameFunctions(rt::Connection& db)
+{
+    if (db.kind() != rt::Connection::Kind::Server)
+        return true;
+    rt::Statement st(db, u"SELECT count(DISTINCT proname) FROM pg_proc WHERE proname IN (?1, ?2)"_s);
+    st.bind(1, NameFoldFunction).bind(2, NameKeyFunction);
+    st.step();
+    return st.int64(0) == 2;
+}
+
+void addNameFunctions(rt::Connection& db)
+{
+    if (db.kind() != rt::Connection::Kind::Server)
+        return;
+    for (QString sql : serverNameFunctions()) {
+        if (sql.startsWith(u"CREATE FUNCTION"_s))
+            sql.replace(0, 15, u"CREATE OR REPLACE FUNCTION"_s);
+        else if (sql.startsWith(u"CREATE INDEX"_s))
+            sql.replace(0, 12, u"CREATE INDEX IF NOT EXISTS"_s);
+        db.exec(sql);
+    }
 }
 
 } // namespace data

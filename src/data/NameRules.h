@@ -44,6 +44,12 @@ QString nameKey(const QString& text);
 // runs them when it sets a register up on a server, after the tables).
 QStringList serverNameFunctions();
 
+// Whether the database has NameFoldFunction and NameKeyFunction (a file
+// always: the program registers them), and on a server makes them (or makes
+// them anew) with the indexes of serverNameFunctions that are missing.
+bool hasNameFunctions(rt::Connection& db);
+void addNameFunctions(rt::Connection& db);
+
 // Registers NameFoldFunction and NameKeyFunction on an open connection (on a
 // server: makes sure the database has them).
 void registerNameFunctions(rt::Connection& db);
@@ -55,5 +61,11 @@ void registerNameFunctions(rt::Connection& db);
 // "%", "_" and "\" matched as themselves. A text without words gives a
 // condition every organisation meets.
 QString nameSearchCondition(const QString& text);
+
+// The same condition for a register that keeps the folded names (table
+// name_folds, NameFolds.h): the same organisations, found by the kept folds.
+// An organisation whose current name is not kept as it is stored, or one of
+// whose former names is not, meets the condition above instead.
+QString keptNameSearchCondition(const QString& text);
 
 } // namespace data

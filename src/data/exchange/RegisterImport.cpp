@@ -1,5 +1,6 @@
 #include "data/exchange/RegisterImport.h"
 
+#include "data/NameFolds.h"
 #include "data/NameRules.h"
 #include "data/exchange/ImportSheets.h"
 #include "runtime/core/Error.h"
@@ -362,6 +363,7 @@ void RegisterImport::run(rt::Progress* progress)
     // stay apart, as they were in the register they came from.
     QHash<QString, qlonglong> byCode; // the workbook's code -> the register's id
     QSet<qlonglong> updated;
+    QSet<qlonglong> renamed; // organisations whose current or former names were written
     const ParsedSheet* orgs = state_->sheet("organisations");
     for (const Row& r : orgs->rows) {
         QStringList columns;
@@ -433,6 +435,7 @@ void RegisterImport::run(rt::Progress* progress)
             ins.exec();
             target = db_.lastInsertRowId();
         }
+        renamed.insert(target);
         if (!originalCode.isEmpty() && !byCode.contains(originalCode))
             byCode.insert(originalCode, target);
         rt::advance(progress, ++done, total);
@@ -481,8 +484,19 @@ void RegisterImport::run(rt::Progress* progress)
             for (qsizetype i = 0; i < values.size(); ++i)
                 ins.bind(int(i) + 1, values[i]);
             ins.exec();
+            if (table == u"names")
+                renamed.insert(org);
             rt::advance(progress, ++done, total);
         }
+    }
+    // The folded names of the organisations written, or of all of them
+    // when that is most of the work.
+    if (data::hasNameFolds(db_)) {
+        if (renamed.size() > 1000)
+            data::rebuildNameFolds(db_);
+        else
+            for (const qlonglong org : std::as_const(renamed))
+                data::refreshNameFolds(db_, org);
     }
     tx.commit();
     state_->checked = false;
