@@ -78,7 +78,7 @@ void BM_NameSearch_x_PlainLike(benchmark::State& state)
     }
     const QString plain = u"SELECT * FROM organisations WHERE my_lower(shortname) LIKE '%"_s + text + u"%'"_s;
     const QString condition =
-        state.range(1) != 0 ? data::keptNameSearchCondition(text) : data::nameSearchCondition(text);
+        state.range(1) != 0 ? m.NameSearchCondition(text) : data::nameSearchCondition(text);
     const QString search = u"SELECT * FROM organisations WHERE "_s + condition;
     std::vector<double> plainMs, searchMs, listMs, ratios;
     qint64 plainRows = 0, searchRows = 0;

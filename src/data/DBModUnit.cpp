@@ -207,7 +207,9 @@ void TDBModData::ensureOpen(rt::Dataset* ds)
 
 QString TDBModData::NameSearchCondition(const QString& text) const
 {
-    return HasNameFolds ? data::keptNameSearchCondition(text) : data::nameSearchCondition(text);
+    if (!HasNameFolds)
+        return data::nameSearchCondition(text);
+    return data::keptNameSearchCondition(text, myServer.kind() == rt::Connection::Kind::Server);
 }
 
 // ---- Look-ups ------------------------------------------------------------------

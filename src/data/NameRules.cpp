@@ -441,34 +441,27 @@ QString nameSearchCondition(const QString& text)
            inEach.join(u" AND "_s) + u"))"_s;
 }
 
-QString keptNameSearchCondition(const QString& text)
+QString keptNameSearchCondition(const QString& text, bool server)
 {
     const QStringList words = searchWords(text);
     if (words.isEmpty())
         return nameSearchCondition(text);
-    // The organisations whose kept folds hold every word: those of its
-    // current name (the row checked below) and of its former names still
-    // stored as kept, grouped when there are several words.
-    QStringList inAny, inEach;
-    for (const QString& word : words) {
-        inAny << foldedContains(u"k.folded"_s, word);
-        inEach << u"max(CASE WHEN "_s + foldedContains(u"k.folded"_s, word) + u" THEN 1 ELSE 0 END) = 1"_s;
-    }
-    QString kept = u"SELECT k.org_id FROM name_folds k LEFT JOIN names n ON k.kind = 1 AND n.id = k.row_id "
-                   u"WHERE ("_s +
-                   inAny.join(u" OR "_s) +
-                   u") AND (k.kind = 0 OR (n.fullname = k.source AND n.org_id = k.org_id))"_s;
-    if (words.size() > 1)
-        kept += u" GROUP BY k.org_id HAVING "_s + inEach.join(u" AND "_s);
-    // The kept folds serve an organisation whose current name is kept as
-    // stored and none of whose former names lacks its kept fold; any other
-    // one is searched by folding its names. The list's own columns are named
-    // without its table, as in the condition that folds.
-    return u"(CASE WHEN shortname = (SELECT source FROM name_folds WHERE kind = 0 AND row_id = id) AND "
-           u"id NOT IN (SELECT n.org_id FROM names n WHERE n.org_id IS NOT NULL AND n.fullname IS NOT NULL "
-           u"AND NOT EXISTS (SELECT 1 FROM name_folds k WHERE k.kind = 1 AND k.row_id = n.id AND "
-           u"k.org_id = n.org_id AND k.source = n.fullname)) THEN id IN ("_s +
-           kept + u") ELSE "_s + nameSearchCondition(text) + u" END)"_s;
+    // A name the database kept but has not folded yet is folded here.
+    const auto contains = [server](const QString& row, const QString& word) {
+        return (server ? u"strpos(coalesce(%1.folded, %2(%1.source)), %3) > 0"_s
+                       : u"instr(coalesce(%1.folded, %2(%1.source)), %3) > 0"_s)
+            .arg(row, NameFoldFunction, u'\'' + QString(word).replace(u'\'', u"''"_s) + u'\'');
+    };
+    // The organisations whose current name holds every word, each word
+    // where it does not taken from the organisations with a former name
+    // holding it (read once for each word).
+    QStringList each;
+    for (const QString& word : words)
+        each << u"("_s + contains(u"k"_s, word) +
+                    u" OR k.row_id IN (SELECT f.org_id FROM name_folds f WHERE f.kind = 1 AND "_s +
+                    contains(u"f"_s, word) + u"))"_s;
+    return u"id IN (SELECT k.row_id FROM name_folds k WHERE k.kind = 0 AND "_s + each.join(u" AND "_s) +
+           u')';
 }
 
 // ---- The same rule as functions of a database server -----------------------

@@ -63,9 +63,8 @@ void registerNameFunctions(rt::Connection& db);
 QString nameSearchCondition(const QString& text);
 
 // The same condition for a register that keeps the folded names (table
-// name_folds, NameFolds.h): the same organisations, found by the kept folds.
-// An organisation whose current name is not kept as it is stored, or one of
-// whose former names is not, meets the condition above instead.
-QString keptNameSearchCondition(const QString& text);
+// name_folds, NameFolds.h): the same organisations, found by the kept folds
+// (server: for a database server). The words are SQL literals, quotes doubled.
+QString keptNameSearchCondition(const QString& text, bool server);
 
 } // namespace data

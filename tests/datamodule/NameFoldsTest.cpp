@@ -51,10 +51,8 @@ QStringList kept(rt::Connection& db)
 
 QStringList fresh(rt::Connection& db)
 {
-    return rows(db,
-                u"SELECT 0 AS kind, id, id, shortname, name_fold(shortname) FROM organisations "
-                u"WHERE shortname IS NOT NULL UNION ALL SELECT 1, id, org_id, fullname, name_fold(fullname) "
-                u"FROM names WHERE fullname IS NOT NULL AND org_id IS NOT NULL ORDER BY 1, 2"_s);
+    return rows(db, u"SELECT 0 AS kind, id, id, shortname, name_fold(shortname) FROM organisations "
+                    u"UNION ALL SELECT 1, id, org_id, fullname, name_fold(fullname) FROM names ORDER BY 1, 2"_s);
 }
 
 // Texts that find by current names, former names, both, none.
@@ -110,7 +108,7 @@ protected:
     void expectSameFound()
     {
         for (const QString& text : Texts)
-            EXPECT_EQ(found(data::keptNameSearchCondition(text)), found(data::nameSearchCondition(text)))
+            EXPECT_EQ(found(mod->NameSearchCondition(text)), found(data::nameSearchCondition(text)))
                 << text.toStdString();
     }
 
@@ -178,8 +176,9 @@ TEST_P(NameFolds, FollowEveryNameTheDataModuleWrites)
     EXPECT_EQ(found(m.NameSearchCondition(u"лпх"_s)), QList<qlonglong>{});
 }
 
-// Another program (the sqlite3 shell, psql, an older version) changes names
-// without the folds: the search still finds exactly what folding finds.
+// Another program (the sqlite3 shell, psql, an older version) changes names:
+// the database keeps their rows (a file leaves them unfolded), and the search
+// still finds exactly what folding finds.
 TEST_P(NameFolds, FindAsBeforeWhenNamesChangedBehindTheProgram)
 {
     TDBModData& m = start();
@@ -199,6 +198,9 @@ TEST_P(NameFolds, FindAsBeforeWhenNamesChangedBehindTheProgram)
         SCOPED_TRACE(what);
         other.exec(sql);
         expectSameFound();
+        EXPECT_EQ(rows(m.myServer, u"SELECT kind, row_id, org_id, source, 0 FROM name_folds ORDER BY kind, row_id"_s),
+                  rows(m.myServer, u"SELECT 0 AS kind, id, id, shortname, 0 FROM organisations UNION ALL "
+                                   u"SELECT 1, id, org_id, fullname, 0 FROM names ORDER BY 1, 2"_s));
     }
     EXPECT_EQ(found(m.NameSearchCondition(u"заря"_s)), QList<qlonglong>{2});
     EXPECT_EQ(found(m.NameSearchCondition(u"звездочка"_s)), QList<qlonglong>{});
@@ -219,6 +221,14 @@ TEST_P(NameFolds, ARegisterWithoutThemSearchesAsBefore)
     {
         rt::Connection db;
         reg->open(db);
+        if (onServer()) {
+            db.exec(u"DROP TRIGGER name_folds_org ON organisations"_s);
+            db.exec(u"DROP TRIGGER name_folds_names ON names"_s);
+        } else {
+            for (const char* t : {"org_insert", "org_update", "org_delete", "names_insert", "names_update",
+                                  "names_delete"})
+                db.exec(u"DROP TRIGGER name_folds_"_s + QString::fromLatin1(t));
+        }
         db.exec(u"DROP TABLE name_folds"_s);
     }
     TDBModData& m = start();
