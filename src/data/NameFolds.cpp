@@ -20,7 +20,7 @@ namespace {
 // stored, folded its fold or NULL while it is not folded yet. No column is
 // named as one of organisations, so that the search's condition names the
 // list's columns without naming its table.
-const char* const FoldsTable = R"(CREATE TABLE name_folds (
+const char* const FoldsTable = R"(CREATE TABLE IF NOT EXISTS name_folds (
     kind INTEGER NOT NULL,
     row_id INTEGER NOT NULL,
     org_id INTEGER,
@@ -29,52 +29,59 @@ const char* const FoldsTable = R"(CREATE TABLE name_folds (
     PRIMARY KEY (kind, row_id)
 ))";
 
-const char* const FoldsIndex = "CREATE INDEX name_folds_org_id ON name_folds (org_id)";
+const char* const FoldsIndex = "CREATE INDEX IF NOT EXISTS name_folds_org_id ON name_folds (org_id)";
 
 // The database keeps a row for every name whoever writes it (the sqlite3
 // shell, an older version of the program): a file's triggers leave a changed
 // name unfolded (a file has no fold of its own), a server's fold it.
 const char* const FileTriggers[] = {
-    "CREATE TRIGGER name_folds_org_insert AFTER INSERT ON organisations BEGIN "
+    "CREATE TRIGGER IF NOT EXISTS name_folds_org_insert AFTER INSERT ON organisations BEGIN "
     "INSERT OR REPLACE INTO name_folds VALUES (0, NEW.id, NEW.id, NEW.shortname, NULL); END",
-    "CREATE TRIGGER name_folds_org_update AFTER UPDATE OF id, shortname ON organisations BEGIN "
+    "CREATE TRIGGER IF NOT EXISTS name_folds_org_update AFTER UPDATE OF id, shortname ON organisations BEGIN "
     "DELETE FROM name_folds WHERE kind = 0 AND row_id = OLD.id; "
     "INSERT OR REPLACE INTO name_folds VALUES (0, NEW.id, NEW.id, NEW.shortname, NULL); END",
-    "CREATE TRIGGER name_folds_org_delete AFTER DELETE ON organisations BEGIN "
+    "CREATE TRIGGER IF NOT EXISTS name_folds_org_delete AFTER DELETE ON organisations BEGIN "
     "DELETE FROM name_folds WHERE kind = 0 AND row_id = OLD.id; END",
-    "CREATE TRIGGER name_folds_names_insert AFTER INSERT ON names BEGIN "
+    "CREATE TRIGGER IF NOT EXISTS name_folds_names_insert AFTER INSERT ON names BEGIN "
     "INSERT OR REPLACE INTO name_folds VALUES (1, NEW.id, NEW.org_id, NEW.fullname, NULL); END",
-    "CREATE TRIGGER name_folds_names_update AFTER UPDATE OF id, org_id, fullname ON names BEGIN "
+    "CREATE TRIGGER IF NOT EXISTS name_folds_names_update AFTER UPDATE OF id, org_id, fullname ON names "
+    "BEGIN "
     "DELETE FROM name_folds WHERE kind = 1 AND row_id = OLD.id; "
     "INSERT OR REPLACE INTO name_folds VALUES (1, NEW.id, NEW.org_id, NEW.fullname, NULL); END",
-    "CREATE TRIGGER name_folds_names_delete AFTER DELETE ON names BEGIN "
+    "CREATE TRIGGER IF NOT EXISTS name_folds_names_delete AFTER DELETE ON names BEGIN "
     "DELETE FROM name_folds WHERE kind = 1 AND row_id = OLD.id; END",
 };
 
 const char* const ServerTriggers[] = {
-    R"(CREATE FUNCTION name_folds_keep() RETURNS trigger LANGUAGE plpgsql AS $keep$
+    R"(CREATE OR REPLACE FUNCTION name_folds_keep() RETURNS trigger LANGUAGE plpgsql AS $keep$
 BEGIN
     IF TG_TABLE_NAME = 'organisations' THEN
         IF TG_OP <> 'INSERT' THEN
             DELETE FROM name_folds WHERE kind = 0 AND row_id = OLD.id;
         END IF;
         IF TG_OP <> 'DELETE' THEN
-            INSERT INTO name_folds VALUES (0, NEW.id, NEW.id, NEW.shortname, name_fold(NEW.shortname));
+            INSERT INTO name_folds VALUES (0, NEW.id, NEW.id, NEW.shortname, name_fold(NEW.shortname))
+                ON CONFLICT (kind, row_id) DO UPDATE SET org_id = EXCLUDED.org_id,
+                source = EXCLUDED.source, folded = EXCLUDED.folded;
         END IF;
     ELSE
         IF TG_OP <> 'INSERT' THEN
             DELETE FROM name_folds WHERE kind = 1 AND row_id = OLD.id;
         END IF;
         IF TG_OP <> 'DELETE' THEN
-            INSERT INTO name_folds VALUES (1, NEW.id, NEW.org_id, NEW.fullname, name_fold(NEW.fullname));
+            INSERT INTO name_folds VALUES (1, NEW.id, NEW.org_id, NEW.fullname, name_fold(NEW.fullname))
+                ON CONFLICT (kind, row_id) DO UPDATE SET org_id = EXCLUDED.org_id,
+                source = EXCLUDED.source, folded = EXCLUDED.folded;
         END IF;
     END IF;
     RETURN NULL;
 END
 $keep$)",
-    "CREATE TRIGGER name_folds_org AFTER INSERT OR DELETE OR UPDATE OF id, shortname ON organisations "
+    "CREATE OR REPLACE TRIGGER name_folds_org AFTER INSERT OR DELETE OR UPDATE OF id, shortname ON "
+    "organisations "
     "FOR EACH ROW EXECUTE FUNCTION name_folds_keep()",
-    "CREATE TRIGGER name_folds_names AFTER INSERT OR DELETE OR UPDATE OF id, org_id, fullname ON names "
+    "CREATE OR REPLACE TRIGGER name_folds_names AFTER INSERT OR DELETE OR UPDATE OF id, org_id, fullname ON "
+    "names "
     "FOR EACH ROW EXECUTE FUNCTION name_folds_keep()",
 };
 
@@ -133,7 +140,9 @@ bool hasNameFolds(rt::Connection& db)
     if (db.kind() == rt::Connection::Kind::Server)
         return count(db, u"SELECT count(*) FROM pg_trigger WHERE tgname IN ('name_folds_org', "
                          u"'name_folds_names') AND NOT tgisinternal"_s) == 2;
-    return count(db, u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'name_folds_%'"_s) ==
+    return count(
+               db,
+               u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'name_folds_%'"_s) ==
            qlonglong(std::size(FileTriggers));
 }
 
@@ -174,7 +183,8 @@ void refreshNameFolds(rt::Connection& db, const QVariant& orgId)
 {
     if (orgId.isNull())
         return;
-    rt::Statement st(db, u"UPDATE name_folds SET folded = name_fold(source) WHERE org_id = ?1 AND folded IS NULL"_s);
+    rt::Statement st(
+        db, u"UPDATE name_folds SET folded = name_fold(source) WHERE org_id = ?1 AND folded IS NULL"_s);
     st.bind(1, orgId);
     st.exec();
 }

@@ -24,7 +24,8 @@ namespace data {
 
 QString nameFoldsTable();
 bool hasNameFolds(rt::Connection& db);
-// Makes the table and fills it (inside the caller's transaction when there is one).
+// Makes the table, or what it lacks of it and its triggers, and fills it
+// (inside the caller's transaction when there is one).
 void createNameFolds(rt::Connection& db);
 // Folds every name again; the table must exist. Returns the number of names kept.
 qlonglong rebuildNameFolds(rt::Connection& db);

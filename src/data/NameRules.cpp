@@ -441,27 +441,57 @@ QString nameSearchCondition(const QString& text)
            inEach.join(u" AND "_s) + u"))"_s;
 }
 
-QString keptNameSearchCondition(const QString& text, bool server)
+namespace {
+
+// The fold of a kept name; one the database kept but has not folded yet is
+// folded here.
+QString keptFold(const QString& row)
 {
-    const QStringList words = searchWords(text);
-    if (words.isEmpty())
-        return nameSearchCondition(text);
-    // A name the database kept but has not folded yet is folded here.
-    const auto contains = [server](const QString& row, const QString& word) {
-        return (server ? u"strpos(coalesce(%1.folded, %2(%1.source)), %3) > 0"_s
-                       : u"instr(coalesce(%1.folded, %2(%1.source)), %3) > 0"_s)
-            .arg(row, NameFoldFunction, u'\'' + QString(word).replace(u'\'', u"''"_s) + u'\'');
+    return u"coalesce(%1.folded, %2(%1.source))"_s.arg(row, NameFoldFunction);
+}
+
+// A file: the organisations whose kept current name holds every word, each
+// word it lacks taken from the organisations with a former name holding it
+// (one pass over the former names for each word, read once into a set).
+QString fileKeptCondition(const QStringList& words)
+{
+    const auto contains = [](const QString& row, const QString& word) {
+        return u"instr(%1, '%2') > 0"_s.arg(keptFold(row), QString(word).replace(u'\'', u"''"_s));
     };
-    // The organisations whose current name holds every word, each word
-    // where it does not taken from the organisations with a former name
-    // holding it (read once for each word).
     QStringList each;
     for (const QString& word : words)
         each << u"("_s + contains(u"k"_s, word) +
                     u" OR k.row_id IN (SELECT f.org_id FROM name_folds f WHERE f.kind = 1 AND "_s +
                     contains(u"f"_s, word) + u"))"_s;
-    return u"id IN (SELECT k.row_id FROM name_folds k WHERE k.kind = 0 AND "_s + each.join(u" AND "_s) +
-           u')';
+    return u"id IN (SELECT k.row_id FROM name_folds k WHERE k.kind = 0 AND "_s + each.join(u" AND "_s) + u')';
+}
+
+// A server: one pass over every kept name holding one of the words, grouped
+// by organisation, each word in one of its names (the server reads the
+// table in parallel and groups in memory; a look-up of each organisation's
+// kept name, or a join its planner takes for most of the register, costs
+// more).
+QString serverKeptCondition(const QStringList& words)
+{
+    QStringList inAny, inEach;
+    for (const QString& word : words) {
+        inAny << foldedContains(keptFold(u"k"_s), word);
+        inEach << u"bool_or("_s + foldedContains(keptFold(u"k"_s), word) + u')';
+    }
+    QString condition = u"id IN (SELECT k.org_id FROM name_folds k WHERE "_s + inAny.join(u" OR "_s);
+    if (words.size() > 1)
+        condition += u" GROUP BY k.org_id HAVING "_s + inEach.join(u" AND "_s);
+    return condition + u')';
+}
+
+} // namespace
+
+QString keptNameSearchCondition(const QString& text, bool server)
+{
+    const QStringList words = searchWords(text);
+    if (words.isEmpty())
+        return nameSearchCondition(text);
+    return server ? serverKeptCondition(words) : fileKeptCondition(words);
 }
 
 // ---- The same rule as functions of a database server -----------------------

@@ -51,8 +51,9 @@ QStringList kept(rt::Connection& db)
 
 QStringList fresh(rt::Connection& db)
 {
-    return rows(db, u"SELECT 0 AS kind, id, id, shortname, name_fold(shortname) FROM organisations "
-                    u"UNION ALL SELECT 1, id, org_id, fullname, name_fold(fullname) FROM names ORDER BY 1, 2"_s);
+    return rows(db,
+                u"SELECT 0 AS kind, id, id, shortname, name_fold(shortname) FROM organisations "
+                u"UNION ALL SELECT 1, id, org_id, fullname, name_fold(fullname) FROM names ORDER BY 1, 2"_s);
 }
 
 // Texts that find by current names, former names, both, none.
@@ -198,7 +199,8 @@ TEST_P(NameFolds, FindAsBeforeWhenNamesChangedBehindTheProgram)
         SCOPED_TRACE(what);
         other.exec(sql);
         expectSameFound();
-        EXPECT_EQ(rows(m.myServer, u"SELECT kind, row_id, org_id, source, 0 FROM name_folds ORDER BY kind, row_id"_s),
+        EXPECT_EQ(rows(m.myServer,
+                       u"SELECT kind, row_id, org_id, source, 0 FROM name_folds ORDER BY kind, row_id"_s),
                   rows(m.myServer, u"SELECT 0 AS kind, id, id, shortname, 0 FROM organisations UNION ALL "
                                    u"SELECT 1, id, org_id, fullname, 0 FROM names ORDER BY 1, 2"_s));
     }
@@ -225,8 +227,8 @@ TEST_P(NameFolds, ARegisterWithoutThemSearchesAsBefore)
             db.exec(u"DROP TRIGGER name_folds_org ON organisations"_s);
             db.exec(u"DROP TRIGGER name_folds_names ON names"_s);
         } else {
-            for (const char* t : {"org_insert", "org_update", "org_delete", "names_insert", "names_update",
-                                  "names_delete"})
+            for (const char* t :
+                 {"org_insert", "org_update", "org_delete", "names_insert", "names_update", "names_delete"})
                 db.exec(u"DROP TRIGGER name_folds_"_s + QString::fromLatin1(t));
         }
         db.exec(u"DROP TABLE name_folds"_s);
