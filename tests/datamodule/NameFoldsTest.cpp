@@ -4,6 +4,7 @@
 #include "data/NameFolds.h"
 #include "data/DBModUnit.h"
 #include "data/NameRules.h"
+#include "support/NameFoldRows.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,26 +35,13 @@ void seedNames(rt::Connection& db)
             u"(4, 7, 'Комбинат бытовых услуг', NULL, '1990-01-01')"_s);
 }
 
-// The kept rows, and the rows a rebuild would keep, in one order.
-QStringList rows(rt::Connection& db, const QString& sql)
-{
-    QStringList list;
-    rt::Statement st(db, sql);
-    while (st.step())
-        list << u"%1/%2/%3/%4/%5"_s.arg(st.text(0), st.text(1), st.text(2), st.text(3), st.text(4));
-    return list;
-}
-
-QStringList kept(rt::Connection& db)
-{
-    return rows(db, u"SELECT kind, row_id, org_id, source, folded FROM name_folds ORDER BY kind, row_id"_s);
-}
+// The rows a rebuild would keep, in the order of the kept ones.
 
 QStringList fresh(rt::Connection& db)
 {
-    return rows(db,
-                u"SELECT 0 AS kind, id, id, shortname, name_fold(shortname) FROM organisations "
-                u"UNION ALL SELECT 1, id, org_id, fullname, name_fold(fullname) FROM names ORDER BY 1, 2"_s);
+    return test::fiveColumnRows(
+        db, u"SELECT 0 AS kind, id, id, shortname, name_fold(shortname) FROM organisations "
+            u"UNION ALL SELECT 1, id, org_id, fullname, name_fold(fullname) FROM names ORDER BY 1, 2"_s);
 }
 
 // Texts that find by current names, former names, both, none.
@@ -71,7 +59,10 @@ const QStringList Texts{u"ромашка"_s,
                         u"луч артель"_s,
                         u"100%"_s,
                         u"о'в"_s,
-                        u"фабрика ромашка"_s};
+                        u"фабрика ромашка"_s,
+                        u"дом_"_s,
+                        u"a\\b"_s,
+                        u"«»"_s};
 
 class NameFolds : public test::EngineTest {
 protected:
@@ -122,7 +113,7 @@ TEST_P(NameFolds, FollowEveryNameTheDataModuleWrites)
 {
     TDBModData& m = start();
     ASSERT_TRUE(m.HasNameFolds);
-    EXPECT_EQ(kept(m.myServer), fresh(m.myServer));
+    EXPECT_EQ(test::keptNameFolds(m.myServer), fresh(m.myServer));
     const std::pair<const char*, std::function<void()>> writes[] = {
         {"organisation renamed",
          [&] {
@@ -168,7 +159,7 @@ TEST_P(NameFolds, FollowEveryNameTheDataModuleWrites)
     for (const auto& [what, write] : writes) {
         SCOPED_TRACE(what);
         write();
-        EXPECT_EQ(kept(m.myServer), fresh(m.myServer));
+        EXPECT_EQ(test::keptNameFolds(m.myServer), fresh(m.myServer));
         expectSameFound();
     }
     EXPECT_EQ(found(m.NameSearchCondition(u"заря"_s)), QList<qlonglong>{2});
@@ -199,10 +190,12 @@ TEST_P(NameFolds, FindAsBeforeWhenNamesChangedBehindTheProgram)
         SCOPED_TRACE(what);
         other.exec(sql);
         expectSameFound();
-        EXPECT_EQ(rows(m.myServer,
-                       u"SELECT kind, row_id, org_id, source, 0 FROM name_folds ORDER BY kind, row_id"_s),
-                  rows(m.myServer, u"SELECT 0 AS kind, id, id, shortname, 0 FROM organisations UNION ALL "
-                                   u"SELECT 1, id, org_id, fullname, 0 FROM names ORDER BY 1, 2"_s));
+        EXPECT_EQ(test::fiveColumnRows(
+                      m.myServer,
+                      u"SELECT kind, row_id, org_id, source, 0 FROM name_folds ORDER BY kind, row_id"_s),
+                  test::fiveColumnRows(m.myServer,
+                                       u"SELECT 0 AS kind, id, id, shortname, 0 FROM organisations UNION ALL "
+                                       u"SELECT 1, id, org_id, fullname, 0 FROM names ORDER BY 1, 2"_s));
     }
     EXPECT_EQ(found(m.NameSearchCondition(u"заря"_s)), QList<qlonglong>{2});
     EXPECT_EQ(found(m.NameSearchCondition(u"звездочка"_s)), QList<qlonglong>{});
@@ -213,7 +206,7 @@ TEST_P(NameFolds, FindAsBeforeWhenNamesChangedBehindTheProgram)
     EXPECT_EQ(found(m.NameSearchCondition(u"школа"_s)), QList<qlonglong>{});
     // Folded again, the rows are kept as they are stored now.
     data::rebuildNameFolds(other);
-    EXPECT_EQ(kept(m.myServer), fresh(m.myServer));
+    EXPECT_EQ(test::keptNameFolds(m.myServer), fresh(m.myServer));
     expectSameFound();
 }
 

@@ -5,6 +5,7 @@
 #include "data/NameRules.h"
 #include "data/Schema.h"
 #include "runtime/sqlite/Sqlite.h"
+#include "support/NameFoldRows.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,20 +23,6 @@ void seed(rt::Connection& db)
     db.exec(u"INSERT INTO organisations (id, code, shortname) VALUES (1, '01-1', 'Завод «Звёздочка»'), "
             u"(2, '01-2', 'Лесхоз')"_s);
     db.exec(u"INSERT INTO names (id, org_id, fullname) VALUES (1, 2, 'Ёлкинский леспромхоз')"_s);
-}
-
-QStringList rows(rt::Connection& db, const QString& sql)
-{
-    QStringList list;
-    rt::Statement st(db, sql);
-    while (st.step())
-        list << u"%1/%2/%3/%4/%5"_s.arg(st.text(0), st.text(1), st.text(2), st.text(3), st.text(4));
-    return list;
-}
-
-QStringList kept(rt::Connection& db)
-{
-    return rows(db, u"SELECT kind, row_id, org_id, source, folded FROM name_folds ORDER BY kind, row_id"_s);
 }
 
 const QStringList Folded{u"0/1/1/Завод «Звёздочка»/завод звездочка"_s, u"0/2/2/Лесхоз/лесхоз"_s,
@@ -58,7 +45,7 @@ TEST_P(NameFoldsAdmin, UpgradeAddsThemOnceAndReindexFoldsAgain)
     {
         rt::Connection db;
         open(db);
-        EXPECT_EQ(kept(db), Folded);
+        EXPECT_EQ(test::keptNameFolds(db), Folded);
         // Changed by a program that does not keep them.
         db.exec(u"UPDATE organisations SET shortname = 'Фабрика' WHERE id = 1"_s);
         db.exec(u"DELETE FROM names"_s);
@@ -72,7 +59,7 @@ TEST_P(NameFoldsAdmin, UpgradeAddsThemOnceAndReindexFoldsAgain)
     EXPECT_EQ(r.out, u"Названия для поиска собраны заново: 2\n"_s);
     rt::Connection db;
     open(db);
-    EXPECT_EQ(kept(db), (QStringList{u"0/1/1/Фабрика/фабрика"_s, u"0/2/2/Лесхоз/лесхоз"_s}));
+    EXPECT_EQ(test::keptNameFolds(db), (QStringList{u"0/1/1/Фабрика/фабрика"_s, u"0/2/2/Лесхоз/лесхоз"_s}));
 }
 
 TEST_P(NameFoldsAdmin, ReindexWantsTheTable)
@@ -101,7 +88,7 @@ TEST_P(NameFoldsAdmin, UpgradeGivesAnOlderServerRegisterTheNameFunctions)
     rt::Connection db;
     open(db);
     EXPECT_TRUE(data::hasNameFunctions(db));
-    EXPECT_EQ(kept(db), Folded);
+    EXPECT_EQ(test::keptNameFolds(db), Folded);
     rt::Statement st(db, u"SELECT count(*) FROM pg_indexes WHERE indexname IN "
                          u"('organisations_name_key', 'names_name_key')"_s);
     ASSERT_TRUE(st.step());
@@ -142,7 +129,7 @@ TEST_P(NameFoldsAdmin, BackupLeavesThemOutAndRestoreFoldsAgain)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     rt::Connection db;
     open(db);
-    EXPECT_EQ(kept(db), Folded);
+    EXPECT_EQ(test::keptNameFolds(db), Folded);
 }
 
 TALVEN_ON_BOTH_ENGINES(NameFoldsAdmin);
