@@ -34,10 +34,12 @@
 // workbook written and the list put back) beside branchlist-ref (the report's
 // ordered query read by a plain cursor and streamed by libxlsxwriter in
 // constant-memory mode); a report step keeps its workbook as OUT_FILE when one
-// is named. The peak of a step is the process's resident high-water mark
+// is named; startup-backup (the start with the day's automatic backup copy,
+// below). The peak of a step is the process's resident high-water mark
 // during the step (reset just before it), so it includes what was resident
 // before.
 #include "app/startup/Program.h"
+#include "data/AutoBackup.h"
 #include "reports/DBMod.h"
 #include "reports/spreadsheet/Spreadsheet.h"
 #include "runtime/text/Cp1251.h"
@@ -56,6 +58,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -164,7 +167,8 @@ int escapeSearch(const rt::DialogScript& script)
 int onWindow(const QString& step)
 {
     TDBMod::ConnectFailedDelayMs = 0;
-    rt::DialogScript script; // any dialog would be a failure, never a wait
+    TMainFrm::AutoBackupAtStart = false; // startup-backup measures it
+    rt::DialogScript script;             // any dialog would be a failure, never a wait
     Program program;
     PaintWatch watch;
     MainFrm->MainGrid->viewport()->installEventFilter(&watch);
@@ -229,6 +233,49 @@ int onWindow(const QString& step)
                     mib(bench::statusKb("VmRSS")), mib(peak - before));
     else
         print(exportMs, peak, before, bench::statusKb("VmRSS"));
+    return 0;
+}
+
+// ---- the automatic backup copy at start ------------------------------------------
+
+class FirstPaint : public QObject {
+public:
+    double ms = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && ms < 0)
+            ms = sinceProcessStart();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// startup-backup: the start as "startup", with the day's automatic copy on (due
+// unless REGISTER_DIR/backups holds today's): "<ms to the first paint> <peak
+// MiB> <ms from the first paint to the copy written, 0 when none was due> 0 0".
+int startupWithBackup()
+{
+    TDBMod::ConnectFailedDelayMs = 0;
+    rt::DialogScript script;
+    Program program;
+    const data::AutoBackup backup(TMainFrm::AutoBackupFolder(), data::readAutoBackupSettings(*SettingsFile));
+    const bool due = backup.due();
+    FirstPaint watch;
+    MainFrm->MainGrid->viewport()->installEventFilter(&watch);
+    MainFrm->resize(1280, 900);
+    MainFrm->show();
+    QElapsedTimer guard;
+    guard.start();
+    while ((watch.ms < 0 || (due && !QFileInfo::exists(backup.target()))) && guard.elapsed() < 600'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double copyMs = due ? sinceProcessStart() - watch.ms : 0;
+    if (watch.ms < 0 || DBMod->myOrgs->recordCount() != organisationCount(DBMod->myServer) ||
+        !script.unanswered().isEmpty() || (due && !QFileInfo::exists(backup.target())))
+        fail("the main window did not show the list and write the copy");
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf("%.0f %.0f %.0f 0 0\n", watch.ms, mib(u.ru_maxrss), copyMs);
     return 0;
 }
 
@@ -402,6 +449,8 @@ int main(int argc, char** argv)
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
     if (!QDir::setCurrent(dir))
         fail("no register folder");
+    if (step == u"startup-backup")
+        return startupWithBackup();
     if (step == u"startup" || step.endsWith(u"-menu") || step == u"escape" || step == u"resident")
         return onWindow(step);
     return onModule(step, out);

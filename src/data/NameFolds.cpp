@@ -189,6 +189,12 @@ void refreshNameFolds(rt::Connection& db, const QVariant& orgId)
     st.exec();
 }
 
+void foldKeptNames(rt::Connection& db)
+{
+    registerNameFunctions(db);
+    db.exec(u"UPDATE name_folds SET folded = name_fold(source) WHERE folded IS NULL"_s);
+}
+
 void NameFoldKeeper::rowWritten(rt::Connection& connection, const rt::Dataset& dataset,
                                 const rt::RowWrite& write)
 {

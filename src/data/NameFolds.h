@@ -5,21 +5,20 @@
 #include <QString>
 #include <QVariant>
 
-#include <optional>
-
 namespace rt {
 class Connection;
 }
 
 // The kept folded names: foldName of every current name (organisations.shortname)
-// and every former name (names.fullname), each beside the text it was folded
-// from, in a table of the program's own. The name search reads the folds
-// from it instead of folding every name again; a row whose text is no longer
-// the one kept (changed by a program that does not keep the folds) or that
-// has no kept fold is folded as it is searched, so what the search finds does
-// not depend on the table being up to date. A new register has the table,
-// talven-admin upgrade adds it to an older one; without it the search folds
-// every name.
+// and every former name (names.fullname), each beside the name as stored, in a
+// table of the program's own. Triggers of the database keep a row for every
+// name whoever writes it: a server's fold the name, a file's leave it unfolded
+// (the sqlite3 shell, say, has no fold), and the program folds what it writes
+// in the same transaction. The name search reads the table alone and folds
+// the rows not folded yet as it reads them, so it finds what folding every
+// name finds. A new register has the table, talven-admin upgrade adds it to an
+// older one, reindex folds every name again; without it (or its triggers) the
+// search folds every name.
 namespace data {
 
 QString nameFoldsTable();
@@ -29,9 +28,11 @@ bool hasNameFolds(rt::Connection& db);
 void createNameFolds(rt::Connection& db);
 // Folds every name again; the table must exist. Returns the number of names kept.
 qlonglong rebuildNameFolds(rt::Connection& db);
-// Folds again the names of one organisation, current and former, as they are
-// stored now (none when it is no longer stored).
+// Folds the kept names of one organisation not folded yet.
 void refreshNameFolds(rt::Connection& db, const QVariant& orgId);
+
+// Folds every kept name not folded yet (those written since the last fold).
+void foldKeptNames(rt::Connection& db);
 
 // Keeps the folds of the rows a dataset writes to organisations and names, in
 // the write's transaction, then tells next (when set) of the write.
