@@ -52,7 +52,7 @@ once() {
     fi
 }
 
-steps="startup open bare bare-shown again again-changed sorted escape resident export export-menu export6 lxw lxw-constant summary summary-sql branchlist branchlist-ref backup dump restore shell-restore"
+steps="startup open bare bare-shown again again-changed again-changed-whole sorted escape resident export export-menu export6 lxw lxw-constant summary summary-sql branchlist branchlist-ref backup dump restore shell-restore"
 for n in $sizes; do
     dir="$work/$n"
     echo "$n organisations: making the register" >&2
@@ -64,7 +64,7 @@ for n in $sizes; do
     # The runs go round all the steps in turn, so that a change of the
     # machine's speed while they run falls on every step alike.
     for ((r = 1; r <= reps; r++)); do
-        for step in startup open bare bare-shown again again-changed sorted escape resident export export-menu export6 lxw lxw-constant \
+        for step in startup open bare bare-shown again again-changed again-changed-whole sorted escape resident export export-menu export6 lxw lxw-constant \
             summary summary-sql branchlist branchlist-ref; do
             once "$n" "$step" "$measure" "$step" "$dir/register" "$dir/out.xlsx"
             rm -f "$dir/out.xlsx"
@@ -137,12 +137,13 @@ while IFS='|' read -r step title; do
     done
     echo "$line"
 done <<'EOF'
-startup|Start-up to first paint (list open)
-open|Open of the list (data module)
+startup|Start-up to first paint (list open, its first rows)
+open|Open of the list (data module, read whole)
 bare|*Bare sqlite3_step loop over the list's query*
 bare-shown|*Bare sqlite3_step loop over the columns the list shows*
 again|Back to all ("любая") after one form of ownership
-again-changed|The same, another program having changed one organisation meanwhile
+again-changed|The same, another program having changed one organisation meanwhile (first rows and count shown)
+again-changed-whole|The same, until the rest of the list is read in idle time
 sorted|Sorted re-run: the whole list by name narrowed to one ownership, back to all
 escape|Esc in "Поиск" after a name search (main window, painted)
 export|List export (deflate level 1, the program's)
@@ -183,6 +184,7 @@ done <<'EOF'
 open / bare read|open|1|bare|1
 back to all / bare read of the shown columns|again|1|bare-shown|1
 back to all, register changed / bare read of the shown columns|again-changed|1|bare-shown|1
+the same, the whole list read / bare read of the shown columns|again-changed-whole|1|bare-shown|1
 sorted re-run / bare read of the shown columns|sorted|1|bare-shown|1
 Esc in "Поиск" / bare read of the shown columns|escape|1|bare-shown|1
 sorted re-run / bare read|sorted|1|bare|1

@@ -11,33 +11,36 @@
 //       sqlite3 shell's reference restore reads it)
 //
 // Steps: startup (process start to the main window's first paint, the list
-// open; peak of the whole process), open (the organisations list of the data
-// module), sorted (the whole list opened ordered by name, narrowed to one form
-// of ownership, then back to all: "Показать полный список"), export / export6 (the
-// list export at the program's deflate level and at libxlsxwriter's 6),
-// export-menu (the export from the shown main window's menu command, with its
-// busy cursor and progress display), escape (on the shown main window, the
-// name search of "завод" run with Enter, then, timed, Esc back to the whole
-// list, painted), resident (on the shown main window: "<export ms> <resident
-// MiB after the first paint> <after ordering by name, narrowing to one form of
-// ownership and back to all> <after an export from the menu> <the export's
-// peak growth MiB>"),
-// lxw / lxw-constant (libxlsxwriter reading the same rows from the open list
-// and writing the same cells, default and constant-memory mode), backup (the
-// backup script into OUT_FILE), bare (the bare sqlite3_step loop over the
-// list's query), bare-shown (the same over the columns the main window's list
-// shows), again (the whole list narrowed to one form of ownership, then back
-// to all: "любая"), again-changed (the same, another program having changed
-// one organisation meanwhile), summary (the summary passport, the list open
-// before it as after start-up) beside summary-sql (its figures by one
-// aggregate statement per set), branchlist (the list by branches, its
-// workbook written and the list put back) beside branchlist-ref (the report's
-// ordered query read by a plain cursor and streamed by libxlsxwriter in
-// constant-memory mode); a report step keeps its workbook as OUT_FILE when one
-// is named; startup-backup (the start with the day's automatic backup copy,
-// below). The peak of a step is the process's resident high-water mark
-// during the step (reset just before it), so it includes what was resident
-// before.
+// open, its first rows; peak of the whole process), open (the organisations
+// list of the data module opened and read whole), sorted (the whole list
+// opened ordered by name, narrowed to one form of ownership, then back to
+// all: "Показать полный список"), export / export6 (the list export at the
+// program's deflate level and at libxlsxwriter's 6), export-menu (the export
+// from the shown main window's menu command, with its busy cursor and
+// progress display), escape (on the shown main window, the name search of
+// "завод" run with Enter, then, timed, Esc back to the whole list, painted),
+// resident (on the shown main window: "<export ms> <resident MiB after the
+// first paint> <after ordering by name, narrowing to one form of ownership
+// and back to all> <after an export from the menu> <the export's peak growth
+// MiB>"), lxw / lxw-constant (libxlsxwriter reading the same rows from the
+// open list and writing the same cells, default and constant-memory mode),
+// backup (the backup script into OUT_FILE), bare (the bare sqlite3_step loop
+// over the list's query), bare-shown (the same over the columns the main
+// window's list shows), again (the whole list narrowed to one form of
+// ownership, then back to all: "любая"), again-changed (the same, another
+// program having changed one organisation meanwhile: until the first rows
+// and the count are shown), again-changed-whole (the same until the rest is
+// read in idle time), summary (the summary passport, the list open before it
+// as after start-up) beside summary-sql (its figures by one aggregate
+// statement per set), branchlist (the list by branches, its workbook written
+// and the list put back) beside branchlist-ref (the report's ordered query
+// read by a plain cursor and streamed by libxlsxwriter in constant-memory
+// mode); a report step keeps its workbook as OUT_FILE when one is named;
+// startup-backup (the start with the day's automatic backup copy, below). The
+// peak of a step is the process's resident high-water mark during the step
+// (reset just before it), so it includes what was resident before. Every
+// step but startup begins with the list read whole, as after a moment's idle
+// time.
 #include "app/startup/Program.h"
 #include "data/AutoBackup.h"
 #include "reports/DBMod.h"
@@ -188,6 +191,9 @@ int onWindow(const QString& step)
         print(ms, u.ru_maxrss);
         return 0;
     }
+    // The rest of the list read in idle time, as a moment after start-up.
+    while (DBMod->myOrgs->isFetching())
+        QCoreApplication::processEvents();
     if (step == u"escape")
         return escapeSearch(script);
     const bool resident = step == u"resident";
@@ -296,15 +302,18 @@ int onModule(const QString& step, const QString& out)
     const int organisations = organisationCount(module.myServer);
     rt::Dataset& orgs = *module.myOrgs;
     const bool sorted = step == u"sorted";
-    const bool again = sorted || step == u"again" || step == u"again-changed";
+    const bool whole = step == u"again-changed-whole";
+    const bool again = sorted || step == u"again" || step == u"again-changed" || whole;
     if (sorted) // as a user comes to it: the whole list first, then narrowed
         orgs.setOrder(u"shortname"_s);
     if (step != u"open" && step != u"bare" && step != u"bare-shown" && !step.endsWith(u"-ref") &&
-        step != u"summary-sql")
+        step != u"summary-sql") {
         orgs.open();
+        orgs.fetchAll(); // as after a moment's idle time
+    }
     if (again)
         orgs.setFilter(u"ownership = 1"_s);
-    if (step == u"again-changed") { // another program changes one organisation
+    if (step == u"again-changed" || whole) { // another program changes one organisation
         rt::Connection other;
         other.open(u"talvendata.sdb"_s, {});
         other.exec(u"UPDATE organisations SET notes = hex(randomblob(8)) WHERE id = 1"_s);
@@ -326,6 +335,7 @@ int onModule(const QString& step, const QString& out)
     bool ok = true;
     if (step == u"open") {
         orgs.open();
+        orgs.fetchAll();
         ok = orgs.recordCount() == organisations;
     } else if (step == u"bare") {
         ok = bench::readEveryColumn(module.myServer, orgs.sql()).rows == organisations;
@@ -336,6 +346,9 @@ int onModule(const QString& step, const QString& out)
                  .rows == organisations;
     } else if (again) {
         orgs.setFilter(QString());
+        if (whole) // the rest read in idle time, as the event loop does
+            while (orgs.isFetching())
+                QCoreApplication::processEvents();
         ok = orgs.recordCount() == organisations;
     } else if (step == u"export" || step == u"export6") {
         ok = module.ExportOrgList() && shown.size() == 1;

@@ -203,6 +203,13 @@ public:
     void SetFilterPart(const QString& name, const QString& suffix);
     void ApplyFilter();
     void tvNavTreeChange();
+    // The list's branch condition for a node of the tree; false when the node
+    // leaves the list as it is (none, or a branch without loaded sub-branches).
+    bool SetSubBranchPart(const QTreeWidgetItem* node);
+    // The tree brought up to the branches table (another program may have
+    // changed it), with the branch condition following the chosen node.
+    // Returns whether the tree was rebuilt.
+    bool RefreshNavTree();
     void cbVisorsChange();
     void cbOwnershipChange();
     void edSearchEnter();
