@@ -11,6 +11,7 @@ int demo(const QStringList& args);           // demo DIR [--organisations N]
 int backup(const QStringList& args);         // backup DB FILE
 int restore(const QStringList& args);        // restore [--dry-run] FILE DB
 int upgrade(const QStringList& args);        // upgrade DB
+int reindex(const QStringList& args);        // reindex DB
 int history(const QStringList& args);        // history DB [CODE]
 int copy(const QStringList& args);           // copy SOURCE TARGET
 int exportRegister(const QStringList& args); // export [--agency NAME] DB FILE.zip|FILE.xlsx

@@ -17,6 +17,7 @@ int usage()
                            u"       talven-admin restore [--dry-run] FILE DB\n"
                            u"       talven-admin copy SOURCE TARGET\n"
                            u"       talven-admin upgrade DB\n"
+                           u"       talven-admin reindex DB\n"
                            u"       talven-admin history DB [CODE]\n"
                            u"       talven-admin export [--agency NAME] DB FILE.zip|FILE.xlsx\n"
                            u"       talven-admin import [--dry-run] DB FILE.xlsx|RECORDS.zip|FOLDER\n"
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
         return admin::copy(args);
     if (command == u"upgrade")
         return admin::upgrade(args);
+    if (command == u"reindex")
+        return admin::reindex(args);
     if (command == u"history")
         return admin::history(args);
     if (command == u"export")

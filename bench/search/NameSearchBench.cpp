@@ -4,7 +4,12 @@
 // sqlite3_step loop, the plain one first, then the list itself re-run with
 // the search condition; the counters give the medians and the median of the
 // iterations' ratios (steadier than two benchmarks' ratio on a shared
-// machine). The duplicate look-up of the card is timed on its own.
+// machine). On a register on a server (TALVEN_BENCH_REGISTER a folder whose
+// talven.ini names it) both queries are read through the engine instead.
+// kept:1 runs the search as the program does on a register that
+// keeps the folded names (a demo register does), kept:0 the condition that
+// folds every name as it is searched. The duplicate look-up of the card is
+// timed on its own.
 #include "data/NameRules.h"
 #include "reports/DBMod.h"
 
@@ -53,6 +58,23 @@ const QStringList& texts()
     return list;
 }
 
+// The rows of a query, every column read: by the bare loop on a file, by
+// the engine's statement on a server (the bare loop reads a file only).
+qint64 readRows(rt::Connection& db, const QString& sql)
+{
+    if (db.kind() == rt::Connection::Kind::File)
+        return bench::readEveryColumn(db, sql).rows;
+    rt::Statement st(db, sql);
+    qint64 rows = 0, sink = 0;
+    while (st.step()) {
+        ++rows;
+        for (int c = 0; c < st.columnCount(); ++c)
+            sink += st.text(c).size();
+    }
+    benchmark::DoNotOptimize(sink);
+    return rows;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -64,22 +86,27 @@ double msSince(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// state.range(0): the text's index in texts().
+// state.range(0): the text's index in texts(); state.range(1): kept folds.
 void BM_NameSearch_x_PlainLike(benchmark::State& state)
 {
     TDBMod& m = module();
     const QString text = texts().at(state.range(0));
+    if (state.range(1) != 0 && !m.HasNameFolds) {
+        state.SkipWithError("the register keeps no folded names (talven-admin upgrade)");
+        return;
+    }
     const QString plain = u"SELECT * FROM organisations WHERE my_lower(shortname) LIKE '%"_s + text + u"%'"_s;
-    const QString condition = data::nameSearchCondition(text);
+    const QString condition =
+        state.range(1) != 0 ? m.NameSearchCondition(text) : data::nameSearchCondition(text);
     const QString search = u"SELECT * FROM organisations WHERE "_s + condition;
     std::vector<double> plainMs, searchMs, listMs, ratios;
     qint64 plainRows = 0, searchRows = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        plainRows = bench::readEveryColumn(m.myServer, plain).rows;
+        plainRows = readRows(m.myServer, plain);
         plainMs.push_back(msSince(t0));
         t0 = std::chrono::steady_clock::now();
-        searchRows = bench::readEveryColumn(m.myServer, search).rows;
+        searchRows = readRows(m.myServer, search);
         searchMs.push_back(msSince(t0));
         ratios.push_back(searchMs.back() / plainMs.back());
         // The list: back to all rows (untimed), then narrowed by the search.
@@ -106,8 +133,8 @@ void BM_SameNames(benchmark::State& state)
 }
 
 BENCHMARK(BM_NameSearch_x_PlainLike)
-    ->ArgName("text")
-    ->DenseRange(0, 3)
+    ->ArgNames({"text", "kept"})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SameNames)->Iterations(3)->Unit(benchmark::kMillisecond);

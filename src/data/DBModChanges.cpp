@@ -3,6 +3,7 @@
 #include "data/DBModUnit.h"
 
 #include "data/ChangeLog.h"
+#include "data/NameFolds.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,7 +37,13 @@ void TDBModData::rereadAfterLogged(const QString& table, const QVariant& orgId)
 void TDBModData::RevertChange(const data::ChangeEntry& entry)
 {
     refuseWhilePending();
-    data::revertChange(myServer, *changeLog_, entry);
+    {
+        rt::Transaction tx(myServer, rt::Transaction::Write);
+        data::revertChange(myServer, *changeLog_, entry);
+        if (HasNameFolds)
+            data::refreshNameFolds(myServer, entry.table == u"organisations" ? entry.rowId : entry.orgId);
+        tx.commit();
+    }
     if (entry.kind == data::ChangeKind::Delete && entry.table == u"organisations") {
         if (myOrgs->isOpen()) {
             myOrgs->refresh();
@@ -51,7 +58,13 @@ void TDBModData::RevertChange(const data::ChangeEntry& entry)
 void TDBModData::RestoreOrganisation(qlonglong orgId)
 {
     refuseWhilePending();
-    data::restoreOrganisation(myServer, *changeLog_, orgId);
+    {
+        rt::Transaction tx(myServer, rt::Transaction::Write);
+        data::restoreOrganisation(myServer, *changeLog_, orgId);
+        if (HasNameFolds)
+            data::refreshNameFolds(myServer, orgId);
+        tx.commit();
+    }
     ensureOpen(myOrgs);
     myOrgs->refresh();
     myOrgs->locate(u"id"_s, orgId);

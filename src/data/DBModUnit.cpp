@@ -1,6 +1,7 @@
 #include "data/DBModUnit.h"
 
 #include "data/ChangeLog.h"
+#include "data/NameFolds.h"
 #include "data/NameRules.h"
 #include "data/Schema.h"
 #include "runtime/dump/SqlDumpWriter.h"
@@ -39,6 +40,8 @@ rt::SqlDumpWriter::Options TDumpComponent::ScriptOptions()
     options.dataAccessVersion = u"1.0"_s;
     // Both the program and talven-admin write the script's checksum beside it.
     options.checksumFile = true;
+    // The folded names are made again from the names after a restore.
+    options.leftOut << data::nameFoldsTable();
     return options;
 }
 
@@ -55,7 +58,8 @@ void TDumpComponent::WriteBackup(const QString& fileName, rt::Progress* progress
 
 TDBModData::TDBModData(QObject* parent, rt::Connection::PasswordFunction askPassword)
     : QObject(parent), AskPassword(std::move(askPassword)),
-      changeLog_(std::make_unique<data::ChangeLog>(myServer))
+      changeLog_(std::make_unique<data::ChangeLog>(myServer)),
+      nameFolds_(std::make_unique<data::NameFoldKeeper>())
 {
     myOrgs = makeDataset(u"SELECT * FROM organisations"_s, srcOrgs);
     // A large register shows its first rows and its count at once; the rest
@@ -179,6 +183,12 @@ void TDBModData::DataModuleCreate()
                  {myOrgs, myDocs, myVisors, myBranch, myNames, myChecks, myLosses, mySeminars})
                 ds->setWriteObserver(changeLog_.get());
         }
+        HasNameFolds = data::hasNameFolds(myServer);
+        if (HasNameFolds) {
+            nameFolds_->setNext(HasChangeLog ? changeLog_.get() : nullptr);
+            for (rt::Dataset* ds : {myOrgs, myNames})
+                ds->setWriteObserver(nameFolds_.get());
+        }
     }
 
     DefaultProfile = quint8(SettingsFile->readInteger(u"COMMON"_s, u"profile"_s, 2) & 0xFF);
@@ -197,6 +207,13 @@ void TDBModData::ensureOpen(rt::Dataset* ds)
 {
     if (!ds->isOpen())
         ds->open();
+}
+
+QString TDBModData::NameSearchCondition(const QString& text) const
+{
+    if (!HasNameFolds)
+        return data::nameSearchCondition(text);
+    return data::keptNameSearchCondition(text, myServer.kind() == rt::Connection::Kind::Server);
 }
 
 // ---- Look-ups ------------------------------------------------------------------

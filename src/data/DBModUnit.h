@@ -13,6 +13,7 @@
 
 namespace data {
 class ChangeLog;
+class NameFoldKeeper;
 struct ChangeEntry;
 } // namespace data
 namespace rt {
@@ -93,6 +94,12 @@ public:
     // The register has the change log's table: every row the data module
     // stores or deletes is logged (data/ChangeLog.h).
     bool HasChangeLog = false;
+    // The register keeps the folded names (data/NameFolds.h): the data module
+    // keeps them up to date with every name it stores, and the name search
+    // reads them.
+    bool HasNameFolds = false;
+    // The name search's condition for a typed text (data/NameRules.h).
+    QString NameSearchCondition(const QString& text) const;
 
     // How long start-up waits after a failed open (tests shorten it).
     static int ConnectFailedDelayMs;
@@ -210,6 +217,7 @@ private:
     void rereadAfterLogged(const QString& table, const QVariant& orgId);
 
     std::unique_ptr<data::ChangeLog> changeLog_;
+    std::unique_ptr<data::NameFoldKeeper> nameFolds_;
     // The id of the organisation current when NewOrganisation appended a row
     // (invalid when there was none).
     QVariant orgBeforeNew_;

@@ -191,13 +191,19 @@ QString likeContents(const QString& word)
     return literal;
 }
 
-QString containsPattern(const QString& column, const QString& word)
+// folded LIKE '%word%', folded an SQL expression of a folded name.
+QString foldedContains(const QString& folded, const QString& word)
 {
     const QString contents = likeContents(word);
-    QString pattern = NameFoldFunction + u'(' + column + u") LIKE '%"_s + contents + u"%'"_s;
+    QString pattern = folded + u" LIKE '%"_s + contents + u"%'"_s;
     if (contents.size() != word.size())
         pattern += u" ESCAPE '\\'"_s;
     return pattern;
+}
+
+QString containsPattern(const QString& column, const QString& word)
+{
+    return foldedContains(NameFoldFunction + u'(' + column + u')', word);
 }
 
 // The Cyrillic letter (as UTF-8) that a lower-case Latin letter looks like;
@@ -435,6 +441,59 @@ QString nameSearchCondition(const QString& text)
            inEach.join(u" AND "_s) + u"))"_s;
 }
 
+namespace {
+
+// The fold of a kept name; one the database kept but has not folded yet is
+// folded here.
+QString keptFold(const QString& row)
+{
+    return u"coalesce(%1.folded, %2(%1.source))"_s.arg(row, NameFoldFunction);
+}
+
+// A file: the organisations whose kept current name holds every word, each
+// word it lacks taken from the organisations with a former name holding it
+// (one pass over the former names for each word, read once into a set).
+QString fileKeptCondition(const QStringList& words)
+{
+    const auto contains = [](const QString& row, const QString& word) {
+        return u"instr(%1, '%2') > 0"_s.arg(keptFold(row), QString(word).replace(u'\'', u"''"_s));
+    };
+    QStringList each;
+    for (const QString& word : words)
+        each << u"("_s + contains(u"k"_s, word) +
+                    u" OR k.row_id IN (SELECT f.org_id FROM name_folds f WHERE f.kind = 1 AND "_s +
+                    contains(u"f"_s, word) + u"))"_s;
+    return u"id IN (SELECT k.row_id FROM name_folds k WHERE k.kind = 0 AND "_s + each.join(u" AND "_s) + u')';
+}
+
+// A server: one pass over every kept name holding one of the words, grouped
+// by organisation, each word in one of its names (the server reads the
+// table in parallel and groups in memory; a look-up of each organisation's
+// kept name, or a join its planner takes for most of the register, costs
+// more).
+QString serverKeptCondition(const QStringList& words)
+{
+    QStringList inAny, inEach;
+    for (const QString& word : words) {
+        inAny << foldedContains(keptFold(u"k"_s), word);
+        inEach << u"bool_or("_s + foldedContains(keptFold(u"k"_s), word) + u')';
+    }
+    QString condition = u"id IN (SELECT k.org_id FROM name_folds k WHERE "_s + inAny.join(u" OR "_s);
+    if (words.size() > 1)
+        condition += u" GROUP BY k.org_id HAVING "_s + inEach.join(u" AND "_s);
+    return condition + u')';
+}
+
+} // namespace
+
+QString keptNameSearchCondition(const QString& text, bool server)
+{
+    const QStringList words = searchWords(text);
+    if (words.isEmpty())
+        return nameSearchCondition(text);
+    return server ? serverKeptCondition(words) : fileKeptCondition(words);
+}
+
 // ---- The same rule as functions of a database server -----------------------
 
 namespace {
@@ -542,6 +601,29 @@ $key$)sql"_s.arg(NameKeyFunction, NameFoldFunction, spelled.join(u", "_s), keys.
     return {fold, key,
             u"CREATE INDEX organisations_name_key ON organisations (%1(shortname))"_s.arg(NameKeyFunction),
             u"CREATE INDEX names_name_key ON names (%1(fullname))"_s.arg(NameKeyFunction)};
+}
+
+bool hasNameFunctions(rt::Connection& db)
+{
+    if (db.kind() != rt::Connection::Kind::Server)
+        return true;
+    rt::Statement st(db, u"SELECT count(DISTINCT proname) FROM pg_proc WHERE proname IN (?1, ?2)"_s);
+    st.bind(1, NameFoldFunction).bind(2, NameKeyFunction);
+    st.step();
+    return st.int64(0) == 2;
+}
+
+void addNameFunctions(rt::Connection& db)
+{
+    if (db.kind() != rt::Connection::Kind::Server)
+        return;
+    for (QString sql : serverNameFunctions()) {
+        if (sql.startsWith(u"CREATE FUNCTION"_s))
+            sql.replace(0, 15, u"CREATE OR REPLACE FUNCTION"_s);
+        else if (sql.startsWith(u"CREATE INDEX"_s))
+            sql.replace(0, 12, u"CREATE INDEX IF NOT EXISTS"_s);
+        db.exec(sql);
+    }
 }
 
 } // namespace data

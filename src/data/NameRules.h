@@ -44,6 +44,12 @@ QString nameKey(const QString& text);
 // runs them when it sets a register up on a server, after the tables).
 QStringList serverNameFunctions();
 
+// Whether the database has NameFoldFunction and NameKeyFunction (a file
+// always: the program registers them), and on a server makes them (or makes
+// them anew) with the indexes of serverNameFunctions that are missing.
+bool hasNameFunctions(rt::Connection& db);
+void addNameFunctions(rt::Connection& db);
+
 // Registers NameFoldFunction and NameKeyFunction on an open connection (on a
 // server: makes sure the database has them).
 void registerNameFunctions(rt::Connection& db);
@@ -55,5 +61,10 @@ void registerNameFunctions(rt::Connection& db);
 // "%", "_" and "\" matched as themselves. A text without words gives a
 // condition every organisation meets.
 QString nameSearchCondition(const QString& text);
+
+// The same condition for a register that keeps the folded names (table
+// name_folds, NameFolds.h): the same organisations, found by the kept folds
+// (server: for a database server). The words are SQL literals, quotes doubled.
+QString keptNameSearchCondition(const QString& text, bool server);
 
 } // namespace data

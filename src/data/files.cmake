@@ -3,6 +3,6 @@ set(COMPONENT_SOURCES
     CodeLists.h CodeLists.cpp
     ChangeLog.h ChangeLog.cpp ChangeLogLabels.cpp ChangeLogRead.cpp
     Schema.h Schema.cpp
-    NameRules.h NameRules.cpp
+    NameRules.h NameRules.cpp NameFolds.h NameFolds.cpp
     ColumnRules.h ColumnRules.cpp
     DBModUnit.h DBModUnit.cpp DBModBranches.cpp DBModChanges.cpp DBModDetails.cpp DBModNames.cpp)

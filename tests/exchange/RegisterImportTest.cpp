@@ -7,6 +7,7 @@
 
 #include "../xlsx/ZipTestUtil.h"
 #include "data/ChangeLog.h"
+#include "data/NameFolds.h"
 #include "data/exchange/RegisterImport.h"
 #include "data/exchange/RegisterWorkbook.h"
 #include "runtime/core/Error.h"
@@ -271,6 +272,25 @@ TEST_P(RegisterImportTest, TheImportIsInTheChangeLog)
     EXPECT_EQ(changed.text(0), u"address"_s);
     EXPECT_EQ(changed.text(1), u"ул. Ленина, 1, Пермь"_s);
     EXPECT_EQ(changed.text(2), u"ул. Мира, 2"_s);
+}
+
+// A register keeping the folded names has every name the import wrote
+// folded by the end of its transaction.
+TEST_P(RegisterImportTest, TheNamesWrittenAreFolded)
+{
+    openTarget();
+    data::createNameFolds(target);
+    exchange::RegisterImport import(target);
+    ASSERT_TRUE(import.check(exported()).problems.isEmpty());
+    import.run();
+    rt::Statement st(target, u"SELECT COUNT(*), COUNT(folded), (SELECT COUNT(*) FROM organisations) + "
+                             "(SELECT COUNT(*) FROM names), SUM(CASE WHEN folded = name_fold(source) "
+                             "THEN 1 ELSE 0 END) FROM name_folds"_s);
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.int64(0), 8) << "six organisations, two former names";
+    EXPECT_EQ(st.int64(1), 8);
+    EXPECT_EQ(st.int64(2), 8);
+    EXPECT_EQ(st.int64(3), 8);
 }
 
 // A failure in the middle of the import leaves the register as it was.

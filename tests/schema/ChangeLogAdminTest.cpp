@@ -93,7 +93,7 @@ TEST_P(ChangeLogAdmin, UpgradeAddsTheLogOnce)
     ASSERT_FALSE(hasLog());
     AdminRun r = admin({u"upgrade"_s, name});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, u"Добавлено: журнал изменений\n"_s);
+    EXPECT_EQ(r.out, u"Добавлено: журнал изменений\nДобавлено: названия для поиска\n"_s);
     EXPECT_TRUE(hasLog());
 
     r = admin({u"upgrade"_s, name});

@@ -4,6 +4,7 @@
 #include "ScriptStatements.h"
 
 #include "data/ChangeLog.h"
+#include "data/NameFolds.h"
 #include "runtime/dump/SqlDumpWriter.h"
 #include "runtime/dump/TableReader.h"
 #include "runtime/sqlite/EngineErrors.h"
@@ -260,7 +261,9 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
     for (size_t t = 0; t < tables.size(); ++t) {
         // A copy made before the register kept a change log has no block
         // of it: the log stays as it is.
-        if (!hasBlock[t] && tables[t].table.compare(data::changeLogTable(), Qt::CaseInsensitive) != 0)
+        // Nor does a copy hold the folded names: they are folded again below.
+        if (!hasBlock[t] && tables[t].table.compare(data::changeLogTable(), Qt::CaseInsensitive) != 0 &&
+            tables[t].table.compare(data::nameFoldsTable(), Qt::CaseInsensitive) != 0)
             missing << tables[t].table;
     }
     if (!missing.isEmpty())
@@ -272,6 +275,11 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
         } catch (const rt::DbError& e) {
             throw ScriptProblem{0, rt::explainedEngineError(e.code(), e.message())};
         }
+    }
+    if (execute && data::hasNameFolds(db_)) {
+        const auto found = indexOf.constFind(data::nameFoldsTable());
+        if (found != indexOf.cend())
+            tables[found.value()].rows = data::rebuildNameFolds(db_);
     }
     return tables;
 }

@@ -3,6 +3,7 @@
 #include "backup/BatchInsert.h"
 
 #include "data/ChangeLog.h"
+#include "data/NameFolds.h"
 #include "data/Schema.h"
 #include "runtime/dump/TableReader.h"
 
@@ -186,6 +187,12 @@ std::vector<CopiedTable> copyRegister(rt::Connection& source, rt::Connection& ta
             throw CopyMismatch{table,
                                u"строк поровну (%1), но контрольные суммы различаются"_s.arg(got.rows)};
     }
+
+    // The folded names are not copied: the copy folds its own names.
+    if (data::hasNameFolds(target))
+        data::rebuildNameFolds(target);
+    else if (data::hasNameFolds(source))
+        data::createNameFolds(target);
     return copied;
 }
 

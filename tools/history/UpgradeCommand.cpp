@@ -2,6 +2,8 @@
 #include "OpenRegister.h"
 
 #include "data/ChangeLog.h"
+#include "data/NameFolds.h"
+#include "data/NameRules.h"
 
 #include <functional>
 
@@ -21,6 +23,9 @@ struct Step {
 
 const Step Steps[] = {
     {"журнал изменений", data::hasChangeLog, data::createChangeLog},
+    // Before the folded names, which a server folds with them.
+    {"функции поиска по названиям", data::hasNameFunctions, data::addNameFunctions},
+    {"названия для поиска", data::hasNameFolds, data::createNameFolds},
 };
 
 } // namespace
@@ -45,6 +50,25 @@ int upgrade(const QStringList& args)
         }
         if (added == 0)
             out << u"База данных %1 уже обновлена\n"_s.arg(support::shownName(args[0]));
+        return 0;
+    } catch (const rt::Error& e) {
+        return support::printError(e);
+    }
+}
+
+int reindex(const QStringList& args)
+{
+    if (args.size() != 1)
+        return support::usage(u"reindex DB"_s);
+    try {
+        rt::Connection db;
+        support::openRegister(db, args[0]);
+        if (!data::hasNameFolds(db))
+            throw rt::DbError(
+                u"В базе данных %1 нет таблицы %2: добавьте её командой talven-admin upgrade"_s.arg(
+                    support::shownName(args[0]), data::nameFoldsTable()));
+        const qlonglong kept = data::rebuildNameFolds(db);
+        QTextStream(stdout) << u"Названия для поиска собраны заново: %1\n"_s.arg(kept);
         return 0;
     } catch (const rt::Error& e) {
         return support::printError(e);

@@ -5,6 +5,7 @@
 #include "login/ServerLogin.h"
 
 #include "data/ChangeLog.h"
+#include "data/NameFolds.h"
 #include "data/Schema.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ void initServer(const QString& uri)
     rt::Transaction tx(db);
     data::createSchema(db);
     data::createChangeLog(db);
+    data::createNameFolds(db);
     demodata::addClassifier(db);
     tx.commit();
     QTextStream(stdout) << u"Созданы таблицы реестра в базе данных %1\n"_s.arg(db.path());

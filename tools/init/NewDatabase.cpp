@@ -1,6 +1,7 @@
 #include "NewDatabase.h"
 
 #include "data/ChangeLog.h"
+#include "data/NameFolds.h"
 #include "data/Schema.h"
 
 #include <QCoreApplication>
@@ -76,6 +77,8 @@ void createDatabaseFile(const QString& target, const std::function<void(rt::Conn
         data::createChangeLog(db);
         if (fill)
             fill(db);
+        // After the rows, so that the names are folded in one pass.
+        data::createNameFolds(db);
         db.close();
     }
     // QFile::rename never replaces an existing file: a register that appeared

@@ -1,6 +1,7 @@
 #include "data/exchange/RegisterImport.h"
 
 #include "data/ChangeLog.h"
+#include "data/NameFolds.h"
 #include "data/NameRules.h"
 #include "data/exchange/ImportState.h"
 #include "runtime/core/Error.h"
@@ -676,6 +677,9 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
                 [&](const QString& c) { return table == u"organisations" && realColumns.contains(c); });
             log->logInserted(table, columns, rows.from, rows.to);
         }
+    // The names written, kept unfolded by the register's triggers, folded.
+    if (data::hasNameFolds(db_))
+        data::foldKeptNames(db_);
     tx.commit();
     state_->checked = false;
     return did;

@@ -336,7 +336,8 @@ void SqlDumpWriter::write(Connection& db, const QString& fileName) const
 
     std::vector<QByteArray> tables;
     for (const QString& name : tableNames(db))
-        tables.push_back(name.toUtf8());
+        if (!options_.leftOut.contains(name, Qt::CaseInsensitive))
+            tables.push_back(name.toUtf8());
 
     ScriptFile file(fileName, options_);
     const QDateTime date = options_.scriptDate.isValid() ? options_.scriptDate : QDateTime::currentDateTime();

@@ -53,6 +53,9 @@ public:
         // folder checks it. It is written like the script (a temporary file
         // renamed over the old one) and complete before either is replaced.
         bool checksumFile = false;
+        // Tables the script leaves out (compared without regard to case): data
+        // the program makes again from the other tables.
+        QStringList leftOut;
     };
 
     SqlDumpWriter() = default;

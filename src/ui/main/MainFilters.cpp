@@ -125,7 +125,7 @@ bool TMainFrm::edSearchKeyPress(int key)
         return false;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         searchText_ = edSearch->text();
-        FilterParts->setCondition(SearchPart, data::nameSearchCondition(searchText_));
+        FilterParts->setCondition(SearchPart, DBMod->NameSearchCondition(searchText_));
         ApplyFilter();
         ShowFormerName();
         return true;
