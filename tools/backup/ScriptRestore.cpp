@@ -83,14 +83,14 @@ ScriptRestore::Step ScriptRestore::compileForFile(const char* start, LineCounter
 }
 
 // Whether the statement is an insert of the backup's own form into table, a
-// table of the target other than the key book, with a value for each of its
-// columns. Its rows are then in values_, ready for runBound(). A real number
-// is read as the backup wrote it (the shortest decimal that reads back
-// exactly, correctly rounded).
+// table of the target other than the key book: one row (the engine refuses
+// more), a value for each of the table's columns. Its rows are then in values_, ready for runBound(). A real
+// number is read as the backup wrote it (the shortest decimal that reads back exactly, correctly rounded).
 bool ScriptRestore::readForBinding(const char* start, const char* end, const QString& table)
 {
     if (readStatement(start, end, values_) || values_.action != ScriptValues::Insert || !values_.complete ||
-        start + values_.length != end || values_.table != table || table == rt::Connection::keyBookName())
+        start + values_.length != end || values_.table != table || values_.rows.size() != 1 ||
+        table == rt::Connection::keyBookName())
         return false;
     if (!boundInsert_ || boundTable_ != table) {
         rt::Statement columns(db_, u"SELECT * FROM "_s + rt::quotedSqlName(table));
@@ -100,11 +100,7 @@ bool ScriptRestore::readForBinding(const char* start, const char* end, const QSt
             db_, u"INSERT INTO %1 VALUES (%2)"_s.arg(rt::quotedSqlName(table), marks.join(u", "_s)));
         boundTable_ = table;
     }
-    for (const std::vector<QVariant>& row : values_.rows) {
-        if (int(row.size()) != boundColumns_)
-            return false;
-    }
-    return true;
+    return int(values_.rows.front().size()) == boundColumns_;
 }
 
 // The rows read by readForBinding(), each bound to the table's insert.

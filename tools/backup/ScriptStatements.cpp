@@ -330,11 +330,17 @@ bool readValue(Tokens& tokens, QVariant* out, QString& why)
                     const qlonglong code = ok ? QByteArrayView(n.start, n.end - n.start).toLongLong(&ok) : 0;
                     if (!ok)
                         return false;
-                    // What the file engine makes of a code that is no character.
-                    const char32_t c =
-                        code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0xFFFD : char32_t(code);
-                    if (out)
+                    // What the file engine makes of a code past the last
+                    // character (U+FFFD) and of a surrogate (its three bytes,
+                    // which are not UTF-8).
+                    if (out && code >= 0xD800 && code <= 0xDFFF) {
+                        utf8 += char(0xE0 | (code >> 12));
+                        utf8 += char(0x80 | ((code >> 6) & 0x3F));
+                        utf8 += char(0x80 | (code & 0x3F));
+                    } else if (out) {
+                        const char32_t c = code > 0x10FFFF ? 0xFFFD : char32_t(code);
                         utf8 += QString::fromUcs4(&c, 1).toUtf8();
+                    }
                     tokens.advance();
                 } while (tokens.current().is(','));
                 if (!tokens.current().is(')'))
