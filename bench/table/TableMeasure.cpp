@@ -53,11 +53,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+
+#include <libpq-fe.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -117,6 +120,47 @@ int organisationCount(rt::Connection& db)
         fail("no organisations table");
     return int(rt::asInt(count.value(0)));
 }
+
+// The register's server when the run is on one (scripts/bench-table.sh with
+// ENGINE=server writes it into talven.ini and here); empty on a file.
+QString serverUri()
+{
+    return QString::fromUtf8(qgetenv("TALVEN_TABLE_SERVER"));
+}
+
+// The bare reference on a server: libpq on a connection of its own made
+// before the timing, the whole result of the query at once, every value's
+// bytes touched, no conversion and no copy.
+class BareLibpq {
+public:
+    BareLibpq() : conn_(PQconnectdb(serverUri().toUtf8().constData()))
+    {
+        if (PQstatus(conn_) != CONNECTION_OK)
+            fail("libpq cannot connect to the server");
+    }
+    ~BareLibpq() { PQfinish(conn_); }
+    BareLibpq(const BareLibpq&) = delete;
+    BareLibpq& operator=(const BareLibpq&) = delete;
+
+    qint64 rows(const QString& sql)
+    {
+        PGresult* r = PQexecParams(conn_, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            fail("libpq: the query failed");
+        qint64 sink = 0;
+        const int n = PQnfields(r), count = PQntuples(r);
+        for (int row = 0; row < count; ++row)
+            for (int c = 0; c < n; ++c)
+                sink += PQgetlength(r, row, c) + PQgetvalue(r, row, c)[0];
+        PQclear(r);
+        sink_ += sink;
+        return count;
+    }
+
+private:
+    PGconn* conn_;
+    qint64 sink_ = 0;
+};
 
 // ---- the first paint -------------------------------------------------------------
 
@@ -259,14 +303,23 @@ int onModule(const QString& step, const QString& out)
         orgs.setFilter(u"ownership = 1"_s);
     if (step == u"again-changed") { // another program changes one organisation
         rt::Connection other;
-        other.open(u"talvendata.sdb"_s, {});
-        other.exec(u"UPDATE organisations SET notes = hex(randomblob(8)) WHERE id = 1"_s);
+        if (serverUri().isEmpty())
+            other.open(u"talvendata.sdb"_s, {});
+        else
+            other.openServer(serverUri(), {});
+        rt::Statement change(other, u"UPDATE organisations SET notes = ? WHERE id = 1"_s);
+        change.bind(1, QString::number(QDateTime::currentMSecsSinceEpoch(), 16)).exec();
     }
     QStringList shown;
     reports::Spreadsheet::opener = [&shown](const QUrl& url) {
         shown << url.toLocalFile();
         return true;
     };
+    const QString shownColumns = u"SELECT code, shortname, date_description, year_description_ls, "
+                                 u"date_movement, year_transfer_ls, nextcheck FROM organisations"_s;
+    std::unique_ptr<BareLibpq> libpq;
+    if (!serverUri().isEmpty() && (step == u"bare" || step == u"bare-shown"))
+        libpq = std::make_unique<BareLibpq>();
     if (step == u"export6")
         rt::xlsx::Workbook::setDeflateLevel(6);
     // A register past the passport's 16-bit counters is told so.
@@ -280,13 +333,9 @@ int onModule(const QString& step, const QString& out)
     if (step == u"open") {
         orgs.open();
         ok = orgs.recordCount() == organisations;
-    } else if (step == u"bare") {
-        ok = bench::readEveryColumn(module.myServer, orgs.sql()).rows == organisations;
-    } else if (step == u"bare-shown") {
-        ok = bench::readEveryColumn(module.myServer,
-                                    u"SELECT code, shortname, date_description, year_description_ls, "
-                                    u"date_movement, year_transfer_ls, nextcheck FROM organisations"_s)
-                 .rows == organisations;
+    } else if (step == u"bare" || step == u"bare-shown") {
+        const QString sql = step == u"bare" ? orgs.sql() : shownColumns;
+        ok = (libpq ? libpq->rows(sql) : bench::readEveryColumn(module.myServer, sql).rows) == organisations;
     } else if (again) {
         orgs.setFilter(QString());
         ok = orgs.recordCount() == organisations;
