@@ -97,6 +97,15 @@ once() {
 
 module_steps="startup open bare bare-shown again again-changed sorted escape resident export export-menu export6 lxw lxw-constant summary summary-sql branchlist branchlist-ref"
 steps="$module_steps backup dump restore shell-restore"
+# STEPS="summary summary-sql restore shell-restore" runs only those (each
+# beside its reference: name both); the tables then show only their rows.
+if [ -n "${STEPS:-}" ]; then
+    wanted=" $STEPS "
+    keep() { local s out=""; for s in $1; do [[ "$wanted" == *" $s "* ]] && out+="$s "; done; echo "$out"; }
+    module_steps="$(keep "$module_steps")"
+    steps="$(keep "$steps")"
+fi
+wants() { [[ " $steps " == *" $1 "* ]]; }
 for n in $sizes; do
     dir="$work/$n"
     echo "$n organisations: making the register" >&2
@@ -130,15 +139,19 @@ for n in $sizes; do
             once "$n" "$step" "$measure" "$step" "$dir/register" "$dir/out.xlsx"
             rm -f "$dir/out.xlsx"
         done
-        once "$n" backup "$measure" backup "$dir/register" "$dir/ours.sql"
-        if [ "$engine" = server ]; then
+        ! wants backup || once "$n" backup "$measure" backup "$dir/register" "$dir/ours.sql"
+        if ! wants dump; then
+            :
+        elif [ "$engine" = server ]; then
             once "$n" dump "$measure" run pg_dump --data-only -f "$dir/shell.sql" "$db"
         else
             once "$n" dump "$measure" run --stdout "$dir/shell.sql" "$shell" "$dir/register/talvendata.sdb" .dump
         fi
         rm -f "$dir/ours.sql" "$dir/shell.sql"
-        once "$n" restore "$measure" run "$admin" restore "$dir/copy.sql" "$target"
-        if [ "$engine" = server ]; then
+        ! wants restore || once "$n" restore "$measure" run "$admin" restore "$dir/copy.sql" "$target"
+        if ! wants shell-restore; then
+            :
+        elif [ "$engine" = server ]; then
             once "$n" shell-restore "$measure" run psql -X -q -1 -v ON_ERROR_STOP=1 -f "$dir/reference.sql" "$target"
         else
             once "$n" shell-restore "$measure" run "$shell" -bail "$target" ".read '$dir/copy-utf8.sql'"
@@ -216,6 +229,7 @@ echo
 echo "$header"
 echo "$rule"
 while IFS='|' read -r step title; do
+    wants "$step" || continue
     line="| $title |"
     for n in "$@"; do line+=" $(cell "$n" "$step") |"; done
     prev=""
@@ -264,6 +278,7 @@ table_head() {
 
 table_head Ratio "$@"
 while IFS='|' read -r title a acol b bcol; do
+    wants "$a" && wants "$b" || continue
     line="| $title |"
     for n in "$@"; do line+=" $(ratio "$work/$n.$a" "$acol" "$work/$n.$b" "$bcol") |"; done
     echo "$line"
@@ -289,6 +304,7 @@ backup / $dump_ratio|backup|1|dump|1
 restore / $restore_ratio|restore|1|shell-restore|1
 EOF
 
+wants resident || exit 0
 table_head "The list's resident memory (MiB)" "$@"
 while IFS='|' read -r title col; do
     line="| $title |"
