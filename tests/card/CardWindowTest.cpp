@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <functional>
+
 namespace {
 
 TEST_P(CardTest, OpensOnTheCurrentRowWithTheCallersCaptionAndItsTabs)
@@ -300,6 +302,39 @@ TEST_P(CardTest, TheCloseBoxStoresAValidRowButReportsCancel)
     });
     EXPECT_EQ(script.messages().last().text, u"Вы не указали форму приёма"_s);
     EXPECT_EQ(storedInt(u"SELECT form_recieve FROM organisations WHERE id = 2"_s), 2);
+}
+
+// A date of no real day is refused however the card is closed, with one
+// message, and nothing of it is stored; "Отменить" then closes.
+TEST_P(CardTest, AnImpossibleDateKeepsTheCardOpenWhicheverWayItCloses)
+{
+    const QVariant before = stored(u"SELECT date_of_origin FROM organisations WHERE id = 2"_s);
+    const struct {
+        const char* name;
+        std::function<void(TOrgFrm&)> close;
+    } cases[] = {
+        {"the title bar's close box", [](TOrgFrm& c) { c.close(); }},
+        {"Сохранить", [](TOrgFrm& c) { QTest::mouseClick(c.btnOk, Qt::LeftButton); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        script.answerMessage(rt::MsgButton::Ok);
+        const qsizetype shown = script.messages().size();
+        openOrg(2, [&](TOrgFrm& c) {
+            c.dtOrigin->setFocus();
+            c.dtOrigin->selectAll();
+            QTest::keyClicks(c.dtOrigin, u"31022020"_s);
+            k.close(c);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(c.isVisible());
+            EXPECT_EQ(c.PageControl1->currentIndex(), int(TOrgFrm::PageCommon));
+            c.btnCancel->click();
+            EXPECT_FALSE(c.isVisible());
+        });
+        ASSERT_EQ(script.messages().size(), shown + 1);
+        EXPECT_EQ(script.messages().last().text, u"Неверная дата: 31.02.2020"_s);
+    }
+    EXPECT_EQ(stored(u"SELECT date_of_origin FROM organisations WHERE id = 2"_s), before);
 }
 
 // A refused post keeps the card open with the row pending.

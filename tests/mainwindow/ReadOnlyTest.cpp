@@ -2,10 +2,21 @@
 // that write are off and the status bar says "Только чтение".
 #include "MainWindowFixture.h"
 
+#include "runtime/widgets/controls/DBCheckBox.h"
+#include "runtime/widgets/controls/DBCodeCombo.h"
+#include "runtime/widgets/controls/DBDateEdit.h"
+#include "runtime/widgets/controls/DBEdit.h"
+#include "runtime/widgets/controls/DBNumberEdit.h"
+#include "runtime/widgets/grid/DBGrid.h"
+#include "ui/card/OrgDocsLists.h"
+#include "ui/card/OrgEventsLists.h"
 #include "ui/card/OrgFrmUnit.h"
+#include "ui/card/OrgNamesList.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -15,6 +26,63 @@ void answerCard(rt::DialogScript& script, bool& canSave)
     script.answerModal([&canSave](QDialog* card) {
         card->show();
         canSave = OrgFrm->btnOk->isEnabled();
+        card->reject();
+        return card->result();
+    });
+}
+
+// What of the card the user could change: a field typed into, a list chosen
+// from, a button that adds a row, a grid's cell.
+struct CardEditability {
+    bool nameTyped = false; // typing into the short name changed its text
+    bool addressTyped = false;
+    bool originTyped = false;
+    bool notesTyped = false;
+    bool codeReadOnly = false;
+    bool codeButton = false;
+    bool ownershipList = false;
+    bool docKindBox = false;
+    bool storeYears = false;
+    bool gridsEditable = false;
+    bool rowButtons = false;
+};
+
+CardEditability editability()
+{
+    CardEditability e;
+    const auto typed = [](QWidget* control, auto text) {
+        const auto before = text();
+        control->setFocus();
+        QTest::keyClicks(control, u"9"_s);
+        return text() != before;
+    };
+    OrgFrm->PageControl1->setCurrentIndex(TOrgFrm::PageCommon);
+    e.nameTyped = typed(OrgFrm->edShortname, [] { return OrgFrm->edShortname->text(); });
+    e.addressTyped = typed(OrgFrm->edAddress, [] { return OrgFrm->edAddress->text(); });
+    e.originTyped = typed(OrgFrm->dtOrigin, [] { return OrgFrm->dtOrigin->text(); });
+    e.notesTyped = typed(OrgFrm->edNotes, [] { return OrgFrm->edNotes->toPlainText(); });
+    e.codeReadOnly = OrgFrm->edCode->isReadOnly();
+    e.codeButton = OrgFrm->edCode->editButton()->isEnabled();
+    e.ownershipList = OrgFrm->cbOwnership->isEnabled();
+    e.docKindBox = OrgFrm->DocTypeBoxes[0]->isEnabled();
+    e.storeYears = !OrgFrm->edDesc->isReadOnly();
+    e.gridsEditable =
+        !OrgFrm->DocsLists->grDocs->isReadOnly() && !OrgFrm->DocsLists->grDocLoss->isReadOnly() &&
+        !OrgFrm->EventsLists->grChecks->isReadOnly() && !OrgFrm->EventsLists->grSeminar->isReadOnly() &&
+        !OrgFrm->NamesList->grNames->isReadOnly();
+    e.rowButtons =
+        OrgFrm->DocsLists->btnNewDocs->isEnabled() && OrgFrm->EventsLists->btnNewCheck->isEnabled() &&
+        OrgFrm->EventsLists->btnNewSeminar->isEnabled() && OrgFrm->NamesList->btnNewName->isEnabled();
+    return e;
+}
+
+// The card opened next reports what could be changed in it, then closes with
+// "Отменить".
+void answerCardEditability(rt::DialogScript& script, CardEditability& seen)
+{
+    script.answerModal([&seen](QDialog* card) {
+        card->show();
+        seen = editability();
         card->reject();
         return card->result();
     });
@@ -79,6 +147,30 @@ TEST_F(ReadOnlyRegister, SaysSoOnceAndOffersNoCommandThatWrites)
     EXPECT_FALSE(canSave);
 }
 
+// On a register that cannot be written, the card only displays: nothing
+// typed, chosen or added there could be stored anyway.
+TEST_F(ReadOnlyRegister, TheCardOnlyDisplays)
+{
+    script.answerMessage(rt::MsgButton::Ok);
+    start();
+    CardEditability seen;
+    seen.codeButton = seen.ownershipList = seen.gridsEditable = seen.rowButtons = true;
+    answerCardEditability(script, seen);
+    test::trigger(w().N20);
+    EXPECT_FALSE(seen.nameTyped);
+    EXPECT_FALSE(seen.addressTyped);
+    EXPECT_FALSE(seen.originTyped);
+    EXPECT_FALSE(seen.notesTyped);
+    EXPECT_TRUE(seen.codeReadOnly);
+    EXPECT_FALSE(seen.codeButton);
+    EXPECT_FALSE(seen.ownershipList);
+    EXPECT_FALSE(seen.docKindBox);
+    EXPECT_FALSE(seen.storeYears);
+    EXPECT_FALSE(seen.gridsEditable);
+    EXPECT_FALSE(seen.rowButtons);
+    EXPECT_FALSE(orgs().isModified());
+}
+
 // The counterpart: a register that can be written says nothing and keeps
 // every command.
 TEST_P(MainWindowTest, AWritableRegisterKeepsItsCommands)
@@ -92,6 +184,22 @@ TEST_P(MainWindowTest, AWritableRegisterKeepsItsCommands)
     answerCard(script, canSave);
     test::trigger(w().N20);
     EXPECT_TRUE(canSave);
+
+    // Its card edits, the code field alone read-only as always.
+    CardEditability seen;
+    answerCardEditability(script, seen);
+    test::trigger(w().N20);
+    EXPECT_TRUE(seen.nameTyped);
+    EXPECT_TRUE(seen.addressTyped);
+    EXPECT_TRUE(seen.originTyped);
+    EXPECT_TRUE(seen.notesTyped);
+    EXPECT_TRUE(seen.codeReadOnly);
+    EXPECT_TRUE(seen.codeButton);
+    EXPECT_TRUE(seen.ownershipList);
+    EXPECT_TRUE(seen.docKindBox);
+    EXPECT_TRUE(seen.storeYears);
+    EXPECT_TRUE(seen.gridsEditable);
+    EXPECT_TRUE(seen.rowButtons);
 }
 
 } // namespace

@@ -13,6 +13,13 @@
 #include <QProcess>
 #include <QSet>
 
+#include <csignal>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -523,6 +530,48 @@ TEST_F(AdminServerLogin, OnATerminalAsksWithoutEchoUntilThePasswordIsRight)
     EXPECT_TRUE(shown.contains(u"Созданы таблицы реестра"_s)) << seen.toStdString();
     EXPECT_FALSE(shown.contains(u"не-тот-пароль"_s)) << seen.toStdString();
     EXPECT_FALSE(shown.contains(u"Верный-пароль-7"_s)) << seen.toStdString();
+}
+
+// Ctrl+C while the password is asked ends the command and gives the terminal
+// its echo back: the user's shell must not be left typing blind.
+TEST_F(AdminServerLogin, CtrlCAtThePasswordQuestionGivesTheEchoBack)
+{
+    const QByteArray program = qEnvironmentVariable("TALVEN_ADMIN").toLocal8Bit();
+    ASSERT_FALSE(program.isEmpty());
+    const QByteArray target = uri.toLocal8Bit();
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl(program.constData(), program.constData(), "init", target.constData(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    QByteArray seen;
+    for (int i = 0; i < 600 && !seen.contains("Пароль для подключения к серверу"); ++i) {
+        pollfd readable{terminal, POLLIN, 0};
+        if (poll(&readable, 1, 100) > 0) {
+            char buffer[512];
+            const ssize_t n = read(terminal, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            seen.append(buffer, n);
+        }
+    }
+    ASSERT_TRUE(seen.contains("Пароль для подключения к серверу")) << seen.toStdString();
+    termios asking{};
+    ASSERT_EQ(tcgetattr(terminal, &asking), 0);
+    EXPECT_FALSE(asking.c_lflag & ECHO);
+
+    const char interrupt = char(asking.c_cc[VINTR]);
+    ASSERT_EQ(write(terminal, &interrupt, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    termios after{};
+    ASSERT_EQ(tcgetattr(terminal, &after), 0);
+    EXPECT_TRUE(after.c_lflag & ECHO);
+    close(terminal);
 }
 
 } // namespace

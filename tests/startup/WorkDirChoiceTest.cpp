@@ -9,6 +9,7 @@
 #include "runtime/ui/Dialogs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,11 +29,22 @@ protected:
     {
         ASSERT_TRUE(QDir(home()).mkpath(u"Реестр"_s));
         ASSERT_TRUE(QDir(home()).mkpath(u"Пусто"_s));
+        ASSERT_TRUE(QDir(home()).mkpath(u"Сервер"_s));
+        ASSERT_TRUE(QDir(home()).mkpath(u"Без сервера"_s));
+        writeFile(dir(u"Сервер"_s) + u"/talven.ini"_s,
+                  "[DATABASE]\r\nserver=host=127.0.0.1 dbname=talven\r\n");
+        writeFile(dir(u"Без сервера"_s) + u"/talven.ini"_s, "[DATABASE]\r\nserver=\r\n");
         test::createRegister(dir(u"Реестр"_s) + u"/talvendata.sdb"_s);
         previous = QDir::currentPath();
     }
     void TearDown() override { QDir::setCurrent(previous); }
 
+    static void writeFile(const QString& path, const QByteArray& text)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(text), text.size());
+    }
     QString home() const { return homeDir.path(); }
     QString dir(const QString& name) const { return homeDir.filePath(name); }
     app::DesktopStart start() const
@@ -60,6 +72,9 @@ TEST_F(WorkDirTest, TheRememberedFolderDecidesWhatTheStartDoes)
         {"a folder with a register", dir(u"Реестр"_s), Kind::Use, dir(u"Реестр"_s), ""},
         {"a folder that is gone", dir(u"Сеть"_s), Kind::Ask, dir(u"Сеть"_s), "не найдена"},
         {"a folder without a register", dir(u"Пусто"_s), Kind::Ask, dir(u"Пусто"_s), "нет реестра"},
+        {"a folder whose settings name a server", dir(u"Сервер"_s), Kind::Use, dir(u"Сервер"_s), ""},
+        {"a folder whose settings name no server", dir(u"Без сервера"_s), Kind::Ask, dir(u"Без сервера"_s),
+         "нет реестра"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

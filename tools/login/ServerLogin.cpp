@@ -2,8 +2,10 @@
 
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include <termios.h>
@@ -15,6 +17,24 @@ namespace admin {
 
 namespace {
 
+// The terminal's settings before the echo went off, for the signal handler.
+termios savedTerminal{};
+
+// Ctrl+C (or a kill) while the password is asked must not leave the user's
+// terminal without echo: the settings are put back before the signal does
+// what it would have done.
+void restoreTerminalAndDie(int signal)
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(signal, &standard, nullptr);
+    raise(signal);
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 // The terminal's echo is off while it lives.
 class NoEcho {
 public:
@@ -22,6 +42,13 @@ public:
     {
         if (tcgetattr(STDIN_FILENO, &saved_) != 0)
             return;
+        savedTerminal = saved_;
+        struct sigaction restoring {};
+        restoring.sa_handler = restoreTerminalAndDie;
+        sigemptyset(&restoring.sa_mask);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            sigaction(kEndingSignals[i], &restoring, &previous_[i]);
+        handling_ = true;
         termios quiet = saved_;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         quiet.c_lflag |= ECHONL;
@@ -31,12 +58,16 @@ public:
     {
         if (active_)
             tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+        for (std::size_t i = 0; handling_ && i < std::size(kEndingSignals); ++i)
+            sigaction(kEndingSignals[i], &previous_[i], nullptr);
     }
     NoEcho(const NoEcho&) = delete;
     NoEcho& operator=(const NoEcho&) = delete;
 
 private:
     termios saved_{};
+    struct sigaction previous_[std::size(kEndingSignals)]{};
+    bool handling_ = false;
     bool active_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/startup/WorkDirFrm.h"
 #include "runtime/core/Error.h"
+#include "runtime/ini/IniFile.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/ErrorDisplay.h"
 
@@ -44,7 +45,15 @@ void rememberWorkDir(const QString& settingsPath, const QString& dir)
 
 bool holdsRegister(const QString& dir)
 {
-    return !dir.isEmpty() && QFileInfo(QDir(dir).filePath(u"talvendata.sdb"_s)).isFile();
+    if (dir.isEmpty())
+        return false;
+    const QDir folder(dir);
+    if (QFileInfo(folder.filePath(u"talvendata.sdb"_s)).isFile())
+        return true;
+    // A register on a database server: the folder's talven.ini names it.
+    const QString settings = folder.filePath(u"talven.ini"_s);
+    return QFileInfo(settings).isFile() &&
+           !rt::IniFile(settings).readString(u"DATABASE"_s, u"server"_s, QString()).trimmed().isEmpty();
 }
 
 QString defaultWorkDir(const QString& home)

@@ -7,9 +7,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -125,6 +127,20 @@ DetailButtons MakeDetailButtons(QWidget* parent, const DetailButtonSpec& add, co
     b.apply = make(apply, SaveRowIcon());
     b.row->addStretch(1);
     return b;
+}
+
+void ShowDetailReadOnly(std::initializer_list<QWidget*> controls, bool readOnly)
+{
+    for (QWidget* control : controls) {
+        if (auto* grid = qobject_cast<rt::DBGrid*>(control))
+            grid->setReadOnly(readOnly);
+        else if (auto* edit = qobject_cast<QLineEdit*>(control))
+            edit->setReadOnly(readOnly);
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+            memo->setReadOnly(readOnly);
+        else
+            control->setEnabled(!readOnly);
+    }
 }
 
 QVBoxLayout* LayOutDetailGroup(QGroupBox* group, const DetailButtons& buttons, rt::DBGrid* grid)

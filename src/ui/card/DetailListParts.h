@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class QGroupBox;
 class QHBoxLayout;
 class QIcon;
@@ -52,6 +54,11 @@ QIcon SaveRowIcon();
 // dropped when the focus leaves; the row indicator as asked; the columns
 // fitted to the list's width in proportion to their widths.
 void SetUpDetailGrid(rt::DBGrid* grid, const QString& accessibleName, bool rowIndicator);
+
+// A register that cannot be written: the list's grids, edits and buttons
+// only display (readOnly), or edit again. Grids lose their cell editors and
+// the keys that add and delete rows, edits their typing, buttons their clicks.
+void ShowDetailReadOnly(std::initializer_list<QWidget*> controls, bool readOnly);
 
 // A column of a detail grid; with a code list, it shows the list's texts and
 // stores its codes.

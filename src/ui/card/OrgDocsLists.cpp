@@ -124,6 +124,12 @@ void TOrgDocsLists::bindControls()
     edActions->bind(DBMod->srcLosses, u"action"_s);
 }
 
+void TOrgDocsLists::showReadOnly(bool readOnly)
+{
+    ShowDetailReadOnly(
+        {btnNewDocs, btnDelDocs, btnApplyDocs, grDocs, grDocLoss, edCaptions, edReason, edActions}, readOnly);
+}
+
 void TOrgDocsLists::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

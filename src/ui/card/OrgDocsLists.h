@@ -44,6 +44,8 @@ public:
 
     // Binds the grids and edits to the data module's sources (once).
     void bindControls();
+    // Rows only displayed (a register that cannot be written), or edited again.
+    void showReadOnly(bool readOnly);
 
     // A new document row: the kind after the current row's (1 on an empty list).
     void btnNewDocsClick();

@@ -104,6 +104,13 @@ void TOrgEventsLists::bindControls()
     BindDetailGrid(grSeminar, DBMod->srcSeminars);
 }
 
+void TOrgEventsLists::showReadOnly(bool readOnly)
+{
+    ShowDetailReadOnly({btnNewCheck, btnDelCheck, btnApply, grChecks, edRecommend, btnNewSeminar,
+                        btnCancelSeminar, btnApplySeminar, grSeminar},
+                       readOnly);
+}
+
 void TOrgEventsLists::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -39,6 +39,8 @@ public:
     rt::DBGrid* grSeminar = nullptr;
 
     void bindControls();
+    // Rows only displayed (a register that cannot be written), or edited again.
+    void showReadOnly(bool readOnly);
 
     void btnNewCheckClick();
     void btnDelCheckClick();

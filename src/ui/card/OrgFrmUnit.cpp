@@ -6,6 +6,7 @@
 #include "runtime/ui/Dialogs.h"
 #include "runtime/widgets/controls/DBCheckBox.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
+#include "runtime/widgets/controls/DBDateEdit.h"
 #include "runtime/widgets/controls/DBEdit.h"
 #include "ui/common/Command.h"
 #include "ui/common/FormTable.h"
@@ -47,6 +48,7 @@ void TOrgFrm::FormShow()
     bindControls();
     // A register open for reading only has nothing to save to.
     btnOk->setEnabled(!DBMod->ReadOnly);
+    showReadOnly(DBMod->ReadOnly);
     if (!DBMod->myVisors->isOpen())
         DBMod->myVisors->open();
     openedNew_ = orgInserting();
@@ -180,6 +182,8 @@ void TOrgFrm::btnCancelClick()
          {DBMod->myOrgs, DBMod->myChecks, DBMod->myLosses, DBMod->myNames, DBMod->mySeminars, DBMod->myDocs})
         if (ds->isOpen() && ds->isEditing())
             ds->cancel();
+    // A date typed to no real day goes too: the field shows what is stored.
+    dtOrigin->link().show();
     if (storedNew)
         offerRemovingNewRow(title);
     done(ResultCancel);
@@ -211,6 +215,14 @@ bool TOrgFrm::FormCloseQuery()
     // Closing leaves the document-kinds group: its boxes reach the column first.
     if (docTypesEntered_)
         gbDocTypesExit();
+    // A date typed to no real day (31.02) is refused however the card closes,
+    // as leaving the field refuses it; it is never dropped without a word.
+    if (dtOrigin->holdsInvalidDate()) {
+        turnTo(PageCommon);
+        dtOrigin->settle();
+        dtOrigin->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     if (!orgEditing())
         return true;
     if (!CheckRequiredFields())

@@ -48,7 +48,8 @@ class TOrgNamesList;
 // OrgFrmUnit.cpp (opening, the required-field check, save, cancel, closing,
 // tab guard and tab lifecycle), OrgFrmRules.cpp (document kinds, storage
 // period, year edits, new-row flags), OrgFrmCommands.cpp (the code and
-// address buttons), OrgFrmLists.cpp (the detail lists on their pages).
+// address buttons), OrgFrmLists.cpp (the detail lists on their pages, the
+// card shown for reading only).
 //
 // The detail lists live on their own pages: TabSheet2 ("Документы"),
 // TabSheet4 ("Мероприятия") and NamesPlace on TabSheet5, above the history
@@ -202,6 +203,8 @@ private:
     void createDetailLists();
     void connectHandlers();
     void bindControls();
+    // A register that cannot be written: every field and list only displays.
+    void showReadOnly(bool readOnly);
     // The visible tab changed from the user's pick or the card's own turn.
     void tabChanged(int index);
     // Turns to a tab, running the hide handling of the tab shown before and

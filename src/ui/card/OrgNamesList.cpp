@@ -53,6 +53,11 @@ void TOrgNamesList::bindControls()
     BindDetailGrid(grNames, DBMod->srcNames);
 }
 
+void TOrgNamesList::showReadOnly(bool readOnly)
+{
+    ShowDetailReadOnly({btnNewName, btnDelName, btnApplyName, grNames}, readOnly);
+}
+
 void TOrgNamesList::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

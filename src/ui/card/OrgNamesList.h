@@ -27,6 +27,8 @@ public:
     rt::DBGrid* grNames = nullptr;
 
     void bindControls();
+    // Rows only displayed (a register that cannot be written), or edited again.
+    void showReadOnly(bool readOnly);
 
     void btnNewNameClick();
     void btnDelNameClick();

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace rt {
@@ -156,6 +158,7 @@ bool DBDateEdit::settle()
     // Only what the user typed is settled: focus passing through writes
     // nothing (it would rewrite a value the edit cannot show in its own form,
     // or start a row in an empty list).
+    refusalPending_ = false;
     if (link_->isShowing() || !typed_)
         return true;
     if (holdsInvalidDate()) {
@@ -257,8 +260,9 @@ void DBDateEdit::focusLeft(QFocusEvent* event)
     // Refused once the focus has arrived where it went; then it comes back.
     // An edit hidden meanwhile (its page or window closed) keeps the text
     // and stores nothing.
+    refusalPending_ = true;
     QTimer::singleShot(0, this, [this] {
-        if (!isVisible() || !holdsInvalidDate())
+        if (!std::exchange(refusalPending_, false) || !isVisible() || !holdsInvalidDate())
             return;
         guarded([this] { settle(); }, this);
         if (isVisible() && isEnabled())

@@ -73,6 +73,9 @@ private:
     bool textIsBlank() const;
 
     bool typed_ = false; // the user typed since the value was last shown
+    // The focus left with a text that is no date; the refusal follows once
+    // the focus has arrived, unless a settle() came first.
+    bool refusalPending_ = false;
     QAction* button_;
     QPointer<QFrame> popup_;
     QCalendarWidget* calendar_ = nullptr;
