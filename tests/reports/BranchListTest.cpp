@@ -261,6 +261,18 @@ protected:
                      QString::fromUtf8(extra));
     }
     const char* extra = "";
+
+    // The report's cells are the ordered query's, among them one ending with cell.
+    void expectTheQuerysCells(const QString& cell)
+    {
+        useTemplate(u"list.xlsx"_s);
+        TDBMod& m = start();
+        m.myOrgs->open();
+        const QStringList expected = walk(m);
+        m.ReportBranchList();
+        EXPECT_EQ(cellsOf(shown().sheet(0)), expected);
+        EXPECT_EQ(expected.filter(cell).size(), 1);
+    }
 };
 
 class BranchListPastPacking : public BranchListLargeNumbers {
@@ -274,24 +286,12 @@ protected:
 
 TEST_F(BranchListLargeNumbers, CellsAreThoseOfTheOrderedQuery)
 {
-    useTemplate(u"list.xlsx"_s);
-    TDBMod& m = start();
-    m.myOrgs->open();
-    const QStringList expected = walk(m);
-    m.ReportBranchList();
-    EXPECT_EQ(cellsOf(shown().sheet(0)), expected);
-    EXPECT_TRUE(expected.filter(u"t:Перед ним"_s).size() == 1);
+    expectTheQuerysCells(u"t:Перед ним"_s);
 }
 
 TEST_F(BranchListPastPacking, CellsAreThoseOfTheOrderedQuery)
 {
-    useTemplate(u"list.xlsx"_s);
-    TDBMod& m = start();
-    m.myOrgs->open();
-    const QStringList expected = walk(m);
-    m.ReportBranchList();
-    EXPECT_EQ(cellsOf(shown().sheet(0)), expected);
-    EXPECT_TRUE(expected.filter(u"t:Отрицательный"_s).size() == 1);
+    expectTheQuerysCells(u"t:Отрицательный"_s);
 }
 
 class EmptyRegister : public ReportTest {};
