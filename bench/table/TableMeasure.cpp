@@ -34,9 +34,11 @@
 // workbook written and the list put back) beside branchlist-ref (the report's
 // ordered query read by a plain cursor and streamed by libxlsxwriter in
 // constant-memory mode); a report step keeps its workbook as OUT_FILE when one
-// is named. The peak of a step is the process's resident high-water mark
-// during the step (reset just before it), so it includes what was resident
-// before.
+// is named. When TALVEN_TABLE_SERVER names the register's server (its
+// folder's talven.ini does too), the bare steps read through libpq and the
+// other program changes the organisation on the server. The peak of a step
+// is the process's resident high-water mark during the step (reset just
+// before it), so it includes what was resident before.
 #include "app/startup/Program.h"
 #include "reports/DBMod.h"
 #include "reports/spreadsheet/Spreadsheet.h"
