@@ -14,6 +14,6 @@ int upgrade(const QStringList& args);        // upgrade DB
 int history(const QStringList& args);        // history DB [CODE]
 int copy(const QStringList& args);           // copy SOURCE TARGET
 int exportRegister(const QStringList& args); // export [--agency NAME] DB FILE.zip|FILE.xlsx
-int importRegister(const QStringList& args); // import [--dry-run] DB FILE.xlsx
+int importRegister(const QStringList& args); // import [--dry-run] DB FILE.xlsx|RECORDS.zip|FOLDER
 
 } // namespace admin

@@ -19,7 +19,7 @@ int usage()
                            u"       talven-admin upgrade DB\n"
                            u"       talven-admin history DB [CODE]\n"
                            u"       talven-admin export [--agency NAME] DB FILE.zip|FILE.xlsx\n"
-                           u"       talven-admin import [--dry-run] DB FILE.xlsx\n"
+                           u"       talven-admin import [--dry-run] DB FILE.xlsx|RECORDS.zip|FOLDER\n"
                            u"(DB, SOURCE, TARGET: a register file or postgresql://...)\n"_s;
     return 2;
 }

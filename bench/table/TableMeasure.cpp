@@ -11,35 +11,40 @@
 //       sqlite3 shell's reference restore reads it)
 //
 // Steps: startup (process start to the main window's first paint, the list
-// open; peak of the whole process), open (the organisations list of the data
-// module), sorted (the whole list opened ordered by name, narrowed to one form
-// of ownership, then back to all: "Показать полный список"), export / export6 (the
-// list export at the program's deflate level and at libxlsxwriter's 6),
-// export-menu (the export from the shown main window's menu command, with its
-// busy cursor and progress display), escape (on the shown main window, the
-// name search of "завод" run with Enter, then, timed, Esc back to the whole
-// list, painted), resident (on the shown main window: "<export ms> <resident
-// MiB after the first paint> <after ordering by name, narrowing to one form of
-// ownership and back to all> <after an export from the menu> <the export's
-// peak growth MiB>"),
-// lxw / lxw-constant (libxlsxwriter reading the same rows from the open list
-// and writing the same cells, default and constant-memory mode), backup (the
-// backup script into OUT_FILE), bare (the bare sqlite3_step loop over the
-// list's query), bare-shown (the same over the columns the main window's list
-// shows), again (the whole list narrowed to one form of ownership, then back
-// to all: "любая"), again-changed (the same, another program having changed
-// one organisation meanwhile), summary (the summary passport, the list open
-// before it as after start-up) beside summary-sql (its figures by one
-// aggregate statement per set), branchlist (the list by branches, its
-// workbook written and the list put back) beside branchlist-ref (the report's
-// ordered query read by a plain cursor and streamed by libxlsxwriter in
-// constant-memory mode); a report step keeps its workbook as OUT_FILE when one
-// is named. When TALVEN_TABLE_SERVER names the register's server (its
-// folder's talven.ini does too), the bare steps read through libpq and the
-// other program changes the organisation on the server. The peak of a step
-// is the process's resident high-water mark during the step (reset just
-// before it), so it includes what was resident before.
+// open, its first rows; peak of the whole process), open (the organisations
+// list of the data module opened and read whole), sorted (the whole list
+// opened ordered by name, narrowed to one form of ownership, then back to
+// all: "Показать полный список"), export / export6 (the list export at the
+// program's deflate level and at libxlsxwriter's 6), export-menu (the export
+// from the shown main window's menu command, with its busy cursor and
+// progress display), escape (on the shown main window, the name search of
+// "завод" run with Enter, then, timed, Esc back to the whole list, painted),
+// resident (on the shown main window: "<export ms> <resident MiB after the
+// first paint> <after ordering by name, narrowing to one form of ownership
+// and back to all> <after an export from the menu> <the export's peak growth
+// MiB>"), lxw / lxw-constant (libxlsxwriter reading the same rows from the
+// open list and writing the same cells, default and constant-memory mode),
+// backup (the backup script into OUT_FILE), bare (the bare sqlite3_step loop
+// over the list's query), bare-shown (the same over the columns the main
+// window's list shows), again (the whole list narrowed to one form of
+// ownership, then back to all: "любая"), again-changed (the same, another
+// program having changed one organisation meanwhile: until the first rows
+// and the count are shown), again-changed-whole (the same until the rest is
+// read in idle time), summary (the summary passport, the list open before it
+// as after start-up) beside summary-sql (its figures by one aggregate
+// statement per set), branchlist (the list by branches, its workbook written
+// and the list put back) beside branchlist-ref (the report's ordered query
+// read by a plain cursor and streamed by libxlsxwriter in constant-memory
+// mode); a report step keeps its workbook as OUT_FILE when one is named;
+// startup-backup (the start with the day's automatic backup copy, below). The
+// peak of a step is the process's resident high-water mark during the step
+// (reset just before it), so it includes what was resident before. Every
+// step but startup begins with the list read whole, as after a moment's idle
+// time. When TALVEN_TABLE_SERVER names the register's server (its folder's
+// talven.ini does too), the bare steps read through libpq and the other
+// program changes the organisation on the server.
 #include "app/startup/Program.h"
+#include "data/AutoBackup.h"
 #include "reports/DBMod.h"
 #include "reports/spreadsheet/Spreadsheet.h"
 #include "runtime/text/Cp1251.h"
@@ -59,6 +64,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -210,7 +216,8 @@ int escapeSearch(const rt::DialogScript& script)
 int onWindow(const QString& step)
 {
     TDBMod::ConnectFailedDelayMs = 0;
-    rt::DialogScript script; // any dialog would be a failure, never a wait
+    TMainFrm::AutoBackupAtStart = false; // startup-backup measures it
+    rt::DialogScript script;             // any dialog would be a failure, never a wait
     Program program;
     PaintWatch watch;
     MainFrm->MainGrid->viewport()->installEventFilter(&watch);
@@ -230,6 +237,9 @@ int onWindow(const QString& step)
         print(ms, u.ru_maxrss);
         return 0;
     }
+    // The rest of the list read in idle time, as a moment after start-up.
+    while (DBMod->myOrgs->isFetching())
+        QCoreApplication::processEvents();
     if (step == u"escape")
         return escapeSearch(script);
     const bool resident = step == u"resident";
@@ -278,6 +288,49 @@ int onWindow(const QString& step)
     return 0;
 }
 
+// ---- the automatic backup copy at start ------------------------------------------
+
+class FirstPaint : public QObject {
+public:
+    double ms = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && ms < 0)
+            ms = sinceProcessStart();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// startup-backup: the start as "startup", with the day's automatic copy on (due
+// unless REGISTER_DIR/backups holds today's): "<ms to the first paint> <peak
+// MiB> <ms from the first paint to the copy written, 0 when none was due> 0 0".
+int startupWithBackup()
+{
+    TDBMod::ConnectFailedDelayMs = 0;
+    rt::DialogScript script;
+    Program program;
+    const data::AutoBackup backup(TMainFrm::AutoBackupFolder(), data::readAutoBackupSettings(*SettingsFile));
+    const bool due = backup.due();
+    FirstPaint watch;
+    MainFrm->MainGrid->viewport()->installEventFilter(&watch);
+    MainFrm->resize(1280, 900);
+    MainFrm->show();
+    QElapsedTimer guard;
+    guard.start();
+    while ((watch.ms < 0 || (due && !QFileInfo::exists(backup.target()))) && guard.elapsed() < 600'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double copyMs = due ? sinceProcessStart() - watch.ms : 0;
+    if (watch.ms < 0 || DBMod->myOrgs->recordCount() != organisationCount(DBMod->myServer) ||
+        !script.unanswered().isEmpty() || (due && !QFileInfo::exists(backup.target())))
+        fail("the main window did not show the list and write the copy");
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf("%.0f %.0f %.0f 0 0\n", watch.ms, mib(u.ru_maxrss), copyMs);
+    return 0;
+}
+
 // ---- steps on the data module ---------------------------------------------------
 
 // Resets the process's resident high-water mark to its resident size.
@@ -295,15 +348,18 @@ int onModule(const QString& step, const QString& out)
     const int organisations = organisationCount(module.myServer);
     rt::Dataset& orgs = *module.myOrgs;
     const bool sorted = step == u"sorted";
-    const bool again = sorted || step == u"again" || step == u"again-changed";
+    const bool whole = step == u"again-changed-whole";
+    const bool again = sorted || step == u"again" || step == u"again-changed" || whole;
     if (sorted) // as a user comes to it: the whole list first, then narrowed
         orgs.setOrder(u"shortname"_s);
     if (step != u"open" && step != u"bare" && step != u"bare-shown" && !step.endsWith(u"-ref") &&
-        step != u"summary-sql")
+        step != u"summary-sql") {
         orgs.open();
+        orgs.fetchAll(); // as after a moment's idle time
+    }
     if (again)
         orgs.setFilter(u"ownership = 1"_s);
-    if (step == u"again-changed") { // another program changes one organisation
+    if (step == u"again-changed" || whole) { // another program changes one organisation
         rt::Connection other;
         if (serverUri().isEmpty())
             other.open(u"talvendata.sdb"_s, {});
@@ -334,12 +390,16 @@ int onModule(const QString& step, const QString& out)
     bool ok = true;
     if (step == u"open") {
         orgs.open();
+        orgs.fetchAll();
         ok = orgs.recordCount() == organisations;
     } else if (step == u"bare" || step == u"bare-shown") {
         const QString sql = step == u"bare" ? orgs.sql() : shownColumns;
         ok = (libpq ? libpq->rows(sql) : bench::readEveryColumn(module.myServer, sql).rows) == organisations;
     } else if (again) {
         orgs.setFilter(QString());
+        if (whole) // the rest read in idle time, as the event loop does
+            while (orgs.isFetching())
+                QCoreApplication::processEvents();
         ok = orgs.recordCount() == organisations;
     } else if (step == u"export" || step == u"export6") {
         ok = module.ExportOrgList() && shown.size() == 1;
@@ -453,6 +513,8 @@ int main(int argc, char** argv)
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
     if (!QDir::setCurrent(dir))
         fail("no register folder");
+    if (step == u"startup-backup")
+        return startupWithBackup();
     if (step == u"startup" || step.endsWith(u"-menu") || step == u"escape" || step == u"resident")
         return onWindow(step);
     return onModule(step, out);

@@ -206,6 +206,29 @@ void ChangeLog::logRowsDeleting(const QString& table, const QString& column, con
         logWrite(w);
 }
 
+void ChangeLog::logInserted(const QString& table, const QStringList& columns, qlonglong from, qlonglong to)
+{
+    const QString when = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    const QString dbRole = role();
+    const bool own = table == u"organisations";
+    // Names of the program's own tables and columns, never outside text.
+    const QString source =
+        own ? u"organisations r"_s : table + u" r LEFT JOIN organisations o ON o.id = r.org_id"_s;
+    const QString org = own ? u"r.id, r.code, r.shortname"_s : u"r.org_id, o.code, o.shortname"_s;
+    for (const QString& column : columns) {
+        if (column == u"id" || (column == u"org_id" && !own))
+            continue;
+        rt::Statement st(db_, u"INSERT INTO change_log (changed_at, user_name, db_role, org_id, org_code, "
+                              u"org_name, table_name, row_id, kind, field, label, old_value, new_value) "
+                              u"SELECT ?, ?, ?, %1, ?, r.id, %4, ?, ?, NULL, CAST(r.\"%2\" AS TEXT) FROM %3 "
+                              u"WHERE r.id BETWEEN ? AND ? AND r.\"%2\" IS NOT NULL ORDER BY r.id"_s.arg(
+                                  org, column, source, QString::number(int(ChangeKind::Insert))));
+        st.bind(1, when).bind(2, loginName()).bind(3, dbRole.isEmpty() ? QVariant() : QVariant(dbRole));
+        st.bind(4, table).bind(5, column).bind(6, fieldLabel(table, column)).bind(7, from).bind(8, to);
+        st.exec();
+    }
+}
+
 ChangeLog::Snapshot ChangeLog::snapshot(const QString& table, const QVariant& key)
 {
     Snapshot s{table, key, {}, {}};

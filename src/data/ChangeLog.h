@@ -53,6 +53,10 @@ struct ChangeEntry {
 QVariant loggedValue(const QVariant& value);
 // A logged value for the user: the text, or "" for an empty one.
 QString shownValue(const QVariant& logged);
+// A logged value of a table's field as the card shows it: a date (stored as
+// yyyy-mm-dd) as dd.mm.yyyy, a code of a code list as its text; anything else,
+// and a value that is no such date or code, as shownValue() gives it.
+QString displayedValue(const QString& table, const QString& field, const QVariant& logged);
 
 // Writes the entries. As a dataset's observer it logs the rows the dataset
 // writes; the data module's own statements report their rows through
@@ -79,6 +83,12 @@ public:
     };
     Snapshot snapshot(const QString& table, const QVariant& key);
     void logSince(const Snapshot& before);
+    // Logs as inserted the rows of table with ids from..to that a writer of
+    // many rows (the import) has just stored, one entry a non-empty field of
+    // columns, read back by one statement a column. The columns hold no
+    // real numbers (their text would differ by engine): log those with
+    // logWrite().
+    void logInserted(const QString& table, const QStringList& columns, qlonglong from, qlonglong to);
 
     // The login name of the desktop session.
     static QString loginName();

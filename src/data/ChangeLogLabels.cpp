@@ -2,6 +2,9 @@
 // card and its lists show them.
 #include "data/ChangeLog.h"
 
+#include "data/CodeLists.h"
+
+#include <QDate>
 #include <QHash>
 
 using namespace Qt::Literals::StringLiterals;
@@ -105,6 +108,41 @@ QStringList loggedTables()
 QString fieldLabel(const QString& table, const QString& column)
 {
     return allLabels().value(table).value(column, column);
+}
+
+QString displayedValue(const QString& table, const QString& field, const QVariant& logged)
+{
+    const QString stored = shownValue(logged);
+    if (stored.isEmpty())
+        return stored;
+    // The columns the card edits as dates (the others named "date" are free text).
+    static const QHash<QString, QStringList> dates{
+        {u"organisations"_s, {u"date_of_origin"_s, u"nextcheck"_s}},
+        {u"events"_s, {u"date"_s}},
+    };
+    if (dates.value(table).contains(field)) {
+        const QDate date = QDate::fromString(stored.left(10), u"yyyy-MM-dd"_s);
+        return date.isValid() ? date.toString(u"dd.MM.yyyy"_s) : stored;
+    }
+    static const QHash<QString, QHash<QString, const codes::List*>> lists{
+        {u"organisations"_s,
+         {{u"ownership"_s, &codes::ownership()},
+          {u"profile"_s, &codes::profile()},
+          {u"form_recieve"_s, &codes::formReceive()},
+          {u"storage"_s, &codes::storage()},
+          {u"heating"_s, &codes::heating()},
+          {u"stellage"_s, &codes::shelving()},
+          {u"boards"_s, &codes::cabinets()}}},
+        {u"documents"_s, {{u"doctype"_s, &codes::documentType()}}},
+        {u"events"_s, {{u"type"_s, &codes::checkType()}, {u"result"_s, &codes::checkResult()}}},
+    };
+    if (const codes::List* list = lists.value(table).value(field)) {
+        bool isCode = false;
+        const int code = stored.toInt(&isCode);
+        const QString text = isCode ? codes::textOf(*list, code) : QString();
+        return text.isEmpty() ? stored : text;
+    }
+    return stored;
 }
 
 QString tableTitle(const QString& table)

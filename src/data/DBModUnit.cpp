@@ -17,6 +17,7 @@ quint16 CurrentYear = 0;
 
 int TDBModData::ConnectFailedDelayMs = 1200;
 int TDBModData::BusyRetryMs = 5000;
+int TDBModData::FirstRows = 2000;
 bool TDBModData::OpenReadOnly = false;
 
 void TakeCurrentYear()
@@ -57,6 +58,9 @@ TDBModData::TDBModData(QObject* parent, rt::Connection::PasswordFunction askPass
       changeLog_(std::make_unique<data::ChangeLog>(myServer))
 {
     myOrgs = makeDataset(u"SELECT * FROM organisations"_s, srcOrgs);
+    // A large register shows its first rows and its count at once; the rest
+    // is read while the user looks at them.
+    myOrgs->setFirstRows(FirstRows);
     myDocs = makeDataset(u"SELECT * FROM documents"_s, srcDocs);
     myVisors = makeDataset(u"SELECT * FROM supervisors"_s, srcVisors);
     myBranch = makeDataset(u"SELECT id, title, code, parent_id FROM branches"_s, srcBranch);

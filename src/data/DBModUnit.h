@@ -98,6 +98,9 @@ public:
     static int ConnectFailedDelayMs;
     // How long a statement waits in all for another program's lock (tests shorten it).
     static int BusyRetryMs;
+    // The organisations list shows this many rows and the count before it
+    // has read the rest (rt::Dataset::setFirstRows; tests lower it).
+    static int FirstRows;
     // Opens the register read-only, as the engine does by itself with a file
     // the user may not write. Tests use it: file modes do not stop root.
     static bool OpenReadOnly;

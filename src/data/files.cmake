@@ -1,4 +1,5 @@
 set(COMPONENT_SOURCES
+    AutoBackup.h AutoBackup.cpp
     CodeLists.h CodeLists.cpp
     ChangeLog.h ChangeLog.cpp ChangeLogLabels.cpp ChangeLogRead.cpp
     Schema.h Schema.cpp

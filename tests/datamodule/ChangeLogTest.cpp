@@ -273,6 +273,46 @@ TEST_P(NoChangeLog, ChangesAreStoredAsBefore)
     EXPECT_FALSE(m.myServer.tableExists(u"change_log"_s));
 }
 
+// Logged values are shown as the card shows them; the stored text stays as it is.
+TEST(ChangeLogValues, DatesAndCodesAreShownAsTheCardShowsThem)
+{
+    struct Case {
+        const char* table;
+        const char* field;
+        QVariant logged;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"organisations", "date_of_origin", u"1994-03-07"_s, u"07.03.1994"_s},
+        {"organisations", "nextcheck", u"2027-01-15 00:00:00"_s, u"15.01.2027"_s},
+        {"events", "date", u"2026-12-01"_s, u"01.12.2026"_s},
+        // A text the card could not have stored as a date is shown as it is.
+        {"organisations", "nextcheck", u"весной"_s, u"весной"_s},
+        // Free-text dates of the lists are not reformatted.
+        {"seminars", "date", u"2026-12-01"_s, u"2026-12-01"_s},
+        {"losses", "date1", u"1990"_s, u"1990"_s},
+        {"organisations", "ownership", u"3"_s, u"Муниципальная"_s},
+        {"organisations", "storage", u"0"_s, u"Нет"_s},
+        {"organisations", "heating", u"2"_s, u"Печное"_s},
+        {"documents", "doctype", u"2"_s, u"л/с"_s},
+        {"events", "type", u"3"_s, u"контрольная"_s},
+        {"events", "result", u"1"_s, u"удовлетворительный"_s},
+        // A code the list lacks, and a value that is no code, as stored.
+        {"organisations", "ownership", u"99"_s, u"99"_s},
+        {"organisations", "ownership", u"x"_s, u"x"_s},
+        // Numbers that are no codes stay numbers.
+        {"organisations", "arch_staff", u"3"_s, u"3"_s},
+        {"documents", "total", u"2"_s, u"2"_s},
+        // Empty stays empty.
+        {"organisations", "ownership", QVariant(), QString()},
+        {"organisations", "date_of_origin", QVariant(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(data::displayedValue(QString::fromLatin1(c.table), QString::fromLatin1(c.field), c.logged),
+                  c.shown)
+            << c.table << '.' << c.field << ' ' << c.logged.toString().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ChangeEntries, ::testing::Values(test::Engine::File, test::Engine::Server),
                          test::engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, NoChangeLog, ::testing::Values(test::Engine::File, test::Engine::Server),

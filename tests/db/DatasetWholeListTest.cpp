@@ -4,6 +4,8 @@
 // connection, through the dataset itself or another one), the whole list
 // shows what is stored, in the order in force.
 
+#include "DbFixture.h"
+
 #include "runtime/db/Dataset.h"
 #include "runtime/sqlite/Sqlite.h"
 #include "support/TestSupport.h"
@@ -20,26 +22,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-class DatasetWholeList : public test::EngineTest {
+using dbtest::rowsOf;
+
+class DatasetWholeList : public dbtest::TwoPrograms {
 protected:
     void SetUp() override
     {
-        // The same table on either engine, keyed as the program's own.
-        if (engine() == test::Engine::File) {
-            ASSERT_TRUE(dir.isValid());
-            rt::Connection::Options create;
-            create.create = true;
-            db.open(path(), create);
-        } else {
-            server.emplace();
-            db.openServer(server->uri());
-        }
-        db.exec(u"CREATE TABLE orgs (id %1, name TEXT, num BIGINT)"_s.arg(
-            db.columnType(rt::Connection::ColumnType::AutoKey)));
-        if (engine() == test::Engine::File)
-            other.open(path(), {});
-        else
-            other.openServer(server->uri());
+        TwoPrograms::SetUp();
         rt::Transaction tx(db);
         rt::Statement st(db, u"INSERT INTO orgs (name, num) VALUES (?, ?)"_s);
         for (int i = 0; i < 40; ++i) {
@@ -51,21 +40,6 @@ protected:
         tx.commit();
     }
 
-    QString path() const { return dir.filePath(u"test.sdb"_s); }
-
-    // Every row of a dataset in display order.
-    static QStringList rowsOf(const rt::Dataset& ds)
-    {
-        QStringList out;
-        for (int r = 0; r < ds.recordCount(); ++r) {
-            QString row;
-            for (int c = 0; c < ds.columnCount(); ++c)
-                row += rt::asText(ds.value(r, c)) + u'|';
-            out << row;
-        }
-        return out;
-    }
-
     // What a dataset opened afresh in the order shows.
     QStringList stored(const QString& order)
     {
@@ -74,11 +48,6 @@ protected:
         fresh.open();
         return rowsOf(fresh);
     }
-
-    QTemporaryDir dir;
-    std::optional<test::ServerDatabase> server;
-    rt::Connection db;
-    rt::Connection other; // another program on the same database
 };
 
 TEST_P(DatasetWholeList, BackToAllShowsWhatIsStoredWhateverChangedMeanwhile)

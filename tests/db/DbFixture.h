@@ -64,4 +64,47 @@ protected:
     rt::Connection db;
 };
 
+// Every row of a dataset in display order, its values as text joined by '|'.
+inline QStringList rowsOf(const rt::Dataset& ds)
+{
+    QStringList out;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QString row;
+        for (int c = 0; c < ds.columnCount(); ++c)
+            row += rt::asText(ds.value(r, c)) + u'|';
+        out << row;
+    }
+    return out;
+}
+
+// A table orgs (id, name, num) keyed as the program's own, on the case's
+// engine, and a second connection to it: another program on the same
+// database.
+class TwoPrograms : public test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        if (engine() == test::Engine::File) {
+            ASSERT_TRUE(dir.isValid());
+            rt::Connection::Options create;
+            create.create = true;
+            db.open(dir.filePath(QStringLiteral("test.sdb")), create);
+        } else {
+            server.emplace();
+            db.openServer(server->uri());
+        }
+        db.exec(QStringLiteral("CREATE TABLE orgs (id %1, name TEXT, num BIGINT)")
+                    .arg(db.columnType(rt::Connection::ColumnType::AutoKey)));
+        if (engine() == test::Engine::File)
+            other.open(dir.filePath(QStringLiteral("test.sdb")), {});
+        else
+            other.openServer(server->uri());
+    }
+
+    QTemporaryDir dir;
+    std::optional<test::ServerDatabase> server;
+    rt::Connection db;
+    rt::Connection other;
+};
+
 } // namespace dbtest

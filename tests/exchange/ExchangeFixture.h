@@ -34,6 +34,19 @@ protected:
         seed();
     }
 
+    // A second, empty register on the same engine.
+    void openTarget()
+    {
+        if (GetParam() == test::Engine::File) {
+            test::createRegister(dir.filePath(u"target.sdb"_s));
+            target.open(dir.filePath(u"target.sdb"_s), {});
+        } else {
+            targetServer.emplace();
+            target.openServer(targetServer->uri());
+            data::createSchema(target);
+        }
+    }
+
     void exec(const QString& sql, const QVariantList& values = {})
     {
         rt::Statement st(db, sql);
@@ -91,5 +104,7 @@ protected:
     QTemporaryDir dir;
     std::optional<test::ServerDatabase> server;
     rt::Connection db;
+    std::optional<test::ServerDatabase> targetServer;
+    rt::Connection target;
     qlonglong duma = 0, council = 0, nocode = 0, twinA = 0, twinB = 0, hostile = 0;
 };

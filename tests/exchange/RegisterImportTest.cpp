@@ -6,6 +6,7 @@
 #include "ExchangeFixture.h"
 
 #include "../xlsx/ZipTestUtil.h"
+#include "data/ChangeLog.h"
 #include "data/exchange/RegisterImport.h"
 #include "data/exchange/RegisterWorkbook.h"
 #include "runtime/core/Error.h"
@@ -41,19 +42,6 @@ QList<QStringList> cells(const QString& path)
 
 class RegisterImportTest : public ExchangeTest {
 protected:
-    // A second, empty register on the same engine.
-    void openTarget()
-    {
-        if (GetParam() == test::Engine::File) {
-            test::createRegister(dir.filePath(u"target.sdb"_s));
-            target.open(dir.filePath(u"target.sdb"_s), {});
-        } else {
-            targetServer.emplace();
-            target.openServer(targetServer->uri());
-            data::createSchema(target);
-        }
-    }
-
     qlonglong rows(rt::Connection& c, const QString& table)
     {
         rt::Statement st(c, u"SELECT COUNT(*) FROM "_s + table);
@@ -74,9 +62,6 @@ protected:
         exchange::exportRegisterWorkbook(db, path);
         return path;
     }
-
-    std::optional<test::ServerDatabase> targetServer;
-    rt::Connection target;
 };
 
 TEST_P(RegisterImportTest, RoundTripGivesTheSameRegister)
@@ -199,6 +184,93 @@ TEST_P(RegisterImportRefusals, EveryBadRowIsListedAndNothingIsWritten)
         EXPECT_THROW(import.run(), rt::Error) << c.name;
         EXPECT_EQ(counts(target), (QList<qlonglong>{0, 0, 0, 0, 0, 0, 0, 0})) << c.name;
     }
+}
+
+// The check's counts are what the run does, on rows the matching can get
+// wrong: codes shared in the file and in the register, the same name twice
+// under one code, a code taken by another organisation, no code at all.
+TEST_P(RegisterImportTest, ThePlanIsWhatTheRunDoes)
+{
+    openTarget();
+    {
+        exchange::RegisterImport first(target);
+        ASSERT_TRUE(first.check(exported()).problems.isEmpty());
+        first.run();
+    }
+    // The register gains a second "Школа № 1" under its code and an
+    // organisation holding a code the file gives to another; the file gains
+    // two more rows of "Школа № 1" under that code, with a former name each.
+    target.exec(u"INSERT INTO organisations (branch, subbranch, num, code, shortname) SELECT branch, "
+                "subbranch, 9, code, shortname FROM organisations WHERE shortname = 'Школа № 1'"_s);
+    target.exec(u"UPDATE organisations SET shortname = 'Другая дума' WHERE code = '01.03-2'"_s);
+    for (int i = 0; i < 2; ++i) {
+        const qlonglong extra = addOrganisation(u"01.03-9"_s, u"школа  №  1"_s);
+        exec(u"INSERT INTO names (org_id, fullname, date_s) VALUES (?, 'Начальная школа', '1930')"_s,
+             {extra});
+    }
+
+    exchange::RegisterImport import(target);
+    const exchange::ImportPlan plan = import.check(exported());
+    ASSERT_TRUE(plan.problems.isEmpty()) << exchange::problemText(plan.problems.constFirst()).toStdString();
+    // duma, twinA, twinB, hostile, and the register's second "Школа № 1";
+    // new: the one without a code, the council whose code is taken now, the
+    // third "Школа № 1".
+    EXPECT_EQ(plan.updatedOrganisations, 5);
+    EXPECT_EQ(plan.newOrganisations, 3);
+    const qlonglong orgs = rows(target, u"organisations"_s);
+    const qlonglong names = rows(target, u"names"_s);
+    const exchange::ImportPlan did = import.run();
+    EXPECT_EQ(did.updatedOrganisations, plan.updatedOrganisations);
+    EXPECT_EQ(did.newOrganisations, plan.newOrganisations);
+    EXPECT_EQ(did.detailRows, plan.detailRows);
+    EXPECT_EQ(rows(target, u"organisations"_s), orgs + plan.newOrganisations);
+    EXPECT_EQ(rows(target, u"names"_s), names + plan.detailRows.value(u"names"_s));
+}
+
+// Where the register keeps a change log, the import's inserts and changes are
+// in it, one entry a field, written with them.
+TEST_P(RegisterImportTest, TheImportIsInTheChangeLog)
+{
+    openTarget();
+    data::createChangeLog(target);
+    const QString a = exported();
+    {
+        exchange::RegisterImport first(target);
+        ASSERT_TRUE(first.check(a).problems.isEmpty());
+        first.run();
+    }
+    const auto entries = [&](const QString& table, int kind) {
+        rt::Statement st(target,
+                         u"SELECT COUNT(*), COUNT(DISTINCT row_id) FROM change_log WHERE table_name = ? "
+                         "AND kind = ?"_s);
+        st.bind(1, table).bind(2, kind);
+        st.step();
+        return std::pair{st.int64(0), st.int64(1)};
+    };
+    const int insert = int(data::ChangeKind::Insert), update = int(data::ChangeKind::Update);
+    EXPECT_EQ(entries(u"organisations"_s, insert).second, 6);
+    EXPECT_EQ(entries(u"names"_s, insert), (std::pair<qlonglong, qlonglong>{5, 2})) << "fullname, dates";
+    EXPECT_EQ(entries(u"branches"_s, insert).second, 2);
+    EXPECT_EQ(entries(u"supervisors"_s, insert).second, 1);
+    EXPECT_EQ(entries(u"seminars"_s, insert).second, 1);
+    rt::Statement named(target, u"SELECT org_code, org_name, label, new_value FROM change_log WHERE "
+                                "table_name = 'names' AND field = 'fullname' AND new_value = 'Исполком'"_s);
+    ASSERT_TRUE(named.step());
+    EXPECT_EQ(named.text(0), u"01.03-1"_s);
+    EXPECT_EQ(named.text(1), u"Дума муниципального образования «Карагай»"_s);
+
+    // The same workbook with one address changed: one entry, old and new.
+    exec(u"UPDATE organisations SET address = 'ул. Мира, 2' WHERE id = ?"_s, {duma});
+    exchange::RegisterImport again(target);
+    ASSERT_TRUE(again.check(exported()).problems.isEmpty());
+    again.run();
+    EXPECT_EQ(entries(u"organisations"_s, update).first, 1);
+    rt::Statement changed(target, u"SELECT field, old_value, new_value FROM change_log WHERE kind = ?"_s);
+    changed.bind(1, update);
+    ASSERT_TRUE(changed.step());
+    EXPECT_EQ(changed.text(0), u"address"_s);
+    EXPECT_EQ(changed.text(1), u"ул. Ленина, 1, Пермь"_s);
+    EXPECT_EQ(changed.text(2), u"ул. Мира, 2"_s);
 }
 
 // A failure in the middle of the import leaves the register as it was.

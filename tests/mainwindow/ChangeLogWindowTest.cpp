@@ -120,6 +120,48 @@ TEST_F(ChangeLogWindowTest, ListsFiltersAndUndoesWhatWasChanged)
     EXPECT_EQ(orgs().value(u"shortname"_s), QVariant(u"Завод Прогресс"_s));
 }
 
+TEST_F(ChangeLogWindowTest, DatesAndCodesShowAsInTheCardAndComeBackAsStored)
+{
+    start();
+    ASSERT_TRUE(orgs().locate(u"id"_s, qlonglong(1)));
+    orgs().edit();
+    orgs().setValue(u"date_of_origin"_s, u"1994-03-07"_s);
+    orgs().post();
+    orgs().edit();
+    orgs().setValue(u"date_of_origin"_s, u"1995-04-01"_s);
+    orgs().setValue(u"ownership"_s, qlonglong(1));
+    orgs().post();
+
+    script.answerMessage(rt::MsgButton::Yes); // put the date back
+    inLogWindow([](TChangeLogFrm& frm) {
+        // Newest first: the second post (its two fields), then the first.
+        ASSERT_EQ(frm.model()->rowCount(), 3);
+        const auto shown = [&frm](int row) {
+            return frm.model()->index(row, ChangeLogModel::Field).data().toString() + u": "_s +
+                   frm.model()->index(row, ChangeLogModel::Old).data().toString() + u" → "_s +
+                   frm.model()->index(row, ChangeLogModel::New).data().toString();
+        };
+        const QStringList rows{shown(0), shown(1), shown(2)};
+        EXPECT_TRUE(rows.contains(u"Форма собств-ти: Муниципальная → Гос. федеральная"_s))
+            << rows.join(u"; "_s).toStdString();
+        EXPECT_TRUE(rows.contains(u"Дата образования: 07.03.1994 → 01.04.1995"_s))
+            << rows.join(u"; "_s).toStdString();
+        EXPECT_EQ(shown(2), u"Дата образования:  → 07.03.1994"_s);
+        const int at = int(rows.indexOf(u"Дата образования: 07.03.1994 → 01.04.1995"_s));
+        ASSERT_GE(at, 0);
+        frm.grEntries->selectRow(at);
+        frm.btnRevertClick();
+    });
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].text, u"Вернуть полю «Дата образования» значение «07.03.1994»?"_s);
+    rt::Connection db;
+    reg->open(db);
+    rt::Statement st(db, u"SELECT date_of_origin, ownership FROM organisations WHERE id = 1"_s);
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.value(0).toString().left(10), u"1994-03-07"_s);
+    EXPECT_EQ(st.value(1).toLongLong(), 1);
+}
+
 TEST_F(ChangeLogWindowTest, TheCardsLogHoldsItsOrganisationAlone)
 {
     start();

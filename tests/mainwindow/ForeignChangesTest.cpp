@@ -3,6 +3,8 @@
 // for a list that takes long to run, says so in the status bar until F5.
 #include "MainWindowFixture.h"
 
+#include <QTreeWidget>
+
 namespace {
 
 class ForeignChangesTest : public MainWindowTest {
@@ -82,6 +84,56 @@ TEST_P(ForeignChangesTest, APendingRowIsNeverRunOverAndTheCardReadsItsRowAfresh)
     EXPECT_EQ(script.messages()[0].text, u"Эту организацию удалил другой пользователь."_s);
     EXPECT_EQ(script.modalCount(), 1) << "no card for a row that is gone";
     EXPECT_FALSE(orgs().locate(u"id"_s, qlonglong(1)));
+}
+
+// Branches another program adds or renames show at the next run of the list,
+// with the nodes the user had open still open and the chosen one still chosen.
+TEST_P(ForeignChangesTest, BranchesAnotherProgramChangesShowInTheTreeAsTheUserLeftIt)
+{
+    expand(1);
+    select(node(3));
+    ASSERT_EQ(count(), 3);
+    QTreeWidgetItem* const unchanged = node(1);
+    insertElsewhere(u"Архив новый"_s);
+    w().CheckForeignChanges();
+    EXPECT_EQ(node(1), unchanged) << "no branch changed: the tree is left as it is";
+
+    other.exec(u"UPDATE branches SET title = 'Станкостроение' WHERE id = 3"_s);
+    other.exec(u"INSERT INTO branches (id, title, code, parent_id) VALUES (20, 'Химия', 2, 1), "
+               u"(21, 'Транспорт', 20, 0)"_s);
+    w().CheckForeignChanges();
+    ASSERT_NE(node(3), nullptr);
+    EXPECT_EQ(w().tvNavTree->currentItem(), node(3));
+    EXPECT_TRUE(node(1)->isExpanded());
+    EXPECT_EQ(childLabels(node(1)),
+              (QStringList{u"01.01.Станкостроение"_s, u"01.10.Энергетика"_s, u"01.02.Химия"_s}));
+    EXPECT_EQ(root()->childCount(), 5);
+    ASSERT_NE(node(21), nullptr);
+    EXPECT_EQ(node(21)->text(0), u"20. Транспорт"_s);
+    EXPECT_EQ(count(), 3) << "the list still shows the chosen sub-branch";
+}
+
+// The branch condition follows the tree: a sub-branch added to the chosen
+// branch brings its organisations in; the chosen sub-branch removed shows all.
+TEST_P(ForeignChangesTest, TheListsBranchConditionFollowsTheTree)
+{
+    expand(1);
+    select(node(1));
+    ASSERT_EQ(count(), 5);
+    other.exec(u"INSERT INTO branches (id, title, code, parent_id) VALUES (20, 'Химия', 2, 1)"_s);
+    other.exec(u"UPDATE organisations SET subbranch = 20 WHERE id = 7"_s);
+    w().miRefresh->trigger();
+    EXPECT_EQ(w().tvNavTree->currentItem(), node(1));
+    EXPECT_EQ(count(), 5);
+    EXPECT_TRUE(orgs().locate(u"id"_s, qlonglong(7)));
+
+    select(node(4));
+    ASSERT_EQ(count(), 2);
+    other.exec(u"DELETE FROM branches WHERE id = 4"_s);
+    w().miRefresh->trigger();
+    EXPECT_EQ(w().tvNavTree->currentItem(), nullptr);
+    EXPECT_EQ(count(), SampleCount);
+    EXPECT_EQ(childLabels(node(1)), (QStringList{u"01.01.Машиностроение"_s, u"01.02.Химия"_s}));
 }
 
 } // namespace

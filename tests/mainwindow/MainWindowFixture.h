@@ -47,6 +47,8 @@ protected:
     void SetUp() override
     {
         TDBMod::ConnectFailedDelayMs = 0;
+        // The day's automatic copy has tests of its own (AutoBackupStartTest).
+        TMainFrm::AutoBackupAtStart = false;
         reg.emplace(engine(), work, [this](rt::Connection& db) { seed(db); });
         writeAddressLists(work);
     }

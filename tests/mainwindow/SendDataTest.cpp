@@ -3,6 +3,7 @@
 // "Получить данные...": a workbook checked, confirmed and taken in.
 #include "MainWindowFixture.h"
 
+#include "data/exchange/EacExport.h"
 #include "data/exchange/RegisterWorkbook.h"
 #include "runtime/xlsx/Workbook.h"
 #include "ui/main/ImportProblemsFrmUnit.h"
@@ -94,7 +95,7 @@ TEST_F(SendData, ReceivedWorkbookIsConfirmedAndShown)
     ASSERT_EQ(script.messages().size(), 2);
     EXPECT_EQ(script.messages()[0].text,
               u"Новых организаций: 1.\nОрганизаций, которые уже есть в реестре и будут обновлены: 0.\n"
-              "Новых отраслей и подотраслей: 1.\nСтрок в книге: переименований 1.\n\nПолучить данные?"_s);
+              "Новых отраслей и подотраслей: 1.\nНовых строк: переименований 1.\n\nПолучить данные?"_s);
     EXPECT_EQ(script.messages()[0].icon, rt::MsgIcon::Question);
     EXPECT_EQ(script.messages()[1].text, u"Данные получены."_s);
     EXPECT_EQ(count(), before + 1);
@@ -151,6 +152,56 @@ TEST_F(SendData, ReceivedWorkbookWithBadRowsListsThem)
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(QString::fromUtf8(test::readFile(saved)), expected + u'\n');
     EXPECT_EQ(count(), before);
+}
+
+// EAC-CPF records in a folder: one record chosen, the folder is asked
+// about, and all its records come in.
+TEST_F(SendData, ReceivedRecordsOfAFolderAreAskedAboutAndShown)
+{
+    const QString other = work.file(u"other.sdb"_s);
+    test::createRegister(other, [](rt::Connection& db) {
+        db.exec(u"INSERT INTO organisations (code, shortname) VALUES ('77.01-1', 'Больница № 3')"_s);
+        db.exec(u"INSERT INTO organisations (code, shortname) VALUES ('77.01-2', 'Больница № 4')"_s);
+    });
+    const QString folder = work.file(u"records"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        rt::Connection db;
+        db.open(other, {});
+        const QString zip = work.file(u"records.zip"_s);
+        exchange::exportEacArchive(db, zip);
+        int error = 0;
+        zip_t* z = zip_open(zip.toLocal8Bit().constData(), ZIP_RDONLY, &error);
+        ASSERT_NE(z, nullptr);
+        for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+            zip_stat_t st;
+            zip_stat_index(z, zip_uint64_t(i), 0, &st);
+            QByteArray bytes(qsizetype(st.size), '\0');
+            zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+            zip_fread(f, bytes.data(), st.size);
+            zip_fclose(f);
+            QFile out(folder + u'/' + QString::fromUtf8(st.name));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        zip_close(z);
+    }
+    start();
+    const int before = count();
+    script.answerOpenFile(folder + u"/77.01-1.xml"_s);
+    script.answerMessage(rt::MsgButton::Yes);
+    script.answerMessage(rt::MsgButton::Yes);
+    script.answerMessage(rt::MsgButton::Ok);
+    test::trigger(w().N16);
+
+    ASSERT_EQ(script.openRequests().size(), 1);
+    EXPECT_TRUE(script.openRequests()[0].filter.contains(u"Папка с записями EAC-CPF"_s));
+    ASSERT_EQ(script.messages().size(), 3);
+    EXPECT_EQ(script.messages()[0].text, u"Получить все записи EAC-CPF из папки %1?"_s.arg(folder));
+    EXPECT_TRUE(script.messages()[1].text.startsWith(u"Новых организаций: 2."_s))
+        << script.messages()[1].text.toStdString();
+    EXPECT_EQ(count(), before + 2);
+    EXPECT_TRUE(orgs().locate(u"shortname"_s, u"Больница № 4"_s));
 }
 
 } // namespace

@@ -19,19 +19,11 @@ using namespace Qt::Literals::StringLiterals;
 using rt::xlsx::LoadLimits;
 using rt::xlsx::Workbook;
 using xlsxtest::Parts;
+using xlsxtest::replaced;
 
 namespace {
 
 const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
-std::string replaced(std::string s, const std::string& from, const std::string& to)
-{
-    const size_t at = s.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos)
-        s.replace(at, from.size(), to);
-    return s;
-}
 
 std::string part(const Parts& parts, const std::string& name)
 {
@@ -51,17 +43,6 @@ void patchFile(const QString& path, const std::function<void(QByteArray&)>& patc
     patch(bytes);
     f.seek(0);
     f.write(bytes);
-}
-
-// Lowers the declared uncompressed size of one entry to `size`, in both headers.
-void lieAboutSize(QByteArray& zip, const QByteArray& name, quint32 size)
-{
-    for (qsizetype at = 0; (at = zip.indexOf("PK\x03\x04", at)) >= 0; at += 4)
-        if (zip.mid(at + 30, qFromLittleEndian<quint16>(zip.constData() + at + 26)) == name)
-            qToLittleEndian(size, zip.data() + at + 22);
-    for (qsizetype at = 0; (at = zip.indexOf("PK\x01\x02", at)) >= 0; at += 4)
-        if (zip.mid(at + 46, qFromLittleEndian<quint16>(zip.constData() + at + 28)) == name)
-            qToLittleEndian(size, zip.data() + at + 24);
 }
 
 struct HostileCase {
@@ -238,13 +219,13 @@ std::vector<HostileCase> cases()
         out.push_back(
             {"too many entries", [] { return templateParts(); }, "слишком много элементов", nullptr, small});
     }
-    out.push_back({"entry inflating past its declared size",
-                   [] {
-                       return withPart(templateParts(), "xl/worksheets/sheet2.xml",
-                                       "<worksheet><sheetData/>" + std::string(200 << 10, ' ') +
-                                           "</worksheet>");
-                   },
-                   "sheet2.xml", [](QByteArray& z) { lieAboutSize(z, "xl/worksheets/sheet2.xml", 1000); }});
+    out.push_back(
+        {"entry inflating past its declared size",
+         [] {
+             return withPart(templateParts(), "xl/worksheets/sheet2.xml",
+                             "<worksheet><sheetData/>" + std::string(200 << 10, ' ') + "</worksheet>");
+         },
+         "sheet2.xml", [](QByteArray& z) { xlsxtest::lieAboutSize(z, "xl/worksheets/sheet2.xml", 1000); }});
     out.push_back({"not a zip at all", [] { return Parts{}; }, "не архив ZIP",
                    [](QByteArray& z) { z = "PK\x03\x04 this is not really a workbook"; }});
     return out;

@@ -4,6 +4,8 @@
 
 #include <zip.h>
 
+#include <QtEndian>
+
 namespace xlsxtest {
 
 void writeZip(const QString& path, const Parts& parts)
@@ -177,6 +179,25 @@ Parts withoutPart(Parts parts, const std::string& name)
 {
     std::erase_if(parts, [&](const auto& p) { return p.first == name; });
     return parts;
+}
+
+std::string replaced(std::string s, const std::string& from, const std::string& to)
+{
+    const size_t at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+void lieAboutSize(QByteArray& zip, const QByteArray& name, quint32 size)
+{
+    for (qsizetype at = 0; (at = zip.indexOf("PK\x03\x04", at)) >= 0; at += 4)
+        if (zip.mid(at + 30, qFromLittleEndian<quint16>(zip.constData() + at + 26)) == name)
+            qToLittleEndian(size, zip.data() + at + 22);
+    for (qsizetype at = 0; (at = zip.indexOf("PK\x01\x02", at)) >= 0; at += 4)
+        if (zip.mid(at + 46, qFromLittleEndian<quint16>(zip.constData() + at + 28)) == name)
+            qToLittleEndian(size, zip.data() + at + 24);
 }
 
 } // namespace xlsxtest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <pugixml.hpp>
@@ -28,5 +29,10 @@ Parts templateParts();
 // Replaces (or adds) one part of a list.
 Parts withPart(Parts parts, const std::string& name, const std::string& bytes);
 Parts withoutPart(Parts parts, const std::string& name);
+// The first occurrence of from replaced by to; fails the test when there is none.
+std::string replaced(std::string s, const std::string& from, const std::string& to);
+// Lowers the declared uncompressed size of one entry of an archive's bytes
+// to `size`, in both headers.
+void lieAboutSize(QByteArray& zip, const QByteArray& name, quint32 size);
 
 } // namespace xlsxtest

@@ -32,10 +32,14 @@ int importRegister(const QStringList& args)
     QStringList rest = args;
     const bool dryRun = rest.removeAll(u"--dry-run"_s) > 0;
     if (rest.size() != 2)
-        return support::usage(u"import [--dry-run] DB FILE.xlsx"_s);
+        return support::usage(u"import [--dry-run] DB FILE.xlsx|RECORDS.zip|FOLDER"_s);
     const QString& source = rest[1];
-    if (QFileInfo(source).suffix().compare(u"xlsx"_s, Qt::CaseInsensitive) != 0) {
-        QTextStream(stderr) << u"%1: получить данные можно из книги .xlsx\n"_s.arg(source);
+    const QFileInfo info(source);
+    if (!info.isDir() && info.suffix().compare(u"xlsx"_s, Qt::CaseInsensitive) != 0 &&
+        info.suffix().compare(u"zip"_s, Qt::CaseInsensitive) != 0) {
+        QTextStream(stderr)
+            << u"%1: получить данные можно из книги .xlsx, архива записей EAC-CPF .zip или папки с ними\n"_s
+                   .arg(source);
         return 2;
     }
     try {

@@ -9,10 +9,11 @@ namespace admin {
 
 namespace {
 
-// A logged value on one line: line breaks of a memo shown as "\n".
-QString oneLine(const QVariant& logged)
+// A logged value of the entry's field as the card shows it, on one line:
+// line breaks of a memo shown as "\n".
+QString oneLine(const data::ChangeEntry& entry, const QVariant& logged)
 {
-    QString text = data::shownValue(logged);
+    QString text = data::displayedValue(entry.table, entry.field, logged);
     text.replace(u"\\"_s, u"\\\\"_s)
         .replace(u"\r\n"_s, u"\\n"_s)
         .replace(u'\n', u"\\n"_s)
@@ -41,7 +42,7 @@ int history(const QStringList& args)
             const QString user = e.role.isEmpty() ? e.user : e.user + u" ("_s + e.role + u')';
             const QString code = e.orgCode.isEmpty() ? u"-"_s : e.orgCode;
             const QString field = data::tableTitle(e.table) + u": "_s + e.label;
-            const QString change = oneLine(e.oldValue) + u" → "_s + oneLine(e.newValue);
+            const QString change = oneLine(e, e.oldValue) + u" → "_s + oneLine(e, e.newValue);
             out << QStringList{e.when, user, code, field, change}.join(u"  "_s) << u'\n';
         }
         return 0;

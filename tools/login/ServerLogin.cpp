@@ -76,12 +76,14 @@ std::optional<QString> askOnTerminal(const QString& server, const QString& refus
     QTextStream err(stderr);
     if (!refusal.isEmpty())
         err << refusal << u'\n';
-    err << u"Пароль для подключения к серверу %1: "_s.arg(server);
-    err.flush();
     char line[1024];
     bool read = false;
     {
+        // The echo is off before the question shows, so nothing typed as
+        // soon as it shows is echoed.
         const NoEcho quiet;
+        err << u"Пароль для подключения к серверу %1: "_s.arg(server);
+        err.flush();
         read = std::fgets(line, sizeof line, stdin) != nullptr;
     }
     if (!read)

@@ -142,7 +142,11 @@ std::vector<qlonglong> branchPath(const QString& codeText)
 
 CellResult readCell(const rt::xlsx::Worksheet& sheet, unsigned row, unsigned column, const ColumnSpec& spec)
 {
-    const rt::xlsx::CellValue cell = sheet.cell(row, column);
+    return readValue(sheet.cell(row, column), spec);
+}
+
+CellResult readValue(const rt::xlsx::CellValue& cell, const ColumnSpec& spec)
+{
     const bool isNumber = cell.type == rt::xlsx::CellType::Number;
     QString shown = isNumber ? numberText(cell.number) : cell.text;
     if (cell.type == rt::xlsx::CellType::Empty || (!isNumber && shown.trimmed().isEmpty())) {

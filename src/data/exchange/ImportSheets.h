@@ -12,7 +12,8 @@
 
 namespace rt::xlsx {
 class Worksheet;
-}
+struct CellValue;
+} // namespace rt::xlsx
 
 namespace exchange::detail {
 
@@ -56,6 +57,7 @@ struct CellResult {
     QString problem;
 };
 CellResult readCell(const rt::xlsx::Worksheet& sheet, unsigned row, unsigned column, const ColumnSpec& spec);
+CellResult readValue(const rt::xlsx::CellValue& cell, const ColumnSpec& spec);
 
 // "01" -> {1}, "01.02" -> {1, 2}; empty for any other text.
 std::vector<qlonglong> branchPath(const QString& codeText);

@@ -1,7 +1,8 @@
 #include "data/exchange/RegisterImport.h"
 
+#include "data/ChangeLog.h"
 #include "data/NameRules.h"
-#include "data/exchange/ImportSheets.h"
+#include "data/exchange/ImportState.h"
 #include "runtime/core/Error.h"
 #include "runtime/core/Progress.h"
 #include "runtime/sqlite/Sqlite.h"
@@ -11,12 +12,15 @@
 #include <QSet>
 
 #include <map>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace exchange {
 
 using detail::ColumnSpec;
+using detail::ParsedSheet;
+using detail::Row;
 using detail::SheetSpec;
 using detail::Type;
 
@@ -36,29 +40,10 @@ rt::xlsx::LoadLimits importLimits()
 // How far along the first row column titles are looked for.
 constexpr unsigned HeaderColumns = 256;
 
-struct Row {
-    int sheetRow = 0;
-    std::vector<QVariant> values; // one a column of the sheet's spec; null when absent or empty
-};
-
-struct ParsedSheet {
-    const SheetSpec* spec = nullptr;
-    std::vector<bool> present; // which of the spec's columns the sheet has
-    std::vector<Row> rows;
-};
-
-int columnOf(const SheetSpec& spec, const char* name)
-{
-    for (size_t i = 0; i < spec.columns.size(); ++i)
-        if (QByteArrayView(spec.columns[i].name) == name)
-            return int(i);
-    return -1;
-}
-
 // A row's value in a column of its sheet; null where the sheet lacks it.
 QVariant value(const ParsedSheet& s, const Row& r, const char* column)
 {
-    const int c = columnOf(*s.spec, column);
+    const int c = detail::columnOf(*s.spec, column);
     return c < 0 ? QVariant() : r.values[size_t(c)];
 }
 
@@ -72,17 +57,57 @@ QString pathText(const std::vector<qlonglong>& path)
 
 } // namespace
 
+namespace detail {
+
+int columnOf(const SheetSpec& spec, const char* name)
+{
+    for (size_t i = 0; i < spec.columns.size(); ++i)
+        if (QByteArrayView(spec.columns[i].name) == name)
+            return int(i);
+    return -1;
+}
+
+const SheetSpec& sheetSpec(const char* name)
+{
+    for (const SheetSpec& s : sheetSpecs())
+        if (QByteArrayView(s.name) == name)
+            return s;
+    throw rt::Error(u"Нет листа %1"_s.arg(QString::fromLatin1(name)));
+}
+
+ImportProblem rowProblem(const ParsedSheet& sheet, const Row& row, const char* column, const QString& reason)
+{
+    if (!row.origin)
+        return {QString::fromLatin1(sheet.spec->name), row.sheetRow, reason};
+    const RecordOrigin& o = *row.origin;
+    const int c = column ? columnOf(*sheet.spec, column) : -1;
+    const bool known = c >= 0 && size_t(c) < o.lines.size() && o.lines[size_t(c)] > 0;
+    return {
+        {}, known ? o.lines[size_t(c)] : o.line, reason, o.file, known ? o.elements[size_t(c)] : u"eac"_s};
+}
+
+} // namespace detail
+
 QString problemText(const ImportProblem& p)
 {
+    if (!p.file.isEmpty()) {
+        QString where = u"файл "_s + p.file;
+        if (p.row > 0)
+            where += u", строка %1"_s.arg(p.row);
+        if (!p.element.isEmpty())
+            where += u", элемент "_s + p.element;
+        return where + u": "_s + p.reason;
+    }
     if (p.row <= 0)
         return u"лист %1: %2"_s.arg(p.sheet, p.reason);
     return u"лист %1, строка %2: %3"_s.arg(p.sheet).arg(p.row).arg(p.reason);
 }
 
 struct RegisterImport::State {
-    std::map<QString, ParsedSheet> sheets; // by sheet name
+    detail::Sheets sheets;
     bool checked = false;
     bool clean = false;
+    ImportPlan planned; // what the check told
 
     const ParsedSheet* sheet(const char* name) const
     {
@@ -123,13 +148,63 @@ struct RegisterView {
     }
 };
 
-// The plan over a parsed workbook and the register as it is now: the counts
-// and every reference that leads nowhere.
-ImportPlan plan(const RegisterImport::State& state, const RegisterView& reg, QList<ImportProblem> problems)
+// Whom each row of the file is for, decided once for the check and the run.
+struct Matching {
+    // By row of the organisations sheet: the register's organisation it
+    // updates, 0 for a new one.
+    std::vector<qlonglong> targets;
+    struct Owner {
+        int row = -1;      // a row of the organisations sheet
+        qlonglong id = 0;  // else an organisation of the register the file does not name
+        bool skip = false; // the organisation has this row already
+    };
+    std::map<QString, std::vector<Owner>> owners; // by detail sheet, by row
+};
+
+// The register's columns a detail sheet writes, org_id first.
+QStringList detailColumns(const ParsedSheet& s)
+{
+    QStringList columns{u"org_id"_s};
+    for (size_t k = 0; k < s.spec->columns.size(); ++k)
+        if (s.present[k] && s.spec->columns[k].target)
+            columns << QString::fromLatin1(s.spec->columns[k].target);
+    return columns;
+}
+
+QVariantList detailValues(const ParsedSheet& s, const Row& r, qlonglong org)
+{
+    QVariantList values{org};
+    for (size_t k = 0; k < s.spec->columns.size(); ++k)
+        if (s.present[k] && s.spec->columns[k].target)
+            values << r.values[k];
+    return values;
+}
+
+// "?, ?, ?": a parameter for each column.
+QString marks(const QStringList& columns)
+{
+    QStringList parts(columns.size(), u"?"_s);
+    return parts.join(u", "_s);
+}
+
+QString quotedList(const QStringList& columns, const QString& form, const QString& separator)
+{
+    QStringList parts;
+    for (const QString& c : columns)
+        parts << form.arg(c);
+    return parts.join(separator);
+}
+
+// The plan over a parsed file and the register as it is now: the counts,
+// every reference that leads nowhere, and whom each row is for.
+ImportPlan plan(rt::Connection& db, const RegisterImport::State& state, const RegisterView& reg,
+                QList<ImportProblem> problems, Matching& match)
 {
     ImportPlan p;
-    const auto problem = [&](const char* sheet, int row, const QString& reason) {
-        problems.append({QString::fromLatin1(sheet), row, reason});
+    match = {};
+    const auto problem = [&](const ParsedSheet& sheet, const Row& r, const char* column,
+                             const QString& reason) {
+        problems.append(detail::rowProblem(sheet, r, column, reason));
     };
     QSet<QString> sheetBranches;
     QSet<QString> sheetSupervisors;
@@ -138,7 +213,7 @@ ImportPlan plan(const RegisterImport::State& state, const RegisterView& reg, QLi
             const QString code = value(*branches, r, "code").toString();
             const std::vector<qlonglong> path = detail::branchPath(code);
             if (path.empty())
-                problem("branches", r.sheetRow, u"код отрасли «%1» не похож на «01» или «01.02»"_s.arg(code));
+                problem(*branches, r, "code", u"код отрасли «%1» не похож на «01» или «01.02»"_s.arg(code));
             else
                 sheetBranches.insert(pathText(path));
         }
@@ -146,7 +221,7 @@ ImportPlan plan(const RegisterImport::State& state, const RegisterView& reg, QLi
             const std::vector<qlonglong> path = detail::branchPath(value(*branches, r, "code").toString());
             if (path.size() == 2 && !sheetBranches.contains(pathText({path[0]})) &&
                 !reg.branches.contains(pathText({path[0]})))
-                problem("branches", r.sheetRow,
+                problem(*branches, r, "code",
                         u"нет отрасли %1, к которой относится подотрасль %2"_s.arg(pathText({path[0]}),
                                                                                    pathText(path)));
             else if (!path.empty() && !reg.branches.contains(pathText(path)))
@@ -165,9 +240,12 @@ ImportPlan plan(const RegisterImport::State& state, const RegisterView& reg, QLi
         return reg.branches.contains(text) || sheetBranches.contains(text);
     };
 
-    QSet<QString> workbookCodes;
+    // An organisation of the file updates the register's one with the same
+    // code and the same name up to the search's rule, each at most once: of
+    // several such in the register the first not yet taken.
+    QHash<QString, int> firstRow; // the file's code -> its first row
+    QSet<qlonglong> taken;
     if (const ParsedSheet* orgs = state.sheet("organisations")) {
-        QSet<QString> takenNow;
         for (const Row& r : orgs->rows) {
             const QString branch = value(*orgs, r, "branch").toString().trimmed();
             const QString sub = value(*orgs, r, "subbranch").toString().trimmed();
@@ -176,45 +254,81 @@ ImportPlan plan(const RegisterImport::State& state, const RegisterView& reg, QLi
             const bool branchOk = branch.isEmpty() || (bp.size() == 1 && branchKnown(pathText(bp)));
             const bool subOk = sub.isEmpty() || (sp.size() == 2 && branchKnown(pathText(sp)));
             if (!branchOk)
-                problem("organisations", r.sheetRow, u"неизвестная отрасль «%1»"_s.arg(branch));
+                problem(*orgs, r, "branch", u"неизвестная отрасль «%1»"_s.arg(branch));
             if (!subOk)
-                problem("organisations", r.sheetRow, u"неизвестная подотрасль «%1»"_s.arg(sub));
+                problem(*orgs, r, "subbranch", u"неизвестная подотрасль «%1»"_s.arg(sub));
             if (branchOk && subOk && !sub.isEmpty() && !branch.isEmpty() && sp[0] != bp[0])
-                problem("organisations", r.sheetRow,
+                problem(*orgs, r, "subbranch",
                         u"подотрасль %1 не относится к отрасли %2"_s.arg(pathText(sp), pathText(bp)));
             const QString visor = value(*orgs, r, "kurator").toString();
             if (!visor.isEmpty() && !reg.supervisors.contains(visor) && !sheetSupervisors.contains(visor))
-                problem("organisations", r.sheetRow, u"неизвестный куратор «%1»"_s.arg(visor));
+                problem(*orgs, r, "kurator", u"неизвестный куратор «%1»"_s.arg(visor));
 
             const QString code = value(*orgs, r, "code").toString();
             const QString key = data::nameKey(value(*orgs, r, "shortname").toString());
-            bool same = false;
-            for (const auto& [id, storedKey] : reg.organisations.value(code))
-                same = same || (storedKey == key && !takenNow.contains(code + u'\n' + QString::number(id)));
-            if (!code.isEmpty() && same) {
-                ++p.updatedOrganisations;
+            qlonglong target = 0;
+            if (!code.isEmpty())
                 for (const auto& [id, storedKey] : reg.organisations.value(code))
-                    if (storedKey == key) {
-                        takenNow.insert(code + u'\n' + QString::number(id));
+                    if (storedKey == key && !taken.contains(id)) {
+                        target = id;
                         break;
                     }
+            if (target != 0) {
+                taken.insert(target);
+                ++p.updatedOrganisations;
             } else {
                 ++p.newOrganisations;
             }
-            if (!code.isEmpty())
-                workbookCodes.insert(code);
+            if (!code.isEmpty() && !firstRow.contains(code))
+                firstRow.insert(code, int(match.targets.size()));
+            match.targets.push_back(target);
         }
     }
+
+    // Detail rows go to their record's organisation, else to the file's
+    // first organisation with their code, else to the register's first; a
+    // row an updated organisation has already is not added twice.
     for (const SheetSpec& spec : detail::sheetSpecs()) {
         const ParsedSheet* s = state.sheet(spec.name);
-        if (!s || columnOf(spec, "org_code") < 0)
+        if (!s || detail::columnOf(spec, "org_code") < 0)
             continue;
+        const QStringList columns = detailColumns(*s);
+        std::optional<rt::Statement> exists;
+        QSet<QString> planned; // rows of updated organisations the file gives twice
+        std::vector<Matching::Owner>& owners = match.owners[QString::fromLatin1(spec.name)];
         int rows = 0;
         for (const Row& r : s->rows) {
+            Matching::Owner owner;
             const QString code = value(*s, r, "org_code").toString();
-            if (!workbookCodes.contains(code) && !reg.organisations.contains(code))
-                problem(spec.name, r.sheetRow, u"нет организации с кодом «%1»"_s.arg(code));
-            ++rows;
+            if (r.owner >= 0)
+                owner.row = r.owner;
+            else if (firstRow.contains(code))
+                owner.row = firstRow.value(code);
+            else if (reg.organisations.contains(code))
+                owner.id = reg.organisations.value(code).constFirst().first;
+            else
+                problem(*s, r, "org_code", u"нет организации с кодом «%1»"_s.arg(code));
+            const qlonglong updated = owner.row >= 0 ? match.targets[size_t(owner.row)] : 0;
+            if (updated != 0) {
+                const QVariantList values = detailValues(*s, r, updated);
+                QStringList key;
+                for (const QVariant& v : values)
+                    key << (v.isNull() ? u"\x01"_s : v.toString());
+                if (!exists)
+                    exists.emplace(db.prepare(u"SELECT COUNT(*) FROM %1 WHERE %2"_s.arg(
+                        QString::fromLatin1(spec.table),
+                        quotedList(columns, u"\"%1\" IS NOT DISTINCT FROM ?"_s, u" AND "_s))));
+                exists->reset();
+                for (qsizetype i = 0; i < values.size(); ++i)
+                    exists->bind(int(i) + 1, values[i]);
+                exists->step();
+                const QString joined = key.join(u'\x02');
+                owner.skip = exists->int64(0) > 0 || planned.contains(joined);
+                planned.insert(joined);
+            }
+            if (!owner.skip)
+                ++rows;
+            owners.push_back(owner);
         }
         p.detailRows.insert(QString::fromLatin1(spec.name), rows);
     }
@@ -222,17 +336,12 @@ ImportPlan plan(const RegisterImport::State& state, const RegisterView& reg, QLi
     return p;
 }
 
-} // namespace
-
-RegisterImport::RegisterImport(rt::Connection& db) : db_(db), state_(std::make_unique<State>()) {}
-
-RegisterImport::~RegisterImport() = default;
-
-ImportPlan RegisterImport::check(const QString& path, rt::Progress* progress)
+// The sheets of a register workbook.
+detail::ReadResult readWorkbook(const QString& path, rt::Progress* progress)
 {
-    state_ = std::make_unique<State>();
+    detail::ReadResult result;
     rt::xlsx::Workbook book = rt::xlsx::Workbook::open(path, importLimits());
-    QList<ImportProblem> problems;
+    QList<ImportProblem>& problems = result.problems;
     qint64 total = 0;
     for (int i = 0; i < book.sheetCount(); ++i)
         total += book.sheet(i).lastRow();
@@ -297,28 +406,96 @@ ImportPlan RegisterImport::check(const QString& path, rt::Progress* progress)
             parsed.rows.push_back(std::move(row));
             rt::advance(progress, ++done, total);
         }
-        state_->sheets[name] = std::move(parsed);
+        result.sheets[name] = std::move(parsed);
     }
-    if (!state_->sheet("organisations"))
+    if (!result.sheets.count(u"organisations"_s))
         problems.append({u"organisations"_s, 0, u"в книге нет листа организаций"_s});
+    return result;
+}
 
-    ImportPlan p = plan(*state_, RegisterView(db_), problems);
+} // namespace
+
+RegisterImport::RegisterImport(rt::Connection& db) : db_(db), state_(std::make_unique<State>()) {}
+
+RegisterImport::~RegisterImport() = default;
+
+ImportPlan RegisterImport::check(const QString& path, rt::Progress* progress)
+{
+    state_ = std::make_unique<State>();
+    detail::ReadResult read =
+        detail::isRecordSource(path) ? detail::readEacRecords(path, progress) : readWorkbook(path, progress);
+    state_->sheets = std::move(read.sheets);
+    Matching match;
+    ImportPlan p = plan(db_, *state_, RegisterView(db_), read.problems, match);
     state_->checked = true;
     state_->clean = p.problems.isEmpty();
+    state_->planned = p;
     return p;
 }
 
-void RegisterImport::run(rt::Progress* progress)
+namespace {
+
+bool sameCounts(const ImportPlan& a, const ImportPlan& b)
+{
+    return a.newOrganisations == b.newOrganisations && a.updatedOrganisations == b.updatedOrganisations &&
+           a.newBranches == b.newBranches && a.newSupervisors == b.newSupervisors &&
+           a.detailRows == b.detailRows;
+}
+
+// A row the import inserts, for the change log: every value it bound.
+rt::RowWrite insertedRow(const QString& table, qlonglong id, const QStringList& columns,
+                         const QVariantList& values)
+{
+    rt::RowWrite w;
+    w.kind = rt::RowWrite::Kind::Insert;
+    w.table = table;
+    w.key = id;
+    w.columns = columns;
+    w.after = values;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        w.before << QVariant();
+        if (!values[i].isNull())
+            w.written << int(i);
+    }
+    return w;
+}
+
+} // namespace
+
+ImportPlan RegisterImport::run(rt::Progress* progress)
 {
     if (!state_->checked || !state_->clean)
         throw rt::Error(
-            u"Книга не проверена или в ней есть строки, которые нельзя принять: данные не получены."_s);
+            u"Файл не проверен или в нём есть строки, которые нельзя принять: данные не получены."_s);
     rt::Transaction tx(db_, rt::Transaction::Write);
     RegisterView reg(db_);
-    const ImportPlan again = plan(*state_, reg, {});
+    Matching match;
+    const ImportPlan again = plan(db_, *state_, reg, {}, match);
     if (!again.problems.isEmpty())
         throw rt::Error(u"Реестр изменился после проверки: %1. Данные не получены."_s.arg(
             problemText(again.problems.constFirst())));
+    if (!sameCounts(again, state_->planned))
+        throw rt::Error(u"Реестр изменился после проверки. Данные не получены: проверьте файл ещё раз."_s);
+    std::optional<data::ChangeLog> log;
+    if (data::hasChangeLog(db_))
+        log.emplace(db_);
+    ImportPlan did;
+    // The rows inserted, table by table: logged at the end by a statement a
+    // column, the ids of one table being consecutive under the write lock.
+    struct Inserted {
+        qlonglong from = 0, to = 0;
+        QStringList columns;
+    };
+    std::map<QString, Inserted> inserted;
+    const auto noteInsert = [&](const QString& table, qlonglong id, const QStringList& columns) {
+        Inserted& i = inserted[table];
+        if (i.from == 0)
+            i.from = id;
+        i.to = id;
+        for (const QString& c : columns)
+            if (!i.columns.contains(c))
+                i.columns << c;
+    };
 
     qint64 total = 0, done = 0;
     for (const auto& [name, s] : state_->sheets)
@@ -332,7 +509,12 @@ void RegisterImport::run(rt::Progress* progress)
         const qlonglong parent = path.size() == 2 ? reg.branches.value(pathText({path[0]})) : 0;
         rt::Statement ins = db_.prepare(u"INSERT INTO branches (title, code, parent_id) VALUES (?, ?, ?)"_s);
         ins.bind(1, title).bind(2, path.back()).bind(3, parent).exec();
-        reg.branches.insert(text, db_.lastInsertRowId());
+        const qlonglong id = db_.lastInsertRowId();
+        reg.branches.insert(text, id);
+        if (log)
+            log->logWrite(insertedRow(u"branches"_s, id, {u"title"_s, u"code"_s, u"parent_id"_s},
+                                      {title, path.back(), parent}));
+        ++did.newBranches;
     };
     if (const ParsedSheet* branches = state_->sheet("branches")) {
         for (int level = 1; level <= 2; ++level)
@@ -348,22 +530,30 @@ void RegisterImport::run(rt::Progress* progress)
         for (const Row& r : visors->rows) {
             const QString name = value(*visors, r, "name").toString();
             if (!reg.supervisors.contains(name)) {
+                const QVariant position = value(*visors, r, "position");
                 rt::Statement ins = db_.prepare(u"INSERT INTO supervisors (name, position) VALUES (?, ?)"_s);
-                ins.bind(1, name).bind(2, value(*visors, r, "position")).exec();
-                reg.supervisors.insert(name, db_.lastInsertRowId());
+                ins.bind(1, name).bind(2, position).exec();
+                const qlonglong id = db_.lastInsertRowId();
+                reg.supervisors.insert(name, id);
+                if (log)
+                    log->logWrite(
+                        insertedRow(u"supervisors"_s, id, {u"name"_s, u"position"_s}, {name, position}));
+                ++did.newSupervisors;
             }
             rt::advance(progress, ++done, total);
         }
     }
 
-    // Organisations: the same code and name as one the register had updates
-    // it, anything else is new; a new one whose code the register had taken
-    // is numbered again in its sub-branch. Rows of the workbook sharing a code
-    // stay apart, as they were in the register they came from.
-    QHash<QString, qlonglong> byCode; // the workbook's code -> the register's id
-    QSet<qlonglong> updated;
+    // Organisations: as matched, the rest new; a new one whose code the
+    // register had taken is numbered again in its sub-branch.
+    std::vector<qlonglong> ids; // by row: the register's id now
     const ParsedSheet* orgs = state_->sheet("organisations");
-    for (const Row& r : orgs->rows) {
+    QSet<QString> realColumns;
+    for (const ColumnSpec& c : orgs->spec->columns)
+        if (c.type == Type::Real)
+            realColumns.insert(QString::fromLatin1(c.target));
+    for (size_t row = 0; row < orgs->rows.size(); ++row) {
+        const Row& r = orgs->rows[row];
         QStringList columns;
         QVariantList values;
         for (size_t k = 0; k < orgs->spec->columns.size(); ++k) {
@@ -385,14 +575,8 @@ void RegisterImport::run(rt::Progress* progress)
                 values << v;
             }
         }
-        QString code = value(*orgs, r, "code").toString();
-        const QString key = data::nameKey(value(*orgs, r, "shortname").toString());
-        qlonglong target = 0;
-        for (const auto& [id, storedKey] : reg.organisations.value(code))
-            if (!code.isEmpty() && storedKey == key && !updated.contains(id)) {
-                target = id;
-                break;
-            }
+        const QString code = value(*orgs, r, "code").toString();
+        qlonglong target = match.targets[row];
         if (target == 0 && !code.isEmpty() && reg.organisations.contains(code)) {
             const int sub = int(columns.indexOf(u"subbranch"_s));
             if (sub >= 0 && !values[sub].isNull()) {
@@ -400,92 +584,88 @@ void RegisterImport::run(rt::Progress* progress)
                 max.bind(1, values[sub]);
                 max.step();
                 const qlonglong num = max.columnClass(0) == rt::StorageClass::Null ? 1 : max.int64(0) + 1;
-                const QString prefix = code.section(u'-', 0, 0);
-                const QString renumbered = prefix + u'-' + QString::number(num);
+                const QString renumbered = code.section(u'-', 0, 0) + u'-' + QString::number(num);
                 const int numColumn = int(columns.indexOf(u"num"_s));
                 if (numColumn >= 0)
                     values[numColumn] = num;
                 else
                     columns << u"num"_s, values << num;
                 values[columns.indexOf(u"code"_s)] = renumbered;
-                code = renumbered;
             }
         }
-        const QString originalCode = value(*orgs, r, "code").toString();
         if (target != 0) {
-            QStringList sets;
-            for (const QString& c : std::as_const(columns))
-                sets << u"\"%1\" = ?"_s.arg(c);
+            std::optional<data::ChangeLog::Snapshot> before;
+            if (log)
+                before = log->snapshot(u"organisations"_s, target);
             rt::Statement up =
-                db_.prepare(u"UPDATE organisations SET "_s + sets.join(u", "_s) + u" WHERE id = ?"_s);
+                db_.prepare(u"UPDATE organisations SET "_s + quotedList(columns, u"\"%1\" = ?"_s, u", "_s) +
+                            u" WHERE id = ?"_s);
             for (qsizetype i = 0; i < values.size(); ++i)
                 up.bind(int(i) + 1, values[i]);
             up.bind(int(values.size()) + 1, target).exec();
-            updated.insert(target);
+            if (log)
+                log->logSince(*before);
+            ++did.updatedOrganisations;
         } else {
-            QStringList quoted, marks;
-            for (const QString& c : std::as_const(columns))
-                quoted << u"\"%1\""_s.arg(c), marks << u"?"_s;
-            rt::Statement ins = db_.prepare(u"INSERT INTO organisations ("_s + quoted.join(u", "_s) +
-                                            u") VALUES ("_s + marks.join(u", "_s) + u')');
+            rt::Statement ins =
+                db_.prepare(u"INSERT INTO organisations ("_s + quotedList(columns, u"\"%1\""_s, u", "_s) +
+                            u") VALUES ("_s + marks(columns) + u')');
             for (qsizetype i = 0; i < values.size(); ++i)
                 ins.bind(int(i) + 1, values[i]);
             ins.exec();
             target = db_.lastInsertRowId();
+            if (log) {
+                // Real numbers are logged as the program writes them.
+                rt::RowWrite w = insertedRow(u"organisations"_s, target, columns, values);
+                w.written.removeIf([&](int i) { return !realColumns.contains(columns[i]); });
+                if (!w.written.isEmpty())
+                    log->logWrite(w);
+                noteInsert(u"organisations"_s, target, columns);
+            }
+            ++did.newOrganisations;
         }
-        if (!originalCode.isEmpty() && !byCode.contains(originalCode))
-            byCode.insert(originalCode, target);
+        ids.push_back(target);
         rt::advance(progress, ++done, total);
     }
 
-    // Detail rows: by their organisation's code, the workbook's first; a row
-    // the organisation already has is not added twice.
+    // Detail rows, to whom the plan gave them.
     for (const SheetSpec& spec : detail::sheetSpecs()) {
         const ParsedSheet* s = state_->sheet(spec.name);
-        if (!s || columnOf(spec, "org_code") < 0)
+        if (!s || detail::columnOf(spec, "org_code") < 0)
             continue;
-        QStringList columns{u"org_id"_s};
-        for (size_t k = 0; k < spec.columns.size(); ++k)
-            if (s->present[k] && spec.columns[k].target)
-                columns << QString::fromLatin1(spec.columns[k].target);
-        QStringList quoted, marks, same;
-        for (const QString& c : std::as_const(columns)) {
-            quoted << u"\"%1\""_s.arg(c);
-            marks << u"?"_s;
-            same << u"\"%1\" IS NOT DISTINCT FROM ?"_s.arg(c);
-        }
+        const QStringList columns = detailColumns(*s);
         const QString table = QString::fromLatin1(spec.table);
-        rt::Statement ins = db_.prepare(
-            u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, quoted.join(u", "_s), marks.join(u", "_s)));
-        rt::Statement exists =
-            db_.prepare(u"SELECT COUNT(*) FROM %1 WHERE %2"_s.arg(table, same.join(u" AND "_s)));
-        for (const Row& r : s->rows) {
-            const QString code = value(*s, r, "org_code").toString();
-            const qlonglong org =
-                byCode.contains(code) ? byCode.value(code) : reg.organisations.value(code).constFirst().first;
-            QVariantList values{org};
-            for (size_t k = 0; k < spec.columns.size(); ++k)
-                if (s->present[k] && spec.columns[k].target)
-                    values << r.values[k];
-            if (updated.contains(org)) {
-                exists.reset();
-                for (qsizetype i = 0; i < values.size(); ++i)
-                    exists.bind(int(i) + 1, values[i]);
-                exists.step();
-                if (exists.int64(0) > 0) {
-                    rt::advance(progress, ++done, total);
-                    continue;
-                }
+        rt::Statement ins = db_.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+            table, quotedList(columns, u"\"%1\""_s, u", "_s), marks(columns)));
+        const std::vector<Matching::Owner>& owners = match.owners.at(QString::fromLatin1(spec.name));
+        int rows = 0;
+        for (size_t i = 0; i < s->rows.size(); ++i) {
+            const Matching::Owner& owner = owners[i];
+            if (!owner.skip) {
+                const qlonglong org = owner.row >= 0 ? ids[size_t(owner.row)] : owner.id;
+                const QVariantList values = detailValues(*s, s->rows[i], org);
+                ins.reset();
+                for (qsizetype v = 0; v < values.size(); ++v)
+                    ins.bind(int(v) + 1, values[v]);
+                ins.exec();
+                if (log)
+                    noteInsert(table, db_.lastInsertRowId(), columns);
+                ++rows;
             }
-            ins.reset();
-            for (qsizetype i = 0; i < values.size(); ++i)
-                ins.bind(int(i) + 1, values[i]);
-            ins.exec();
             rt::advance(progress, ++done, total);
         }
+        did.detailRows.insert(QString::fromLatin1(spec.name), rows);
     }
+    if (log)
+        for (const auto& [table, rows] : inserted) {
+            QStringList columns = rows.columns;
+            columns.removeIf(
+                [&](const QString& c) { return table == u"organisations" && realColumns.contains(c); });
+            log->logInserted(table, columns, rows.from, rows.to);
+        }
     tx.commit();
     state_->checked = false;
+    return did;
 }
 
 } // namespace exchange

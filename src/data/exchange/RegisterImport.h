@@ -18,9 +18,17 @@ class Progress;
 namespace exchange {
 
 struct ImportProblem {
-    QString sheet;
-    int row = 0; // the sheet's row number, 1 for the header
+    ImportProblem() = default;
+    ImportProblem(QString sheet_, int row_, QString reason_, QString file_ = {}, QString element_ = {})
+        : sheet(std::move(sheet_)), row(row_), reason(std::move(reason_)), file(std::move(file_)),
+          element(std::move(element_))
+    {
+    }
+    QString sheet; // empty for an authority record
+    int row = 0;   // the sheet's row number, 1 for the header; a record's line, 0 when none
     QString reason;
+    QString file;    // an authority record's file, empty for a workbook
+    QString element; // the record's element, when there is one
 };
 
 struct ImportPlan {
@@ -32,7 +40,8 @@ struct ImportPlan {
     QList<ImportProblem> problems;
 };
 
-// "лист names, строка 7: …" for a list a person reads.
+// "лист names, строка 7: …" or "файл 01.03-1.xml, строка 12, элемент
+// nameEntry: …" for a list a person reads.
 QString problemText(const ImportProblem& problem);
 
 class RegisterImport {
@@ -42,12 +51,15 @@ public:
     RegisterImport(const RegisterImport&) = delete;
     RegisterImport& operator=(const RegisterImport&) = delete;
 
-    // Reads and checks the workbook against the register; writes nothing.
-    // A file that cannot be read at all raises rt::Error.
+    // Reads and checks the source against the register; writes nothing. The
+    // source is a workbook, or EAC-CPF records: a .zip of them or a folder of
+    // .xml files. A file that cannot be read at all raises rt::Error.
     ImportPlan check(const QString& path, rt::Progress* progress = nullptr);
-    // Imports what the last check planned, all or nothing. Refused when that
-    // check found problems or the register changed since.
-    void run(rt::Progress* progress = nullptr);
+    // Imports what the last check planned, all or nothing, and returns what
+    // it did (problems empty). Refused when that check found problems or the
+    // register changed since. Where the register keeps a change log every
+    // stored field is logged in the same transaction.
+    ImportPlan run(rt::Progress* progress = nullptr);
 
     struct State; // the parsed workbook between check and run
 

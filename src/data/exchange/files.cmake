@@ -4,4 +4,5 @@ set(COMPONENT_SOURCES
     EacExport.h EacExport.cpp
     RegisterWorkbook.h RegisterWorkbook.cpp
     ImportSheets.h ImportSheets.cpp
-    RegisterImport.h RegisterImport.cpp)
+    RegisterImport.h RegisterImport.cpp
+    ImportState.h EacRead.cpp)

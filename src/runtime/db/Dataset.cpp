@@ -49,7 +49,7 @@ QString Dataset::Impl::composedSql() const
     return base + u"\nWHERE "_s + where;
 }
 
-std::unique_ptr<Fetched> Dataset::Impl::fetch(const HeldRows& held)
+std::unique_ptr<Fetched> Dataset::Impl::fetch(const HeldRows& held, int deferAfter, const QVariant& keepKey)
 {
     Connection& c = *q->connection_;
     const QString sql = composedSql();
@@ -92,34 +92,30 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch(const HeldRows& held)
                        held.share && keyColumn >= 0 && held.arena.chunks().size() >= 4 &&
                            f->names == held.names,
                        n, keyColumn, held.keepAll);
+    // The rows past deferAfter are left to be read later, once the row to
+    // stay current on has been read.
+    // A server sends the rows of one query at a time: counted while they
+    // come, the count would wait for all of them. It is counted first there
+    // (a change committed in between shows as a count not met, and the
+    // views are reset to the rows read).
+    const std::optional<int> counted = deferAfter > 0 && c.kind() == Connection::Kind::Server
+                                           ? std::optional<int>(countRun())
+                                           : std::nullopt;
+    const bool intKeepKey = storageClass(keepKey) == StorageClass::Integer;
+    bool keepKeyRead = !keepKey.isValid() || keyColumn < 0;
     while (st.step()) {
-        st.readRow(read.data(), n);
-        qsizetype payload = 0;
-        for (int i = 0; i < n; ++i) {
-            const Statement::Cell& from = read[size_t(i)];
-            Cell& x = cells[size_t(i)];
-            x.type = quint8(from.type); // the storage classes in the order of rows::CellType
-            switch (from.type) {
-            case StorageClass::Integer:
-                x.i = from.i;
-                payload += rows::intWidth(x.i);
-                break;
-            case StorageClass::Real:
-                x.r = from.r;
-                payload += 8;
-                break;
-            case StorageClass::Text:
-            case StorageClass::Blob:
-                x.p = from.p;
-                x.len = from.len;
-                payload += x.len;
-                break;
-            case StorageClass::Null:
-                break;
-            }
+        if (deferAfter > 0 && f->rows.size() >= size_t(deferAfter) && keepKeyRead) {
+            sharing.stop(*f); // the rows held are let go at once
+            leaveRest(st, *f, counted);
+            break;
         }
+        st.readRow(read.data(), n);
+        const qsizetype payload = toCells(read.data(), cells.data(), n);
         const qint64 key =
             keyColumn >= 0 && cells[size_t(keyColumn)].type == rows::Int ? cells[size_t(keyColumn)].i : -1;
+        if (!keepKeyRead)
+            keepKeyRead = intKeepKey ? key == keepKey.toLongLong()
+                                     : identical(rows::toVariant(cells[size_t(keyColumn)]), keepKey);
         // A row read again unchanged is compared with its held block, not
         // encoded again.
         const quint32* heldBlock = sharing.held(key);
@@ -197,6 +193,10 @@ std::exception_ptr Dataset::Impl::run(const QVariant& keepKey)
     const bool again = readsWhole && wholeStored;
     // Narrowing the whole list shown, still as stored: it is kept.
     const bool keepShown = !readsWhole && !whole && shownStamp && now && *shownStamp == *now;
+    // Only the whole list is read in parts: its count is cheap (an index
+    // counts it), a filter's would cost another pass over the table. A run
+    // with a client-side order needs every row to show the first.
+    const int deferAfter = firstRows > 0 && readsWhole && q->order_.isEmpty() && !wholeStored ? firstRows : 0;
     std::unique_ptr<Fetched> f;
     if (again) {
         f = wholeAgain();
@@ -204,9 +204,10 @@ std::exception_ptr Dataset::Impl::run(const QVariant& keepKey)
         // The rows read share the whole list's blocks: it stays while still
         // as stored, else its blocks become the dataset's own for this run.
         f = fetch({whole->arena, whole->byKey, whole->entryByKey, whole->entryColumn, whole->names, true,
-                   wholeStored});
+                   wholeStored},
+                  deferAfter, keepKey);
     } else {
-        f = fetch({arena, byKey, entryByKey, entryColumn, names, true, keepShown});
+        f = fetch({arena, byKey, entryByKey, entryColumn, names, true, keepShown}, deferAfter, keepKey);
     }
     const std::vector<int> orderCols = resolveOrder(q->order_, f->names);
     int keyCol = int(f->names.indexOf(q->keyColumn_));
@@ -219,6 +220,7 @@ std::exception_ptr Dataset::Impl::run(const QVariant& keepKey)
 
     const DatasetState oldState = q->state_;
     Q_EMIT q->aboutToReset();
+    dropPending(); // the rest of the rows run before, if any
     if (keepShown)
         keepShownAsWhole();
     names = std::move(f->names);
@@ -256,9 +258,12 @@ std::exception_ptr Dataset::Impl::run(const QVariant& keepKey)
                 arena.swap(f->arena);
             }
         }
+        pending = std::move(f->rest);
         f.reset(); // frees the previous rows
     }
-    shownStamp = readsWhole ? now : std::nullopt;
+    if (pending)
+        pending->stamp = readsWhole ? now : std::nullopt;
+    shownStamp = readsWhole && !pending ? now : std::nullopt;
     original = nullptr;
     changed.clear();
     returnRow = -1;
@@ -273,6 +278,8 @@ std::exception_ptr Dataset::Impl::run(const QVariant& keepKey)
     if (oldState != DatasetState::Browse)
         Q_EMIT q->stateChanged(q->state_);
     Q_EMIT q->afterScroll();
+    if (pending)
+        startIdleRead();
     return error;
 }
 
@@ -399,6 +406,7 @@ void Dataset::close()
     if (!isOpen())
         return;
     Q_EMIT aboutToReset();
+    d->dropPending();
     d->rows.clear();
     d->arena.clear();
     d->whole.reset();

@@ -92,6 +92,36 @@ public:
     // the same key when that row is still there, else on the first row.
     void refresh();
 
+    // Reading a large list in parts. A run without a filter, a master and a
+    // client-side order that gives more than firstRows rows shows those and
+    // the count of all of them at once, and reads the rest in the event
+    // loop's idle time: a view shows the whole list from the start. (A
+    // filter's count would cost another pass over the table: a run with one
+    // reads all its rows.) A row not read yet is read when asked
+    // for (value, moveTo, next); an operation that needs every row (order,
+    // locate, lookup, last, edit, append, delete) reads the rest first. The
+    // rows are the ones a single run would have read; should the count have
+    // changed meanwhile (another program between the count and the read),
+    // the views are reset to the rows read. 0, the default: a run reads all
+    // its rows before it shows them.
+    void setFirstRows(int firstRows);
+    int firstRows() const;
+    // Rows of the last run are still to be read.
+    bool isFetching() const;
+    // How many rows of the last run have been read (recordCount() once read).
+    int rowsRead() const;
+    // Reads the rest now.
+    void fetchAll();
+    // Where an error of reading the rest in idle time goes (the program's
+    // general error display); the rows read stay and the views show them.
+    // Without one, the error is raised by the next operation that reads the
+    // rest (fetchAll() included).
+    static void setFetchErrorHandler(std::function<void(std::exception_ptr)> handler);
+    // Told before more than a first part's worth of the rest is read while
+    // the user waits (a row far down asked for, an operation that needs every
+    // row): the program's busy cursor.
+    static void setWaitNotifier(std::function<void()> notifier);
+
     // Columns of the query (known once opened).
     int columnCount() const;
     QStringList columnNames() const;

@@ -127,6 +127,8 @@ void Dataset::edit()
         notOpen();
     if (isEditing())
         return;
+    // The row written is not read again by the rest of the run.
+    d->finishFetch();
     if (isEmpty()) {
         // Editing an empty dataset starts a new row, as typing into a bound
         // control of an empty list does.
@@ -149,6 +151,7 @@ void Dataset::append()
     if (d->hasLink() && storageClass(d->masterValue()) == StorageClass::Null)
         throw Error(u"Операция невозможна: основная запись не сохранена"_s);
     d->settle();
+    d->finishFetch(); // a new row comes after every row read
     d->prepareDetails();
     const int n = d->columns();
     std::vector<Cell> cells(static_cast<size_t>(n));
@@ -351,6 +354,7 @@ void Dataset::deleteRecord()
     }
     if (isEmpty())
         throw Error(u"Операция невозможна: набор данных пуст"_s);
+    d->finishFetch();
     d->prepareDetails();
     const int n = d->columns();
     const int row = current_;

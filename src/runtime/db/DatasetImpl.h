@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include <exception>
@@ -26,6 +27,29 @@ namespace dsdetail {
 struct Slot {
     const quint32* data;
     qint64 seq; // position in the query's own order (new rows after the fetched ones)
+};
+
+// When rows were read: the connection's change counter and its own write
+// count, and the query read. Rows read at a stamp still equal to the
+// connection's present one are what is stored.
+struct Stamp {
+    qlonglong changes = 0;
+    qlonglong writes = 0;
+    QString sql;
+    bool operator==(const Stamp&) const = default;
+};
+
+// A run whose rest is still to be read: its statement, stepped past the rows
+// read, and the count of all its rows.
+struct Pending {
+    std::unique_ptr<Statement> statement;
+    bool onRow = true; // the statement stands on a row not read yet
+    int total = 0;
+    std::optional<Stamp> stamp; // the rows are the whole list read at this stamp
+    int keyColumn = -1;
+    bool byKeyUsable = true;
+    std::vector<Statement::Cell> read;
+    std::vector<rows::Cell> cells;
 };
 
 // What a run of the query produced, not yet shown.
@@ -54,6 +78,8 @@ struct Fetched {
     // (kNoText for NULL) in the column ordered by, entryColumn.
     std::vector<quint32> entryByKey;
     int entryColumn = -1;
+    // The rest, when the run was left to be read in parts.
+    std::unique_ptr<Pending> rest;
 };
 
 constexpr quint32 kNewBlock = quint32(-1);
@@ -70,17 +96,10 @@ struct HeldRows {
     bool keepAll; // they stay held after the run: every row read again unchanged is shared
 };
 
-// When rows were read: the connection's change counter and its own write
-// count, and the query read. Rows read at a stamp still equal to the
-// connection's present one are what is stored.
-struct Stamp {
-    qlonglong changes = 0;
-    qlonglong writes = 0;
-    QString sql;
-    bool operator==(const Stamp&) const = default;
-};
-
 bool sameOrder(const QList<OrderColumn>& a, const QList<OrderColumn>& b);
+
+// A query's row as cells; returns their payload size.
+qsizetype toCells(const Statement::Cell* read, rows::Cell* cells, int count);
 
 constexpr quint32 kNoText = quint32(-1);
 
@@ -130,6 +149,12 @@ struct Dataset::Impl {
     dsdetail::Stamp wholeStamp;
     std::optional<dsdetail::Stamp> shownStamp; // the rows shown are the whole list, read at this stamp
 
+    // Reading in parts (DatasetFetch.cpp): the rest of the last run.
+    int firstRows = 0;
+    std::unique_ptr<dsdetail::Pending> pending;
+    QTimer* idleRead = nullptr;
+    std::exception_ptr fetchError; // of an idle read, for the next operation that reads the rest
+
     // The pending row.
     const quint32* original = nullptr; // edit: the row as it was fetched or last posted
     std::vector<bool> changed;         // edit: columns set since edit()
@@ -152,6 +177,8 @@ struct Dataset::Impl {
     QHash<QString, QString> labels;
 
     int count() const { return int(rows.size()); }
+    // The rows of the run, read or not.
+    int total() const { return pending ? pending->total : count(); }
     int columns() const { return int(names.size()); }
 
     Cell cellAt(int row, int column) const { return rows::cell(rows[size_t(row)].data, columns(), column); }
@@ -159,9 +186,16 @@ struct Dataset::Impl {
 
     bool hasLink() const { return q->master_ && !detailColumn.isEmpty(); }
 
-    // Running the query (Dataset.cpp).
+    // Running the query (Dataset.cpp). Rows past deferAfter (0: none) are
+    // left in pending (once the row of keepKey is read).
     QString composedSql() const;
-    std::unique_ptr<Fetched> fetch(const dsdetail::HeldRows& held);
+    std::unique_ptr<Fetched> fetch(const dsdetail::HeldRows& held, int deferAfter = 0,
+                                   const QVariant& keepKey = {});
+    // Leaves the rest of a run's rows, the statement standing on the first
+    // of them, to be read later; counts them all.
+    // counted: the count taken before the statement ran (none: counted now).
+    void leaveRest(Statement& st, Fetched& f, std::optional<int> counted);
+    int countRun() const;
     void noteTextEntry(Fetched& f, const dsdetail::HeldRows& held, const Cell& text, bool same, qint64 key);
     // The stamp the rows read now would have; none for a detail dataset, nor
     // while another program is writing (rows read then cannot be vouched for).
@@ -175,6 +209,25 @@ struct Dataset::Impl {
     // Returns the first error of the details that followed the new rows.
     [[nodiscard]] std::exception_ptr run(const QVariant& keepKey = {});
     void compactRows(const std::vector<quint32>& heldChunk, const std::vector<size_t>& liveWords);
+
+    // Reading the rest (DatasetFetch.cpp). readTo reads until row is read
+    // (-1: every row) or budgetNs has passed (0: no limit); true once every
+    // row is read. An error ends the reading, the rows read staying. inView:
+    // a view asked for the row (the views are reset later, not at once).
+    bool readTo(int row, qint64 budgetNs = 0, bool inView = false);
+    void finishFetch();
+    // Tells the wait notifier when reading to row (-1: every row) is more
+    // than a first part's worth.
+    void noteWait(int row) const;
+    // For a reader that cannot raise (a view asking for a row): an error
+    // goes to the handler, or is kept for the next operation.
+    void readToQuietly(int row) noexcept;
+    // Ends the reading; resets the views when the rows read are not the
+    // count they were told (later, from the event loop, when inView).
+    void endFetch(bool complete, bool inView = false);
+    void startIdleRead();
+    void readInIdle() noexcept;
+    void dropPending();
 
     // Client-side order (DatasetOrder.cpp).
     static std::vector<int> resolveOrder(const QList<OrderColumn>& order, const QStringList& names);

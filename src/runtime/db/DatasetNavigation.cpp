@@ -82,7 +82,7 @@ int Dataset::Impl::find(int column, const QVariant& value, LocateOptions options
 
 int Dataset::recordCount() const
 {
-    return d->count();
+    return d->total();
 }
 
 void Dataset::first()
@@ -102,6 +102,7 @@ void Dataset::next()
         eof_ = bof_ = true;
         return;
     }
+    d->readTo(current_ + 1);
     if (current_ < recordCount() - 1)
         d->moveCurrent(current_ + 1, false, false);
     else
@@ -128,6 +129,7 @@ void Dataset::last()
     if (!isOpen())
         notOpen();
     d->settle();
+    d->finishFetch();
     d->moveCurrent(recordCount() - 1, isEmpty(), true);
 }
 
@@ -142,6 +144,8 @@ void Dataset::moveTo(int row)
         eof_ = bof_ = true;
         return;
     }
+    if (row >= 0)
+        d->readTo(row);
     if (row < 0)
         d->moveCurrent(0, true, false);
     else if (row >= recordCount())
@@ -156,6 +160,7 @@ bool Dataset::locate(const QString& column, const QVariant& value, LocateOptions
         return false;
     const int c = d->columnOrThrow(column);
     d->settle();
+    d->finishFetch();
     const int row = d->find(c, value, options);
     if (row < 0)
         return false;
@@ -170,6 +175,7 @@ QVariant Dataset::lookup(const QString& keyColumn, const QVariant& keyValue,
         return {};
     const int k = d->columnOrThrow(keyColumn);
     const int r = d->columnOrThrow(resultColumn);
+    d->finishFetch();
     const int row = d->find(k, keyValue, NoOption);
     return row < 0 ? QVariant() : value(row, r);
 }
@@ -186,6 +192,8 @@ QVariant Dataset::value(int column) const
 
 QVariant Dataset::value(int row, int column) const
 {
+    if (row >= d->count() && d->pending)
+        d->readToQuietly(row);
     if (row < 0 || row >= d->count() || column < 0 || column >= d->columns())
         return {};
     return rows::toVariant(d->cellAt(row, column));

@@ -249,6 +249,7 @@ void Dataset::setOrder(const QList<OrderColumn>& order)
     }
     const std::vector<int> columns = Impl::resolveOrder(order, d->names);
     d->settle();
+    d->finishFetch(); // every row is ordered
     d->prepareDetails();
     const quint32* currentData = current_ >= 0 ? d->rows[size_t(current_)].data : nullptr;
     std::vector<Slot> sorted = d->rows;

@@ -60,6 +60,8 @@ const quint32* RowSharing::take(Fetched& f, const quint32* block, bool shared, q
 // Copies the shared blocks taken so far into the run's own arena.
 void RowSharing::stop(Fetched& f)
 {
+    if (!on_)
+        return;
     for (size_t r = 0; r < f.rows.size(); ++r) {
         if (f.heldChunk[r] == kNewBlock)
             continue;
@@ -72,18 +74,19 @@ void RowSharing::stop(Fetched& f)
     on_ = false;
 }
 
-void noteKey(Fetched& f, const quint32* block, qint64 key)
+void noteKey(std::vector<const quint32*>& byKey, bool& usable, size_t rowsBefore, const quint32* block,
+             qint64 key)
 {
-    if (!f.byKeyUsable)
+    if (!usable)
         return;
-    if (key < 0 || quint64(key) >= 4 * f.rows.size() + 65536) {
-        f.byKeyUsable = false;
-        f.byKey = {};
+    if (key < 0 || quint64(key) >= 4 * rowsBefore + 65536) {
+        usable = false;
+        byKey = {};
         return;
     }
-    if (quint64(key) >= f.byKey.size())
-        f.byKey.resize(std::max(size_t(key) + 1, f.byKey.size() * 2), nullptr);
-    f.byKey[size_t(key)] = block;
+    if (quint64(key) >= byKey.size())
+        byKey.resize(std::max(size_t(key) + 1, byKey.size() * 2), nullptr);
+    byKey[size_t(key)] = block;
 }
 
 const quint32* moveBlock(rows::Arena& to, const quint32* block, int columnCount, int keyColumn,

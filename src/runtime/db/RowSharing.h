@@ -37,9 +37,10 @@ public:
     // read again unchanged) or a new one in f.arena. May stop sharing, and
     // then returns the block's copy in f.arena.
     const quint32* take(Fetched& f, const quint32* block, bool shared, qint64 key);
+    // Copies the blocks shared so far into f.arena and shares nothing more.
+    void stop(Fetched& f);
 
 private:
-    void stop(Fetched& f);
     quint32 chunkOf(const quint32* p) const;
 
     const std::vector<const quint32*>& heldByKey_;
@@ -54,7 +55,12 @@ private:
 
 // Records the blocks of a run by their whole-number key, while the keys
 // suit a direct table.
-void noteKey(Fetched& f, const quint32* block, qint64 key);
+void noteKey(std::vector<const quint32*>& byKey, bool& usable, size_t rowsBefore, const quint32* block,
+             qint64 key);
+inline void noteKey(Fetched& f, const quint32* block, qint64 key)
+{
+    noteKey(f.byKey, f.byKeyUsable, f.rows.size(), block, key);
+}
 
 // Copies a row's block into an arena and returns the copy; a table of blocks
 // by key that holds the row's key names the copy from then on.

@@ -23,11 +23,6 @@ namespace rt::xlsx::detail {
 
 namespace {
 
-[[noreturn]] void badPackage(const QString& path, const QString& what)
-{
-    throw Error(u"Файл книги повреждён или недопустим (%1): %2"_s.arg(path, what));
-}
-
 unsigned read16(const std::string& s, size_t at)
 {
     return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
@@ -53,13 +48,14 @@ QString entryName(const std::string& raw)
 
 } // namespace
 
-PackageReader::PackageReader(const QString& path, const LoadLimits& limits) : limits_(limits), path_(path)
+PackageReader::PackageReader(const QString& path, const LoadLimits& limits, const QString& what)
+    : limits_(limits), path_(path), what_(what.isEmpty() ? u"Файл книги"_s : what)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw IoError(u"Не удалось открыть файл книги %1: %2"_s.arg(path, f.errorString()));
     if (static_cast<unsigned long long>(f.size()) > limits_.maxFileBytes)
-        badPackage(path_, u"файл слишком велик"_s);
+        fail(u"файл слишком велик"_s);
     const QByteArray bytes = f.readAll();
     if (bytes.size() != f.size())
         throw IoError(u"Не удалось прочитать файл книги %1: %2"_s.arg(path, f.errorString()));
@@ -77,26 +73,31 @@ PackageReader::PackageReader(const QString& path, const LoadLimits& limits) : li
         if (source)
             zip_source_free(source);
         zip_error_fini(&error);
-        badPackage(path_, message);
+        fail(message);
     }
     zip_error_fini(&error);
 
     const zip_int64_t count = zip_get_num_entries(zip_, 0);
     if (count < 0 || static_cast<size_t>(count) != entryCount_)
-        badPackage(path_, u"оглавление архива не согласовано"_s);
+        fail(u"оглавление архива не согласовано"_s);
     std::map<std::string, unsigned long long> byName;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (!name)
-            badPackage(path_, u"нечитаемое имя элемента архива"_s);
+            fail(u"нечитаемое имя элемента архива"_s);
         byName[name] = static_cast<unsigned long long>(i);
     }
     for (auto& [name, idx] : index_) {
         auto it = byName.find(name);
         if (it == byName.end())
-            badPackage(path_, u"оглавление архива не согласовано"_s);
+            fail(u"оглавление архива не согласовано"_s);
         idx = it->second;
     }
+}
+
+void PackageReader::fail(const QString& what) const
+{
+    throw Error(u"%1 повреждён или недопустим (%2): %3"_s.arg(what_, path_, what));
 }
 
 PackageReader::~PackageReader()
@@ -111,7 +112,7 @@ void PackageReader::scanCentralDirectory()
 {
     const size_t size = file_.size();
     if (size < 22)
-        badPackage(path_, u"это не архив ZIP"_s);
+        fail(u"это не архив ZIP"_s);
     size_t eocd = std::string::npos;
     const size_t lowest = size > 22 + 65535 ? size - 22 - 65535 : 0;
     for (size_t at = size - 22 + 1; at-- > lowest;) {
@@ -121,35 +122,51 @@ void PackageReader::scanCentralDirectory()
         }
     }
     if (eocd == std::string::npos)
-        badPackage(path_, u"это не архив ZIP"_s);
-    const unsigned entries = read16(file_, eocd + 10);
-    const unsigned long cdSize = read32(file_, eocd + 12);
-    const unsigned long cdOffset = read32(file_, eocd + 16);
-    if (entries == 0xFFFF || cdOffset == 0xFFFFFFFFul || cdSize == 0xFFFFFFFFul)
-        badPackage(path_, u"архивы ZIP64 не поддерживаются"_s);
+        fail(u"это не архив ZIP"_s);
+    unsigned long long entries = read16(file_, eocd + 10);
+    unsigned long long cdSize = read32(file_, eocd + 12);
+    unsigned long long cdOffset = read32(file_, eocd + 16);
+    size_t cdEnd = eocd;
+    if (entries == 0xFFFF || cdOffset == 0xFFFFFFFFul || cdSize == 0xFFFFFFFFul) {
+        // More than 65 535 entries: the counts are in the ZIP64 end record,
+        // found through its locator just before the end record.
+        const auto read64 = [&](size_t at) {
+            return static_cast<unsigned long long>(read32(file_, at)) |
+                   (static_cast<unsigned long long>(read32(file_, at + 4)) << 32);
+        };
+        if (eocd < 20 || read32(file_, eocd - 20) != 0x07064b50)
+            fail(u"это не архив ZIP"_s);
+        const unsigned long long record = read64(eocd - 20 + 8);
+        if (record > eocd - 20 || eocd - 20 - record < 56 || read32(file_, size_t(record)) != 0x06064b50)
+            fail(u"повреждено оглавление архива"_s);
+        entries = read64(size_t(record) + 32);
+        cdSize = read64(size_t(record) + 40);
+        cdOffset = read64(size_t(record) + 48);
+        cdEnd = size_t(record);
+    }
     if (entries > limits_.maxEntries)
-        badPackage(path_, u"слишком много элементов в архиве (%1)"_s.arg(entries));
-    if (cdOffset > eocd || cdSize > eocd - cdOffset)
-        badPackage(path_, u"оглавление архива за пределами файла"_s);
+        fail(u"слишком много элементов в архиве (%1)"_s.arg(entries));
+    if (cdOffset > cdEnd || cdSize > cdEnd - cdOffset)
+        fail(u"оглавление архива за пределами файла"_s);
 
-    entryCount_ = entries;
+    entryCount_ = size_t(entries);
     std::set<std::string> folded;
     size_t at = cdOffset;
     for (unsigned i = 0; i < entries; ++i) {
-        if (at + 46 > eocd || read32(file_, at) != 0x02014b50)
-            badPackage(path_, u"повреждено оглавление архива"_s);
+        if (at + 46 > cdEnd || read32(file_, at) != 0x02014b50)
+            fail(u"повреждено оглавление архива"_s);
         const unsigned nameLen = read16(file_, at + 28);
         const unsigned extraLen = read16(file_, at + 30);
         const unsigned commentLen = read16(file_, at + 32);
-        if (at + 46 + nameLen + extraLen + commentLen > eocd)
-            badPackage(path_, u"повреждено оглавление архива"_s);
+        if (at + 46 + nameLen + extraLen + commentLen > cdEnd)
+            fail(u"повреждено оглавление архива"_s);
         const std::string name = file_.substr(at + 46, nameLen);
         at += 46 + nameLen + extraLen + commentLen;
 
         const QString shown = entryName(name);
         if (name.empty() || name.find('\0') != std::string::npos || name.find('\\') != std::string::npos ||
             name.front() == '/' || (name.size() > 1 && name[1] == ':') || !isValidUtf8(name))
-            badPackage(path_, u"недопустимое имя элемента «%1»"_s.arg(shown));
+            fail(u"недопустимое имя элемента «%1»"_s.arg(shown));
         size_t from = 0;
         while (from <= name.size()) {
             size_t slash = name.find('/', from);
@@ -157,16 +174,17 @@ void PackageReader::scanCentralDirectory()
                 slash = name.size();
             const std::string_view segment(name.data() + from, slash - from);
             if (segment == ".." || segment == ".")
-                badPackage(path_, u"недопустимое имя элемента «%1»"_s.arg(shown));
+                fail(u"недопустимое имя элемента «%1»"_s.arg(shown));
             from = slash + 1;
         }
         const std::string key = QString::fromStdString(name).toCaseFolded().toStdString();
         if (!folded.insert(key).second)
-            badPackage(path_, u"имена элементов совпадают без учёта регистра: «%1»"_s.arg(shown));
+            fail(u"имена элементов совпадают без учёта регистра: «%1»"_s.arg(shown));
         if (name.back() == '/')
             continue; // a folder entry
         index_[name] = 0;
         folded_[foldAscii(name)] = name;
+        order_.push_back(name);
     }
 }
 
@@ -184,19 +202,19 @@ std::string PackageReader::read(const std::string& name)
 {
     auto it = index_.find(name);
     if (it == index_.end())
-        badPackage(path_, u"нет части %1"_s.arg(entryName(name)));
+        fail(u"нет части %1"_s.arg(entryName(name)));
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip_, it->second, 0, &st) != 0)
-        badPackage(path_, QString::fromUtf8(zip_strerror(zip_)));
+        fail(QString::fromUtf8(zip_strerror(zip_)));
     if ((st.valid & ZIP_STAT_SIZE) && st.size > limits_.maxPartBytes)
-        badPackage(path_, u"часть %1 слишком велика"_s.arg(entryName(name)));
+        fail(u"часть %1 слишком велика"_s.arg(entryName(name)));
     const unsigned long long declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     const unsigned long long compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
 
     zip_file_t* file = zip_fopen_index(zip_, it->second, 0);
     if (!file)
-        badPackage(path_, u"часть %1: %2"_s.arg(entryName(name), QString::fromUtf8(zip_strerror(zip_))));
+        fail(u"часть %1: %2"_s.arg(entryName(name), QString::fromUtf8(zip_strerror(zip_))));
     std::string out;
     out.reserve(static_cast<size_t>(std::min<unsigned long long>(declared, 1 << 20)));
     char chunk[64 * 1024];
@@ -233,7 +251,7 @@ std::string PackageReader::read(const std::string& name)
     if (failure.isEmpty() && out.size() != declared)
         failure = u"размер не совпадает с объявленным"_s;
     if (!failure.isEmpty())
-        badPackage(path_, u"часть %1: %2"_s.arg(entryName(name), failure));
+        fail(u"часть %1: %2"_s.arg(entryName(name), failure));
     return out;
 }
 

@@ -24,7 +24,8 @@ namespace rt::xlsx::detail {
 
 class PackageReader {
 public:
-    PackageReader(const QString& path, const LoadLimits& limits);
+    // what names the file in errors: "Файл книги" unless told otherwise.
+    PackageReader(const QString& path, const LoadLimits& limits, const QString& what = {});
     ~PackageReader();
     PackageReader(const PackageReader&) = delete;
     PackageReader& operator=(const PackageReader&) = delete;
@@ -33,9 +34,12 @@ public:
     std::optional<std::string> find(const std::string& name) const;
     // Reads a whole part into memory, checking the running caps as it inflates.
     std::string read(const std::string& name);
+    // The parts (folders left out) in the order the archive lists them.
+    const std::vector<std::string>& names() const { return order_; }
 
 private:
     void scanCentralDirectory();
+    [[noreturn]] void fail(const QString& what) const;
 
     LoadLimits limits_;
     QString path_;
@@ -43,6 +47,8 @@ private:
     zip* zip_ = nullptr;
     std::map<std::string, unsigned long long> index_;
     std::map<std::string, std::string> folded_;
+    std::vector<std::string> order_;
+    QString what_;
     unsigned long long totalRead_ = 0;
     size_t entryCount_ = 0;
 };

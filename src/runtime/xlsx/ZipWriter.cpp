@@ -38,4 +38,21 @@ void ZipWriter::save(const QString& path)
     });
 }
 
+ZipReader::ZipReader(const QString& path, const LoadLimits& limits, const QString& what)
+    : reader_(std::make_unique<detail::PackageReader>(path, limits, what))
+{
+}
+
+ZipReader::~ZipReader() = default;
+
+const std::vector<std::string>& ZipReader::names() const
+{
+    return reader_->names();
+}
+
+QByteArray ZipReader::read(const std::string& name)
+{
+    return QByteArray::fromStdString(reader_->read(name));
+}
+
 } // namespace rt::xlsx

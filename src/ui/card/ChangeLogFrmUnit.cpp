@@ -27,9 +27,10 @@ namespace {
 // The earliest date of the date edits stands for "no limit".
 const QDate NoDate(2000, 1, 1);
 
-QString oneLine(const QVariant& logged)
+// A logged value of the entry's field as the card shows it, on one line.
+QString oneLine(const data::ChangeEntry& entry, const QVariant& logged)
 {
-    QString text = data::shownValue(logged);
+    QString text = data::displayedValue(entry.table, entry.field, logged);
     text.replace(u"\r\n"_s, u" ↵ "_s).replace(u'\n', u" ↵ "_s);
     return text;
 }
@@ -59,7 +60,7 @@ QVariant ChangeLogModel::data(const QModelIndex& index, int role) const
         return {};
     const data::ChangeEntry& e = entries_[index.row()];
     if (role == Qt::ToolTipRole && (index.column() == Old || index.column() == New))
-        return data::shownValue(index.column() == Old ? e.oldValue : e.newValue);
+        return data::displayedValue(e.table, e.field, index.column() == Old ? e.oldValue : e.newValue);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -83,9 +84,9 @@ QVariant ChangeLogModel::data(const QModelIndex& index, int role) const
     case Field:
         return e.label;
     case Old:
-        return oneLine(e.oldValue);
+        return oneLine(e, e.oldValue);
     case New:
-        return oneLine(e.newValue);
+        return oneLine(e, e.newValue);
     default:
         return {};
     }
@@ -276,7 +277,7 @@ void TChangeLogFrm::btnRevertClick()
     const QString question =
         entry.kind == data::ChangeKind::Delete
             ? u"Восстановить удалённую запись (%1)?"_s.arg(data::tableTitle(entry.table))
-            : u"Вернуть полю «%1» значение «%2»?"_s.arg(entry.label, oneLine(entry.oldValue));
+            : u"Вернуть полю «%1» значение «%2»?"_s.arg(entry.label, oneLine(entry, entry.oldValue));
     if (rt::Dialogs::message(this, u"Журнал изменений"_s, question, rt::MsgIcon::Question,
                              rt::MsgButton::Yes | rt::MsgButton::No, 1220) != rt::MsgButton::Yes)
         return;

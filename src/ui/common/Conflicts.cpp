@@ -6,6 +6,7 @@
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/ErrorDisplay.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QTimer>
@@ -94,14 +95,19 @@ bool askRetry(QWidget* parent, const rt::DbError& error)
 void installSharingAnswers()
 {
     static const bool installed = [] {
-        rt::Connection::setBusyNotifier([] {
+        // A wait of one statement (or one read) of the GUI thread: the timer
+        // fires once it is over, whatever its outcome.
+        const auto busyCursor = [] {
             if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
                 return;
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            // The wait is one statement of the GUI thread: the timer fires
-            // once it is over, whatever its outcome.
             QTimer::singleShot(0, qApp, [] { QGuiApplication::restoreOverrideCursor(); });
-        });
+        };
+        rt::Connection::setBusyNotifier(busyCursor);
+        rt::Dataset::setWaitNotifier(busyCursor);
+        // The rest of a list read in idle time: its error goes to the general display.
+        rt::Dataset::setFetchErrorHandler(
+            [](const std::exception_ptr& error) { rt::showException(error, QApplication::activeWindow()); });
         rt::setErrorSettler([](const std::exception_ptr& error, QWidget* parent) {
             try {
                 std::rethrow_exception(error);

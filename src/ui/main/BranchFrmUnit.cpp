@@ -25,15 +25,15 @@ struct BranchRow {
 };
 
 // Rows of the branches dataset with the given parent, in ascending id order
-// (the dataset's own order). The dataset is read again first: the branch
-// commands store their rows directly.
-QList<BranchRow> branchRows(quint16 parent)
+// (the dataset's own order). The dataset is read again first (unless asked
+// not to): the branch commands store their rows directly.
+QList<BranchRow> branchRows(quint16 parent, bool readAgain = true)
 {
     rt::Dataset* ds = DBMod->myBranch;
-    if (ds->isOpen())
-        ds->refresh();
-    else
+    if (!ds->isOpen())
         ds->open();
+    else if (readAgain)
+        ds->refresh();
     const int idCol = ds->columnIndex(u"id"_s);
     const int titleCol = ds->columnIndex(u"title"_s);
     const int codeCol = ds->columnIndex(u"code"_s);
@@ -46,6 +46,21 @@ QList<BranchRow> branchRows(quint16 parent)
                      rt::asInt(ds->value(row, codeCol))});
     }
     return rows;
+}
+
+QString branchLabel(const BranchRow& r)
+{
+    return codes::branchCodeText(r.code) + u". "_s + r.title;
+}
+
+QString subBranchLabel(const QString& parentCode, const BranchRow& r)
+{
+    return parentCode + u'.' + codes::branchCodeText(r.code) + u'.' + r.title;
+}
+
+QString codeTextOf(quint16 branch)
+{
+    return codes::branchCodeText(rt::asInt(DBMod->myBranch->lookup(u"id"_s, qlonglong(branch), u"code"_s)));
 }
 
 } // namespace
@@ -86,7 +101,7 @@ void FillBranchTree(QTreeWidget* tree)
     auto* root = new QTreeWidgetItem(tree, QStringList{u"Все отрасли"_s});
     root->setData(0, Qt::UserRole, 0u);
     for (const BranchRow& r : rows) {
-        QTreeWidgetItem* node = AddBranchNode(root, codes::branchCodeText(r.code) + u". "_s + r.title, r.id);
+        QTreeWidgetItem* node = AddBranchNode(root, branchLabel(r), r.id);
         AddBranchNode(node, QString(), 0); // placeholder: sub-branches load on expansion
     }
     root->setExpanded(false);
@@ -103,14 +118,87 @@ void ExpandBranchNode(QTreeWidget* tree, QTreeWidgetItem* node)
     const QList<BranchRow> rows = branchRows(number);
     // The parent's code text is read from the table, not cut from the label,
     // so a code of 100 or more still gives the right text.
-    const QString parentCode =
-        codes::branchCodeText(rt::asInt(DBMod->myBranch->lookup(u"id"_s, qlonglong(number), u"code"_s)));
+    const QString parentCode = codeTextOf(number);
 
     tree->setUpdatesEnabled(false);
     qDeleteAll(node->takeChildren());
     for (const BranchRow& r : rows)
-        AddBranchNode(node, parentCode + u'.' + codes::branchCodeText(r.code) + u'.' + r.title, r.id);
+        AddBranchNode(node, subBranchLabel(parentCode, r), r.id);
     tree->setUpdatesEnabled(true);
+}
+
+namespace {
+
+// The tree's loaded nodes show the table as it is (rows read just before).
+bool showsTheTable(const QTreeWidgetItem* root)
+{
+    const QList<BranchRow> branches = branchRows(0, false);
+    if (root->childCount() != branches.size())
+        return false;
+    for (int i = 0; i < branches.size(); ++i) {
+        const QTreeWidgetItem* node = root->child(i);
+        if (NodeNumber(node) != branches[i].id || node->text(0) != branchLabel(branches[i]))
+            return false;
+        if (IsBranchUnloaded(node))
+            continue;
+        const QList<BranchRow> subs = branchRows(branches[i].id, false);
+        const QString code = codes::branchCodeText(branches[i].code);
+        if (node->childCount() != subs.size())
+            return false;
+        for (int j = 0; j < subs.size(); ++j)
+            if (NodeNumber(node->child(j)) != subs[j].id ||
+                node->child(j)->text(0) != subBranchLabel(code, subs[j]))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool RefreshBranchTree(QTreeWidget* tree)
+{
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    if (root) {
+        if (DBMod->myBranch->isOpen())
+            DBMod->myBranch->refresh();
+        else
+            DBMod->myBranch->open();
+        if (showsTheTable(root))
+            return false;
+    }
+    // What the user had open and chosen, by branch id.
+    const bool rootExpanded = root && root->isExpanded();
+    QList<quint16> expanded;
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (root->child(i)->isExpanded())
+            expanded << NodeNumber(root->child(i));
+    const QTreeWidgetItem* current = tree->currentItem();
+    const int currentLevel = NodeLevel(current);
+    const quint16 currentId = NodeNumber(current);
+    const quint16 currentParent = currentLevel == 2 ? NodeNumber(current->parent()) : 0;
+
+    FillBranchTree(tree);
+    root = tree->topLevelItem(0);
+    tree->setUpdatesEnabled(false);
+    root->setExpanded(rootExpanded);
+    QTreeWidgetItem* again = currentLevel == 0 ? root : nullptr;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem* node = root->child(i);
+        const quint16 id = NodeNumber(node);
+        const bool wasOpen = expanded.contains(id) || (currentLevel == 2 && id == currentParent);
+        if (wasOpen || (currentLevel == 1 && id == currentId))
+            ExpandBranchNode(tree, node);
+        node->setExpanded(expanded.contains(id));
+        if (currentLevel == 1 && id == currentId)
+            again = node;
+        for (int j = 0; currentLevel == 2 && id == currentParent && j < node->childCount(); ++j)
+            if (NodeNumber(node->child(j)) == currentId)
+                again = node->child(j);
+    }
+    if (again)
+        tree->setCurrentItem(again);
+    tree->setUpdatesEnabled(true);
+    return true;
 }
 
 // ---- TBranchFrm ----------------------------------------------------------------

@@ -31,6 +31,11 @@ void FillBranchTree(QTreeWidget* tree);
 // Loads a first-level node's sub-branches on its first expansion (replacing
 // the placeholder); does nothing for a node that is already loaded.
 void ExpandBranchNode(QTreeWidget* tree, QTreeWidgetItem* node);
+// Brings a tree filled by FillBranchTree up to the branches table after
+// another program changed it: when a shown label or the set of branches
+// differs, the tree is rebuilt with the same nodes expanded and the same
+// node current where they still exist. Returns whether it was rebuilt.
+bool RefreshBranchTree(QTreeWidget* tree);
 
 // The branch choice dialog: the card re-assigns an organisation with it. It is
 // created once at start-up and refills its tree each time it is shown.

@@ -27,7 +27,7 @@ TImportProblemsFrm::TImportProblemsFrm(const QStringList& problems, QWidget* par
     rt::setHelpContext(this, 1300);
     resize(640, 420);
 
-    lblProblems = new QLabel(u"Данные не получены: в книге есть строки, которые нельзя принять (%1). "
+    lblProblems = new QLabel(u"Данные не получены: в файле есть данные, которые нельзя принять (%1). "
                              u"Исправьте их и получите данные "
                              u"снова."_s.arg(problems.size()),
                              this);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -43,7 +45,8 @@ class DBLookupCombo;
 // MainList.cpp (start-up and list commands), MainTree.cpp (tree commands),
 // MainFilters.cpp (filter parts, search, ordering), MainViews.cpp (control
 // views and row colours), MainCommands.cpp (export, reports and backup,
-// handed over to the data module).
+// handed over to the data module), MainAutoBackup.cpp (the day's automatic
+// backup copy at start).
 class TMainFrm : public QMainWindow {
     Q_OBJECT
 public:
@@ -154,6 +157,25 @@ public:
     // The ids of the organisations of the list, in the order shown.
     QList<qlonglong> ShownOrganisationIds() const;
 
+    // ---- the automatic backup copy (MainAutoBackup.cpp) ----
+    // Whether a start makes the day's automatic copy (talven.ini [BACKUP]
+    // still decides; benchmarks of other things turn it off).
+    static inline bool AutoBackupAtStart = true;
+    // The day the copies are named by (tests give a fake clock).
+    static inline std::function<QDate()> AutoBackupClock = &QDate::currentDate;
+    // At the end of the start: when a copy is due, queues it behind the
+    // first paint of the list.
+    void QueueAutoBackup();
+    // Writes the day's copy with the progress display and rotates the older
+    // ones; a failure is said once, in a message and the status bar, and the
+    // program goes on.
+    void RunAutoBackup();
+    // The folder the copies go to: talven.ini [BACKUP] folder, relative to the
+    // register's folder (on a server: the working directory).
+    static QString AutoBackupFolder();
+    static QString AutoBackupNote(const QString& fileName);
+    static QString AutoBackupFailedNote();
+
     // ---- settings dialogs and the charts window (MainDialogs.cpp) ----
     void N25Click();
     void N27Click();
@@ -181,6 +203,13 @@ public:
     void SetFilterPart(const QString& name, const QString& suffix);
     void ApplyFilter();
     void tvNavTreeChange();
+    // The list's branch condition for a node of the tree; false when the node
+    // leaves the list as it is (none, or a branch without loaded sub-branches).
+    bool SetSubBranchPart(const QTreeWidgetItem* node);
+    // The tree brought up to the branches table (another program may have
+    // changed it), with the branch condition following the chosen node.
+    // Returns whether the tree was rebuilt.
+    bool RefreshNavTree();
     void cbVisorsChange();
     void cbOwnershipChange();
     void edSearchEnter();

@@ -1,6 +1,6 @@
 // Exchange with other archival systems: the organisations of the list as
 // shown, sent as EAC-CPF records, or the whole register as a workbook; and a
-// register workbook received.
+// register workbook or EAC-CPF records (a zip of them or a folder) received.
 #include "ui/main/Main.h"
 
 #include "data/exchange/EacExport.h"
@@ -91,7 +91,7 @@ QString planText(const exchange::ImportPlan& plan)
         if (const int n = plan.detailRows.value(QString::fromLatin1(table)); n > 0)
             gained << u"%1 %2"_s.arg(QString::fromUtf8(words)).arg(n);
     if (!gained.isEmpty())
-        lines << u"Строк в книге: "_s + gained.join(u", "_s) + u'.';
+        lines << u"Новых строк: "_s + gained.join(u", "_s) + u'.';
     return lines.join(u'\n');
 }
 
@@ -101,16 +101,26 @@ void TMainFrm::N16Click()
 {
     rt::Dialogs::OpenFileRequest request;
     request.title = u"Получить данные"_s;
-    request.filter = u"Книга с реестром|*.xlsx"_s;
+    request.filter = u"Книга с реестром|*.xlsx|Записи EAC-CPF в архиве zip|*.zip|"
+                     u"Папка с записями EAC-CPF (выберите любую запись)|*.xml"_s;
     request.directory = DocumentsFolder();
     request.helpContext = 1300;
-    const QString fileName = rt::Dialogs::openFileName(this, request);
+    QString fileName = rt::Dialogs::openFileName(this, request);
     if (fileName.isEmpty())
         return;
+    // One record chosen stands for the folder it is in.
+    if (QFileInfo(fileName).suffix().compare(u"xml"_s, Qt::CaseInsensitive) == 0) {
+        const QString folder = QFileInfo(fileName).absolutePath();
+        if (rt::Dialogs::message(
+                this, u"Получить данные"_s, u"Получить все записи EAC-CPF из папки %1?"_s.arg(folder),
+                rt::MsgIcon::Question, rt::MsgButton::Yes | rt::MsgButton::No, 1300) != rt::MsgButton::Yes)
+            return;
+        fileName = folder;
+    }
     exchange::RegisterImport import(DBMod->myServer);
     exchange::ImportPlan plan;
     {
-        rt::ProgressDisplay progress(this, u"Проверка книги"_s, u"строк"_s);
+        rt::ProgressDisplay progress(this, u"Проверка данных"_s, u"строк"_s);
         plan = import.check(fileName, &progress);
     }
     if (!plan.problems.isEmpty()) {

@@ -50,27 +50,29 @@ void TMainFrm::ApplyFilter()
 
 void TMainFrm::tvNavTreeChange()
 {
-    if (!FilterParts)
-        return;
-    const QTreeWidgetItem* node = selectedNode();
+    if (FilterParts && SetSubBranchPart(selectedNode()))
+        ApplyFilter();
+}
+
+bool TMainFrm::SetSubBranchPart(const QTreeWidgetItem* node)
+{
     switch (NodeLevel(node)) {
     case 0:
         SetFilterPart(u"subbranch"_s, QString());
-        break;
+        return true;
     case 1:
         // A branch whose sub-branches are not loaded, or that has none, leaves
         // the list as it is.
         if (node->childCount() == 0 || IsBranchUnloaded(node))
-            return;
+            return false;
         SetFilterPart(u"subbranch"_s, u" IN ("_s + DBMod->GetSubBranchIds(NodeNumber(node)) + u')');
-        break;
+        return true;
     case 2:
         SetFilterPart(u"subbranch"_s, u" = "_s + QString::number(NodeNumber(node)));
-        break;
+        return true;
     default:
-        return; // no node selected
+        return false; // no node selected
     }
-    ApplyFilter();
 }
 
 void TMainFrm::cbVisorsChange()

@@ -54,6 +54,7 @@ void TMainFrm::FormShow()
     else if (!DBMod->HasChangeLog)
         // Said once, for a while: the panels come back after it.
         stbStatus->showMessage(NoChangeLogNote(), 30000);
+    QueueAutoBackup();
 }
 
 QString TMainFrm::NoChangeLogNote()

@@ -57,7 +57,12 @@ void TMainFrm::refreshList()
     clock.start();
     {
         rt::BusyCursor busy;
-        orgs->refresh();
+        // Branches another program added, renamed or removed show in the
+        // tree, and the list's branch condition follows them.
+        if (RefreshNavTree() && FilterParts && ComposeFilter() != orgs->filter())
+            orgs->setFilter(ComposeFilter());
+        else
+            orgs->refresh();
     }
     noteRun(clock.elapsed());
     vertical->setValue(top);

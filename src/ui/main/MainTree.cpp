@@ -8,7 +8,10 @@
 #include "ui/main/BranchFrmUnit.h"
 
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTreeWidget>
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -31,6 +34,19 @@ void expandAll(QTreeWidgetItem* node)
 QTreeWidgetItem* TMainFrm::selectedNode() const
 {
     return tvNavTree->currentItem();
+}
+
+bool TMainFrm::RefreshNavTree()
+{
+    const bool muted = std::exchange(treeChangeMuted_, true);
+    const auto unmute = qScopeGuard([this, muted] { treeChangeMuted_ = muted; });
+    if (!RefreshBranchTree(tvNavTree))
+        return false;
+    // The chosen branch may have gained or lost sub-branches, or be gone:
+    // then the list shows every branch, as with no node chosen.
+    if (FilterParts && !SetSubBranchPart(selectedNode()) && !selectedNode())
+        SetFilterPart(u"subbranch"_s, QString());
+    return true;
 }
 
 void TMainFrm::pmTreePopup()

@@ -1,6 +1,6 @@
 set(COMPONENT_SOURCES
     Main.h MainLayout.cpp MainMenus.cpp MainList.cpp MainTree.cpp MainFilters.cpp MainViews.cpp MainCommands.cpp
-    MainRefresh.cpp MainDialogs.cpp MainHelp.cpp MainExchange.cpp
+    MainRefresh.cpp MainDialogs.cpp MainHelp.cpp MainExchange.cpp MainAutoBackup.cpp
     ControlViews.h ControlViews.cpp
     FilterParts.h FilterParts.cpp
     BranchFrmUnit.h BranchFrmUnit.cpp
