@@ -66,6 +66,28 @@ const std::vector<SaveCase> cardSaveRaceCases{SaveCase{"KeepMine", "Записа
                                               SaveCase{"Cancel", "Отмена", "Петров", true}};
 TALVEN_TABLE_ON_BOTH_ENGINES(CardSaveRace, cardSaveRaceCases, [](const SaveCase& c) { return c.what; });
 
+// The question shows a code list's values by their texts and a date as the
+// card shows it, not as they are stored.
+class CardQuestion : public CardSharingTest {};
+
+TEST_P(CardQuestion, ShowsValuesAsTheCardDoes)
+{
+    openOrg(1, [&](TOrgFrm& card) {
+        card.cbOwnership->setCode(1);
+        card.dtOrigin->setDate(QDate(1990, 3, 15));
+        other.exec(u"UPDATE organisations SET ownership = 4, date_of_origin = '1951-06-17' WHERE id = 1"_s);
+        script.answerChoice(u"Отмена"_s);
+        card.btnOk->click();
+        card.btnCancel->click();
+    });
+    ASSERT_EQ(script.messages().size(), 1);
+    const QString text = script.messages()[0].text;
+    EXPECT_TRUE(text.contains(u": у другого пользователя «Негосударственная», у вас «Гос. федеральная»"_s))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u": у другого пользователя «17.06.1951», у вас «15.03.1990»"_s))
+        << text.toStdString();
+}
+
 // A file only: the other program holds the file's own lock (BEGIN EXCLUSIVE);
 // the server's write lock is shown by the write-lock tests of tests/db.
 TEST_F(CardSharingTest, ANewOrganisationWaitsInItsOpenCardWhileAnotherProgramHoldsTheLock)
@@ -95,3 +117,5 @@ TEST_F(CardSharingTest, ANewOrganisationWaitsInItsOpenCardWhileAnotherProgramHol
 }
 
 } // namespace
+
+TALVEN_ON_BOTH_ENGINES(CardQuestion);

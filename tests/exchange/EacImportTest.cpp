@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <regex>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -149,6 +151,34 @@ TEST_P(EacImportTest, AFolderOfRecordsIsTakenAsTheZipIs)
     EXPECT_EQ(got, expected);
 }
 
+// Other systems write the same records with a prefix for the namespace;
+// they are the same records.
+TEST_P(EacImportTest, RecordsWrittenWithAPrefixAreTakenAsTheSame)
+{
+    openTarget();
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (auto& [name, bytes] : xlsxtest::readZip(exportedZip())) {
+        std::string text = std::regex_replace(std::string(bytes.data(), bytes.size()),
+                                              std::regex("<(/?)([A-Za-z])"), "<$1eac:$2");
+        text = xlsxtest::replaced(text, "xmlns=\"https://archivists.org/ns/eac/v2\"",
+                                  "xmlns:eac=\"https://archivists.org/ns/eac/v2\"");
+        ASSERT_NE(text.find("<eac:eac xmlns:eac="), std::string::npos) << name;
+        entries.emplace_back(name, text);
+    }
+    const QString zip = dir.filePath(u"prefixed.zip"_s);
+    xlsxtest::writeZip(zip, entries);
+    exchange::RegisterImport import(target);
+    const exchange::ImportPlan plan = import.check(zip);
+    ASSERT_TRUE(plan.problems.isEmpty()) << exchange::problemText(plan.problems.constFirst()).toStdString();
+    import.run();
+    // The archive is written back in name order, not in the export's.
+    QStringList expected = carried(db);
+    QStringList got = carried(target);
+    expected.sort();
+    got.sort();
+    EXPECT_EQ(got, expected);
+}
+
 // A valid record of the fixture's first organisation, to be spoilt.
 std::string record()
 {
@@ -192,6 +222,12 @@ TEST_P(EacImportTest, EveryBadRecordIsListedAndNothingIsWritten)
         xlsxtest::replaced(good, codes::textOf(codes::ownership(), 3).toStdString(), "Коммуна");
     const std::string badTerm = xlsxtest::replaced(good, "01 Органы власти", "Органы власти");
     const std::string person = xlsxtest::replaced(good, "corporateBody", "person");
+    std::string nesting;
+    for (int i = 0; i < 100000; ++i)
+        nesting += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        nesting += "</a>";
+    const std::string deep = xlsxtest::replaced(good, "<recordId>", nesting + "<recordId>");
     const BadRecord cases[] = {
         {"entities through a DOCTYPE", "laughs.xml", laughs,
          u"файл laughs.xml, строка 1, элемент DOCTYPE: объявление типа документа (DOCTYPE) в записи не "
@@ -210,6 +246,9 @@ TEST_P(EacImportTest, EveryBadRecordIsListedAndNothingIsWritten)
         {"a person", "person.xml", person,
          u"файл person.xml, строка %1, элемент entityType: запись не об организации (entityType «person», "
          "ожидается corporateBody)"_s.arg(lineOf(person, "<identity>"))},
+        {"elements nested without end", "deep.xml", deep,
+         u"файл deep.xml, строка %1: элементы вложены глубже 64 уровней: это не запись EAC-CPF"_s.arg(
+             lineOf(deep, "<recordId>"))},
         {"date that is not one", "date.xml", badDate,
          u"файл date.xml, строка %1, элемент fromDate: в столбце date_of_origin не дата: «вчера»"_s.arg(
              lineOf(badDate, ">вчера<"))},

@@ -21,6 +21,10 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -62,6 +66,71 @@ QString allText(pugi::xml_node node)
             out += allText(n);
     }
     return out;
+}
+
+// Deeper than any record goes; a hostile file nesting elements by the
+// hundred thousand is refused before anything walks it.
+constexpr int MaxDepth = 64;
+
+// Other systems write the record with a prefix (<eac:eac xmlns:eac="…">) or
+// declare its namespace on the root for a prefix and use it below. The
+// reader looks elements up by their local names, so every element of the
+// record's namespace is renamed to its local name and every element of
+// another namespace (or of none) gets a name no look-up asks for; where a
+// renamed element stood in the file is kept in renamedAt (the parser knows
+// it only for names it did not change). Returns the first element nested
+// deeper than MaxDepth, or a null node.
+pugi::xml_node toLocalNames(pugi::xml_node root,
+                            std::unordered_map<pugi::xml_node_struct*, ptrdiff_t>& renamedAt)
+{
+    struct Scope {
+        std::vector<std::pair<std::string, std::string>> bindings; // prefix ("" default) -> namespace
+    };
+    struct Step {
+        pugi::xml_node element;
+        int depth;
+        size_t scopes; // how many scopes are in force for its children
+    };
+    std::vector<Scope> scopes;
+    const auto resolve = [&](const std::string& prefix) -> std::string {
+        for (auto s = scopes.rbegin(); s != scopes.rend(); ++s)
+            for (const auto& [p, uri] : s->bindings)
+                if (p == prefix)
+                    return uri;
+        return {};
+    };
+    std::vector<Step> todo{{root, 1, 0}};
+    while (!todo.empty()) {
+        Step step = todo.back();
+        todo.pop_back();
+        if (step.depth > MaxDepth)
+            return step.element;
+        scopes.resize(step.scopes);
+        Scope declared;
+        for (pugi::xml_attribute a : step.element.attributes()) {
+            const std::string name = a.name();
+            if (name == "xmlns")
+                declared.bindings.emplace_back(std::string(), a.value());
+            else if (name.rfind("xmlns:", 0) == 0)
+                declared.bindings.emplace_back(name.substr(6), a.value());
+        }
+        if (!declared.bindings.empty())
+            scopes.push_back(std::move(declared));
+        const std::string qualified = step.element.name();
+        const size_t colon = qualified.find(':');
+        const std::string prefix = colon == std::string::npos ? std::string() : qualified.substr(0, colon);
+        const std::string local = colon == std::string::npos ? qualified : qualified.substr(colon + 1);
+        const std::string uri = resolve(prefix);
+        const std::string name = uri == Namespace ? local : "{" + uri + "}" + local;
+        if (name != qualified) {
+            renamedAt.emplace(step.element.internal_object(), step.element.offset_debug());
+            step.element.set_name(name.c_str());
+        }
+        for (pugi::xml_node child = step.element.last_child(); child; child = child.previous_sibling())
+            if (child.type() == pugi::node_element)
+                todo.push_back({child, step.depth + 1, scopes.size()});
+    }
+    return {};
 }
 
 bool isLocal(pugi::xml_node node, const char* type)
@@ -178,7 +247,8 @@ private:
 
     int lineOf(pugi::xml_node node) const
     {
-        const ptrdiff_t offset = node.offset_debug();
+        const auto renamed = renamedAt_.find(node.internal_object());
+        const ptrdiff_t offset = renamed != renamedAt_.end() ? renamed->second : node.offset_debug();
         if (offset < 0)
             return 0;
         return int(std::upper_bound(lineStarts_.begin(), lineStarts_.end(), size_t(offset)) -
@@ -190,6 +260,7 @@ private:
     QSet<QString> branchCodes_;
     QSet<QString> supervisors_;
     std::vector<size_t> lineStarts_;
+    std::unordered_map<pugi::xml_node_struct*, ptrdiff_t> renamedAt_;
     QString file_;
 };
 
@@ -274,8 +345,15 @@ void RecordReader::read(const QString& file, const QByteArray& bytes)
         return;
     }
     const pugi::xml_node eac = doc.document_element();
-    if (QByteArrayView(eac.name()) != "eac" || QByteArrayView(eac.attribute("xmlns").value()) != Namespace) {
-        problem(file, lineOf(eac), eac.name(),
+    const QByteArray rootName = eac.name();
+    renamedAt_.clear();
+    if (const pugi::xml_node deep = toLocalNames(eac, renamedAt_)) {
+        problem(file, lineOf(deep), nullptr,
+                u"элементы вложены глубже %1 уровней: это не запись EAC-CPF"_s.arg(MaxDepth));
+        return;
+    }
+    if (QByteArrayView(eac.name()) != "eac") {
+        problem(file, lineOf(eac), rootName.constData(),
                 u"не запись EAC-CPF 2.0: ожидается элемент eac в пространстве имён %1"_s.arg(
                     QString::fromLatin1(Namespace)));
         return;

@@ -1,5 +1,6 @@
 #include "ui/common/Conflicts.h"
 
+#include "data/ChangeLog.h"
 #include "runtime/db/Dataset.h"
 #include "runtime/sqlite/EngineErrors.h"
 #include "runtime/sqlite/Sqlite.h"
@@ -17,16 +18,17 @@ namespace ui {
 
 namespace {
 
-QString shown(const QVariant& v)
+// A value as the card shows it: dates as dd.mm.yyyy, codes as their texts.
+QString shown(const QString& table, const QString& column, const QVariant& v)
 {
-    const QString text = rt::asText(v);
+    const QString text = data::displayedValue(table, column, v);
     return text.isEmpty() ? u"(пусто)"_s : u"«"_s + text + u"»"_s;
 }
 
 } // namespace
 
 ConflictChoice askConflict(QWidget* parent, const QString& subject, bool deleted,
-                           const QList<rt::ConflictField>& fields)
+                           const QList<rt::ConflictField>& fields, const QString& table)
 {
     QString text = subject.isEmpty() ? QString() : subject + u"\n\n"_s;
     if (deleted) {
@@ -37,8 +39,8 @@ ConflictChoice askConflict(QWidget* parent, const QString& subject, bool deleted
     }
     text += u"Пока вы редактировали эти данные, другой пользователь изменил и сохранил:"_s;
     for (const rt::ConflictField& f : fields)
-        text += u"\n• "_s + f.label + u": у другого пользователя "_s + shown(f.stored) + u", у вас "_s +
-                shown(f.mine);
+        text += u"\n• "_s + f.label + u": у другого пользователя "_s + shown(table, f.column, f.stored) +
+                u", у вас "_s + shown(table, f.column, f.mine);
     text += u"\n\n«Записать мои» сохранит ваши значения вместо чужих, «Взять чужие» оставит значения "
             u"другого пользователя (ваши остальные изменения будут сохранены), «Отмена» вернёт "
             u"к редактированию."_s;
@@ -65,8 +67,8 @@ bool settleConflict(QWidget* parent, const rt::RowConflictError& conflict)
         return false;
     }
     rt::Dataset* ds = conflict.dataset();
-    const ConflictChoice choice =
-        askConflict(parent, conflict.subject(), conflict.deleted(), conflict.fields());
+    const ConflictChoice choice = askConflict(parent, conflict.subject(), conflict.deleted(),
+                                              conflict.fields(), ds ? ds->tableName() : QString());
     if (!ds || !ds->isEditing())
         return false;
     switch (choice) {

@@ -16,9 +16,9 @@ enum class ConflictChoice { KeepMine, TakeStored, SaveAsNew, Cancel };
 // The modal question "Внимание" about a row (subject: which one) another
 // program changed (fields: its values and the user's) or deleted: "Записать
 // мои", "Взять чужие", "Отмена"; for a deleted row "Сохранить как новую",
-// "Отмена".
+// "Отмена". The values of the row's table are shown as the card shows them.
 ConflictChoice askConflict(QWidget* parent, const QString& subject, bool deleted,
-                           const QList<rt::ConflictField>& fields);
+                           const QList<rt::ConflictField>& fields, const QString& table = {});
 
 // Asks about the conflict of a dataset's pending row and settles the row as
 // the user chose (a delete that found the row gone only says so). True when
