@@ -8,26 +8,60 @@
 # one size to the next). Progress goes to standard error.
 #   bash scripts/bench-table.sh                 # the three sizes, 3 runs each
 #   SIZES="10000 100000" REPS=5 bash scripts/bench-table.sh
-# Needs a build (scripts/build.sh) and the sqlite3 shell. A 1,000,000 register
-# takes about 1 GB of disk, its backup script as much again; all of it is
-# removed at the end. BUILD_DIR names another build folder.
+#   ENGINE=server SIZES="10000 100000" bash scripts/bench-table.sh
+# With ENGINE=server the registers are on a throw-away PostgreSQL server
+# started for the run (scripts/pg-test-server.sh: 127.0.0.1, a free port,
+# stopped by its pid at the end): each demo register is copied into a
+# database of its own (talven-admin copy FILE postgresql://...) and named in
+# its folder's talven.ini; the bare references are libpq reading the same
+# query, pg_dump and psql.
+# Needs a build (scripts/build.sh) and the sqlite3 shell (on a server: the
+# PostgreSQL server, psql and pg_dump). A 1,000,000 register takes about 1 GB
+# of disk, its backup script as much again; all of it is removed at the end.
+# BUILD_DIR names another build folder.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 sizes="${SIZES:-10000 100000 1000000}"
 reps="${REPS:-3}"
+engine="${ENGINE:-file}"
 admin="$build/bin/talven-admin"
 measure="$build/bench/table/table_measure"
 shell="$(command -v sqlite3 || true)"
 for f in "$admin" "$measure"; do
     [ -x "$f" ] || { echo "missing $f: run scripts/build.sh first" >&2; exit 1; }
 done
-[ -n "$shell" ] || { echo "the sqlite3 shell is needed for the references" >&2; exit 1; }
+case "$engine" in
+    file) [ -n "$shell" ] || { echo "the sqlite3 shell is needed for the references" >&2; exit 1; } ;;
+    server)
+        for p in psql pg_dump; do
+            command -v "$p" >/dev/null || { echo "$p is needed for the references" >&2; exit 1; }
+        done
+        ;;
+    *) echo "ENGINE is file or server" >&2; exit 2 ;;
+esac
 
 work="$(mktemp -d /tmp/talven-bench-table.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+cleanup() {
+    [ "$engine" = server ] && bash "$root/scripts/pg-test-server.sh" stop "$work/pg" || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+if [ "$engine" = server ]; then
+    bash "$root/scripts/pg-test-server.sh" start "$work/pg"
+    base="$(sed 's|/postgres$||' "$work/pg/uri")"
+fi
+# sql DATABASE COMMAND: one command on the bench's server.
+sql() { PGOPTIONS='--client-min-messages=warning' psql -X -q -v ON_ERROR_STOP=1 -d "$base/$1" -c "$2" >/dev/null; }
+# fresh_database NAME: an empty database of that name on the server.
+fresh_database() {
+    sql postgres "DROP DATABASE IF EXISTS $1"
+    sql postgres "CREATE DATABASE $1"
+}
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 load_start="$(load)"
@@ -42,8 +76,17 @@ once() {
     local n="$1" step="$2"
     shift 2
     if [ "$step" = restore ] || [ "$step" = shell-restore ]; then
-        rm -f "$work/$n/target.sdb"
-        cp "$work/$n/empty/talvendata.sdb" "$work/$n/target.sdb"
+        if [ "$engine" = server ]; then
+            # An empty register made as copy makes one; the reference gets its
+            # tables without rows (the program's restore empties them itself).
+            fresh_database "target_$n"
+            "$admin" copy "$work/$n/empty/talvendata.sdb" "$base/target_$n" >/dev/null
+            [ "$step" = restore ] ||
+                sql "target_$n" "DO \$\$ DECLARE t text; BEGIN FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' LOOP EXECUTE 'TRUNCATE ' || quote_ident(t); END LOOP; END \$\$"
+        else
+            rm -f "$work/$n/target.sdb"
+            cp "$work/$n/empty/talvendata.sdb" "$work/$n/target.sdb"
+        fi
     fi
     if ! "$@" >>"$work/$n.$step" 2>"$work/errors"; then
         echo "failed: $*" >&2
@@ -52,34 +95,77 @@ once() {
     fi
 }
 
-steps="startup open bare bare-shown again again-changed again-changed-whole sorted escape resident export export-menu export6 lxw lxw-constant summary summary-sql branchlist branchlist-ref backup dump restore shell-restore"
+module_steps="startup open bare bare-shown again again-changed again-changed-whole sorted escape resident export export-menu export6 lxw lxw-constant summary summary-sql branchlist branchlist-ref"
+steps="$module_steps backup dump restore shell-restore"
+# STEPS="summary summary-sql restore shell-restore" runs only those (each
+# beside its reference: name both); the tables then show only their rows.
+if [ -n "${STEPS:-}" ]; then
+    wanted=" $STEPS "
+    keep() { local s out=""; for s in $1; do [[ "$wanted" == *" $s "* ]] && out+="$s "; done; echo "$out"; }
+    module_steps="$(keep "$module_steps")"
+    steps="$(keep "$steps")"
+fi
+wants() { [[ " $steps " == *" $1 "* ]]; }
 for n in $sizes; do
     dir="$work/$n"
     echo "$n organisations: making the register" >&2
     "$admin" demo "$dir/register" --organisations "$n" >/dev/null
     "$admin" init "$dir/empty" >/dev/null
-    "$admin" backup "$dir/register/talvendata.sdb" "$dir/copy.sql"
-    "$measure" utf8-script "$dir/copy.sql" "$dir/copy-utf8.sql" 2>/dev/null
+    if [ "$engine" = server ]; then
+        fresh_database "register_$n"
+        db="$base/register_$n"
+        "$admin" copy "$dir/register/talvendata.sdb" "$db" >/dev/null
+        rm "$dir/register/talvendata.sdb"
+        # The register's folder names the server (its talven.ini has no [DATABASE] of its own).
+        printf '\r\n[DATABASE]\r\nserver=%s\r\n' "$db" >>"$dir/register/talven.ini"
+        export TALVEN_TABLE_SERVER="$db"
+        target="$base/target_$n"
+        # The restore's reference: pg_dump's rows as INSERTs of 64 rows (as
+        # the program sends them) read by psql in one transaction.
+        # (The register's name index calls its functions by their plain
+        # names, so the script keeps the usual search path.)
+        pg_dump --data-only --inserts --rows-per-insert=64 "$db" | grep -v "set_config('search_path'" >"$dir/reference.sql"
+    else
+        db="$dir/register/talvendata.sdb"
+        target="$dir/target.sdb"
+    fi
+    "$admin" backup "$db" "$dir/copy.sql"
+    [ "$engine" = server ] || "$measure" utf8-script "$dir/copy.sql" "$dir/copy-utf8.sql" 2>/dev/null
     for step in $steps; do : >"$work/$n.$step"; done
     # The runs go round all the steps in turn, so that a change of the
     # machine's speed while they run falls on every step alike.
     for ((r = 1; r <= reps; r++)); do
-        for step in startup open bare bare-shown again again-changed again-changed-whole sorted escape resident export export-menu export6 lxw lxw-constant \
-            summary summary-sql branchlist branchlist-ref; do
+        for step in $module_steps; do
             once "$n" "$step" "$measure" "$step" "$dir/register" "$dir/out.xlsx"
             rm -f "$dir/out.xlsx"
         done
-        once "$n" backup "$measure" backup "$dir/register" "$dir/ours.sql"
-        once "$n" dump "$measure" run --stdout "$dir/shell.sql" "$shell" "$dir/register/talvendata.sdb" .dump
+        ! wants backup || once "$n" backup "$measure" backup "$dir/register" "$dir/ours.sql"
+        if ! wants dump; then
+            :
+        elif [ "$engine" = server ]; then
+            once "$n" dump "$measure" run pg_dump --data-only -f "$dir/shell.sql" "$db"
+        else
+            once "$n" dump "$measure" run --stdout "$dir/shell.sql" "$shell" "$dir/register/talvendata.sdb" .dump
+        fi
         rm -f "$dir/ours.sql" "$dir/shell.sql"
-        once "$n" restore "$measure" run "$admin" restore "$dir/copy.sql" "$dir/target.sdb"
-        once "$n" shell-restore "$measure" run "$shell" -bail "$dir/target.sdb" ".read '$dir/copy-utf8.sql'"
+        ! wants restore || once "$n" restore "$measure" run "$admin" restore "$dir/copy.sql" "$target"
+        if ! wants shell-restore; then
+            :
+        elif [ "$engine" = server ]; then
+            once "$n" shell-restore "$measure" run psql -X -q -1 -v ON_ERROR_STOP=1 -f "$dir/reference.sql" "$target"
+        else
+            once "$n" shell-restore "$measure" run "$shell" -bail "$target" ".read '$dir/copy-utf8.sql'"
+        fi
         echo "  $n: run $r of $reps done" >&2
     done
     for step in $steps; do
         echo "  $n $step: $(median "$work/$n.$step" 1) ms, $(median "$work/$n.$step" 2) MiB" >&2
     done
-    rm -rf "$dir/register" "$dir/target.sdb" "$dir/copy.sql" "$dir/copy-utf8.sql"
+    rm -rf "$dir/register" "$dir/target.sdb" "$dir/copy.sql" "$dir/copy-utf8.sql" "$dir/reference.sql"
+    if [ "$engine" = server ]; then
+        sql postgres "DROP DATABASE register_$n"
+        sql postgres "DROP DATABASE IF EXISTS target_$n"
+    fi
 done
 load_end="$(load)"
 
@@ -104,6 +190,20 @@ growth() {
         if (g > 10.5 * f / 10) printf "$\\color{red}{%.2f}$", g; else printf "%.2f", g }'
 }
 
+if [ "$engine" = server ]; then
+    bare_title="Bare libpq (the whole result at once)"
+    dump_title="pg_dump --data-only"
+    dump_ratio="pg_dump"
+    restore_title="psql reading pg_dump's rows as INSERTs of 64 rows (one transaction)"
+    restore_ratio="psql restore"
+else
+    bare_title="Bare sqlite3_step loop"
+    dump_title="sqlite3 shell .dump"
+    dump_ratio="sqlite3 .dump"
+    restore_title="sqlite3 shell reading the same script (UTF-8, one transaction)"
+    restore_ratio="sqlite3 shell restore"
+fi
+
 set -- $sizes
 header="| Step |"
 rule="|---|"
@@ -120,6 +220,7 @@ for n in "$@"; do
     prev="$n"
 done
 
+[ "$engine" = file ] || echo "On the server engine: PostgreSQL $(psql -X -At -d "$base/postgres" -c 'SHOW server_version'), a throw-away server on 127.0.0.1."
 echo "Measured $started at commit $commit, $(nproc) CPUs, load average $load_start at the start and $load_end at the end;"
 echo "median of $reps runs, each in a fresh process. Peak: the process's resident high-water mark during"
 echo "the step (start-up and the other programs: of the whole process); peak growth: the peak less the"
@@ -128,6 +229,7 @@ echo
 echo "$header"
 echo "$rule"
 while IFS='|' read -r step title; do
+    wants "$step" || continue
     line="| $title |"
     for n in "$@"; do line+=" $(cell "$n" "$step") |"; done
     prev=""
@@ -136,11 +238,11 @@ while IFS='|' read -r step title; do
         prev="$n"
     done
     echo "$line"
-done <<'EOF'
+done <<EOF
 startup|Start-up to first paint (list open, its first rows)
 open|Open of the list (data module, read whole)
-bare|*Bare sqlite3_step loop over the list's query*
-bare-shown|*Bare sqlite3_step loop over the columns the list shows*
+bare|*$bare_title over the list's query*
+bare-shown|*$bare_title over the columns the list shows*
 again|Back to all ("любая") after one form of ownership
 again-changed|The same, another program having changed one organisation meanwhile (first rows and count shown)
 again-changed-whole|The same, until the rest of the list is read in idle time
@@ -156,9 +258,9 @@ summary-sql|*Its figures by aggregate SQL, one statement per set*
 branchlist|"Список по отраслям" (workbook written, list shown again)
 branchlist-ref|*The ordered query streamed by libxlsxwriter, constant memory*
 backup|Backup (the program's script)
-dump|*sqlite3 shell .dump*
+dump|*$dump_title*
 restore|Restore (talven-admin restore FILE DB)
-shell-restore|*sqlite3 shell reading the same script (UTF-8, one transaction)*
+shell-restore|*$restore_title*
 EOF
 
 # table_head TITLE SIZES...: a table's title row and rule, a column for each size.
@@ -177,10 +279,11 @@ table_head() {
 
 table_head Ratio "$@"
 while IFS='|' read -r title a acol b bcol; do
+    wants "$a" && wants "$b" || continue
     line="| $title |"
     for n in "$@"; do line+=" $(ratio "$work/$n.$a" "$acol" "$work/$n.$b" "$bcol") |"; done
     echo "$line"
-done <<'EOF'
+done <<EOF
 open / bare read|open|1|bare|1
 back to all / bare read of the shown columns|again|1|bare-shown|1
 back to all, register changed / bare read of the shown columns|again-changed|1|bare-shown|1
@@ -199,10 +302,11 @@ export peak growth / libxlsxwriter's|export|5|lxw|5
 export peak growth / libxlsxwriter constant memory's|export|5|lxw-constant|5
 summary / aggregate SQL|summary|1|summary-sql|1
 list by branches / ordered query streamed|branchlist|1|branchlist-ref|1
-backup / sqlite3 .dump|backup|1|dump|1
-restore / sqlite3 shell restore|restore|1|shell-restore|1
+backup / $dump_ratio|backup|1|dump|1
+restore / $restore_ratio|restore|1|shell-restore|1
 EOF
 
+wants resident || exit 0
 table_head "The list's resident memory (MiB)" "$@"
 while IFS='|' read -r title col; do
     line="| $title |"

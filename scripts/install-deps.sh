@@ -9,7 +9,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev
   libqt6opengl6-dev libxkbcommon-dev libgl-dev libvulkan-dev
-  libsqlite3-dev libpq-dev libzip-dev libpugixml-dev
+  libsqlite3-dev libpq-dev libssl-dev libzip-dev libpugixml-dev
   # the help file: its reader (CHMLib), its compiler (chmcmd) and the map fix-up
   libchm-dev fp-utils python3
   libgtest-dev libgmock-dev libbenchmark-dev

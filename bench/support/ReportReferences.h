@@ -22,19 +22,28 @@ namespace bench {
 
 inline qint64 summaryAggregates(rt::Connection& db)
 {
+    // A server sums no truth values: the count of the organisations that
+    // keep records is the sum of a 1 for each.
+    const bool server = db.kind() == rt::Connection::Kind::Server;
+    const QString keeps =
+        server ? QStringLiteral("CASE WHEN storage > 0 THEN 1 ELSE 0 END") : QStringLiteral("storage > 0");
+    const QString keepsJoined = server ? QStringLiteral("CASE WHEN o.storage > 0 THEN 1 ELSE 0 END")
+                                       : QStringLiteral("o.storage > 0");
     qint64 sink = 0;
     for (const QString& condition : reports::summaryConditions()) {
         const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
         rt::Statement st(
             db, QStringLiteral("SELECT NULL, count(*), count(date_nomenclature), count(date_instruction), "
-                               "sum(storage > 0), sum(arch_staff), count(date_movement), NULL, NULL, "
-                               "NULL, NULL, NULL FROM organisations") +
+                               "sum(%1), sum(arch_staff), count(date_movement), NULL, NULL, "
+                               "NULL, NULL, NULL FROM organisations")
+                        .arg(keeps) +
                     where +
                     QStringLiteral(
-                        " UNION ALL SELECT d.doctype, count(*), sum(o.storage > 0), sum(o.arch_staff), "
+                        " UNION ALL SELECT d.doctype, count(*), sum(%1), sum(o.arch_staff), "
                         "sum(d.total), min(d.date_s), max(d.date_e), sum(d.epmk_total), "
                         "min(d.epmk_date_s), max(d.epmk_date_e), sum(d.stored_overdue), "
-                        "sum(d.units_per_year) FROM documents d JOIN organisations o ON d.org_id = o.id") +
+                        "sum(d.units_per_year) FROM documents d JOIN organisations o ON d.org_id = o.id")
+                        .arg(keepsJoined) +
                     where + QStringLiteral(" GROUP BY d.doctype"));
         while (st.step())
             for (int c = 1; c < 12; ++c)

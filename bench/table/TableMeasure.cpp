@@ -40,7 +40,9 @@
 // peak of a step is the process's resident high-water mark during the step
 // (reset just before it), so it includes what was resident before. Every
 // step but startup begins with the list read whole, as after a moment's idle
-// time.
+// time. When TALVEN_TABLE_SERVER names the register's server (its folder's
+// talven.ini does too), the bare steps read through libpq and the other
+// program changes the organisation on the server.
 #include "app/startup/Program.h"
 #include "data/AutoBackup.h"
 #include "reports/DBMod.h"
@@ -58,12 +60,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+
+#include <libpq-fe.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -123,6 +128,47 @@ int organisationCount(rt::Connection& db)
         fail("no organisations table");
     return int(rt::asInt(count.value(0)));
 }
+
+// The register's server when the run is on one (scripts/bench-table.sh with
+// ENGINE=server writes it into talven.ini and here); empty on a file.
+QString serverUri()
+{
+    return QString::fromUtf8(qgetenv("TALVEN_TABLE_SERVER"));
+}
+
+// The bare reference on a server: libpq on a connection of its own made
+// before the timing, the whole result of the query at once, every value's
+// bytes touched, no conversion and no copy.
+class BareLibpq {
+public:
+    BareLibpq() : conn_(PQconnectdb(serverUri().toUtf8().constData()))
+    {
+        if (PQstatus(conn_) != CONNECTION_OK)
+            fail("libpq cannot connect to the server");
+    }
+    ~BareLibpq() { PQfinish(conn_); }
+    BareLibpq(const BareLibpq&) = delete;
+    BareLibpq& operator=(const BareLibpq&) = delete;
+
+    qint64 rows(const QString& sql)
+    {
+        PGresult* r = PQexecParams(conn_, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            fail("libpq: the query failed");
+        qint64 sink = 0;
+        const int n = PQnfields(r), count = PQntuples(r);
+        for (int row = 0; row < count; ++row)
+            for (int c = 0; c < n; ++c)
+                sink += PQgetlength(r, row, c) + PQgetvalue(r, row, c)[0];
+        PQclear(r);
+        sink_ += sink;
+        return count;
+    }
+
+private:
+    PGconn* conn_;
+    qint64 sink_ = 0;
+};
 
 // ---- the first paint -------------------------------------------------------------
 
@@ -315,14 +361,23 @@ int onModule(const QString& step, const QString& out)
         orgs.setFilter(u"ownership = 1"_s);
     if (step == u"again-changed" || whole) { // another program changes one organisation
         rt::Connection other;
-        other.open(u"talvendata.sdb"_s, {});
-        other.exec(u"UPDATE organisations SET notes = hex(randomblob(8)) WHERE id = 1"_s);
+        if (serverUri().isEmpty())
+            other.open(u"talvendata.sdb"_s, {});
+        else
+            other.openServer(serverUri(), {});
+        rt::Statement change(other, u"UPDATE organisations SET notes = ? WHERE id = 1"_s);
+        change.bind(1, QString::number(QDateTime::currentMSecsSinceEpoch(), 16)).exec();
     }
     QStringList shown;
     reports::Spreadsheet::opener = [&shown](const QUrl& url) {
         shown << url.toLocalFile();
         return true;
     };
+    const QString shownColumns = u"SELECT code, shortname, date_description, year_description_ls, "
+                                 u"date_movement, year_transfer_ls, nextcheck FROM organisations"_s;
+    std::unique_ptr<BareLibpq> libpq;
+    if (!serverUri().isEmpty() && (step == u"bare" || step == u"bare-shown"))
+        libpq = std::make_unique<BareLibpq>();
     if (step == u"export6")
         rt::xlsx::Workbook::setDeflateLevel(6);
     // A register past the passport's 16-bit counters is told so.
@@ -337,13 +392,9 @@ int onModule(const QString& step, const QString& out)
         orgs.open();
         orgs.fetchAll();
         ok = orgs.recordCount() == organisations;
-    } else if (step == u"bare") {
-        ok = bench::readEveryColumn(module.myServer, orgs.sql()).rows == organisations;
-    } else if (step == u"bare-shown") {
-        ok = bench::readEveryColumn(module.myServer,
-                                    u"SELECT code, shortname, date_description, year_description_ls, "
-                                    u"date_movement, year_transfer_ls, nextcheck FROM organisations"_s)
-                 .rows == organisations;
+    } else if (step == u"bare" || step == u"bare-shown") {
+        const QString sql = step == u"bare" ? orgs.sql() : shownColumns;
+        ok = (libpq ? libpq->rows(sql) : bench::readEveryColumn(module.myServer, sql).rows) == organisations;
     } else if (again) {
         orgs.setFilter(QString());
         if (whole) // the rest read in idle time, as the event loop does

@@ -8,6 +8,7 @@
 
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -216,6 +217,93 @@ TEST_F(RestoreTest, SemicolonsAndLineBreaksInsideQuotesAreData)
     while (st.step())
         values << st.text(0);
     EXPECT_EQ(values, (QStringList{u"a;b\r\nc';"_s, u"№"_s, u"ab"_s, u"x€!y"_s, u"-7"_s}));
+}
+
+// The rows of a backup's inserts are bound to the table's insert, not
+// compiled one by one: each literal form, in a column of every affinity
+// (none, numeric, text, real), gives the value and storage class the engine
+// makes of the same statement, and so do the forms the binding leaves to the
+// engine (text that is not UTF-8 or holds a zero character, a row of too few
+// values refused on its line).
+TEST_F(RestoreTest, BoundRowsHoldWhatTheEngineMakesOfTheirLiterals)
+{
+    const char* literals[] = {"0",
+                              "-7",
+                              "+5",
+                              "007",
+                              "9223372036854775807",
+                              "-9223372036854775808",
+                              "9223372036854775808",
+                              "-9223372036854775809",
+                              "123456789012345678901234567890",
+                              "12.5",
+                              "-0.0",
+                              ".5",
+                              "5.",
+                              "1E-7",
+                              "0.30000000000000004",
+                              "1.7976931348623157E308",
+                              "4.9406564584124654E-324",
+                              "2.2250738585072011E-308",
+                              "1E999",
+                              "-1E999",
+                              "X''",
+                              "X'00FF10'",
+                              "NULL",
+                              "'it''s'",
+                              "''",
+                              "'17'",
+                              "' 12 '",
+                              "'1e3'",
+                              "'-0.0'",
+                              "'\xA8\xB8 \xB9'",
+                              "'x' || char(8364, 33) || 'y'",
+                              "char(1114112, 55296)",
+                              "CAST(X'6162' AS TEXT)",
+                              "CAST(X'FF00' AS TEXT)",
+                              "'a' || char(0) || 'b'"};
+    QByteArray rows;
+    int id = 0;
+    for (const char* literal : literals) {
+        const QByteArray l(literal);
+        rows += "INSERT INTO items VALUES (" + QByteArray::number(++id) + ", " + l + ", " + l + ", " + l +
+                ", " + l + ");\r\n";
+    }
+    // The blocks of an empty register, with the rows in the items block.
+    ASSERT_EQ(admin({u"backup"_s, target, script}).exitCode, 0);
+    const QByteArray empty = dumptest::readFile(script);
+    writeScript(QByteArray(empty).replace("DELETE FROM items;\r\n", "DELETE FROM items;\r\n" + rows));
+
+    const QString engine = work.file(u"engine.sdb"_s);
+    ASSERT_TRUE(QFile::copy(target, engine));
+    {
+        rt::Connection db;
+        db.open(engine, rt::Connection::Options{});
+        db.exec(rt::cp1251::decode(rows));
+    }
+    const ProcessResult run = admin({u"restore"_s, script, target});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // The script's key book (empty) comes after the rows.
+    EXPECT_EQ(dumptest::tableContents(target),
+              dumptest::tableContents(engine).filter(QRegularExpression(u"^items\\|"_s)));
+
+    // A row the binding does not take is the engine's to refuse, as the dry run does.
+    const QStringList before = dumptest::tableContents(target);
+    const int line = int(empty.left(empty.indexOf("DELETE FROM items;")).count('\n')) + 2 + id;
+    struct {
+        const char* name;
+        QByteArray row;
+        const char* says;
+    } refused[] = {
+        {"too few values", "INSERT INTO items VALUES (102, 1);", "5 columns but 2 values"},
+        {"two rows", "INSERT INTO items VALUES (102, 1, 2, 3, 4), (103, 1, 2, 3, 4);", "только команды"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        writeScript(QByteArray(empty).replace("DELETE FROM items;\r\n",
+                                              "DELETE FROM items;\r\n" + rows + c.row + "\r\n"));
+        expectRefused(QString::fromUtf8(c.says), before, line);
+    }
 }
 
 // A backup holds literals only. A value the engine would compute (a function,

@@ -247,6 +247,53 @@ TEST_F(BranchListMixed, CellsAreThoseOfTheOrderedQuery)
         EXPECT_TRUE(expected.contains(cell)) << cell.toStdString();
 }
 
+// Numbers at the edge of what the report orders as one packed number (below
+// 2^20, not negative), and past it, where every row is compared number by
+// number: the cells are those of the ordered query either way.
+class BranchListLargeNumbers : public BranchListMixed {
+protected:
+    void seed(rt::Connection& db) override
+    {
+        BranchListMixed::seed(db);
+        exec(db, u"INSERT INTO organisations (id, branch, subbranch, num, code, shortname, form_recieve) "
+                 u"VALUES (10, 1, 3, 1048575, 'край', 'Последний упакованный', 1),"
+                 u"(11, 1, 3, 1048574, 'до', 'Перед ним', 1)"_s +
+                     QString::fromUtf8(extra));
+    }
+    const char* extra = "";
+
+    // The report's cells are the ordered query's, among them one ending with cell.
+    void expectTheQuerysCells(const QString& cell)
+    {
+        useTemplate(u"list.xlsx"_s);
+        TDBMod& m = start();
+        m.myOrgs->open();
+        const QStringList expected = walk(m);
+        m.ReportBranchList();
+        EXPECT_EQ(cellsOf(shown().sheet(0)), expected);
+        EXPECT_EQ(expected.filter(cell).size(), 1);
+    }
+};
+
+class BranchListPastPacking : public BranchListLargeNumbers {
+protected:
+    BranchListPastPacking()
+    {
+        extra = ", (12, 1, 3, 1048576, 'за', 'За пределом', 1), (13, 1, 3, -5, 'минус', 'Отрицательный', 1),"
+                "(14, 1, 3, 4611686018427387904, 'много', 'Очень большой', 1)";
+    }
+};
+
+TEST_F(BranchListLargeNumbers, CellsAreThoseOfTheOrderedQuery)
+{
+    expectTheQuerysCells(u"t:Перед ним"_s);
+}
+
+TEST_F(BranchListPastPacking, CellsAreThoseOfTheOrderedQuery)
+{
+    expectTheQuerysCells(u"t:Отрицательный"_s);
+}
+
 class EmptyRegister : public ReportTest {};
 
 TEST_P(EmptyRegister, ListByBranchesWritesNothingBelowTheTitleAndIsShown)

@@ -373,7 +373,22 @@ TEST_F(EngineTest, TextGivenInUtf8IsStoredAsItsDecodedText)
     std::string longCyrillic;
     for (int i = 0; i < 20000; ++i)
         longCyrillic += "я"; // 40000 bytes, 20000 characters: not cut
-    const std::string cases[] = {valid, invalid, longAscii, longCyrillic};
+    // The edges of UTF-8, after runs of ASCII read eight bytes at a time:
+    // overlong forms, the last character, past it, a surrogate's neighbours.
+    const std::string edges[] = {"12345678\xe0\x9f\xbf",
+                                 "12345678abcdefgh\xe0\xa0\x80",
+                                 "1234567\xf0\x8f\xbf\xbf",
+                                 "\xf0\x90\x80\x80",
+                                 "\xf4\x8f\xbf\xbf z",
+                                 "\xf4\x90\x80\x80",
+                                 "\xed\x9f\xbf",
+                                 "\xc1\xbf",
+                                 "\xc2\x80",
+                                 "abcdefgh\xf5\x80\x80\x80",
+                                 "abcdefghijklmno\xd1"};
+    const std::string cases[] = {valid,    invalid,  longAscii, longCyrillic, edges[0],
+                                 edges[1], edges[2], edges[3],  edges[4],     edges[5],
+                                 edges[6], edges[7], edges[8],  edges[9],     edges[10]};
     Workbook decoded = Workbook::blank();
     Workbook given = Workbook::blank();
     unsigned r = 1;

@@ -4,11 +4,13 @@
 #include "runtime/core/Error.h"
 #include "runtime/dump/SqlDumpWriter.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <openssl/evp.h>
+
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -55,6 +57,33 @@ std::optional<Entry> parseLine(QByteArray line)
     return e;
 }
 
+// The SHA-256 digest of a file in lower-case hexadecimal, read in blocks.
+// OpenSSL's digest uses the processor's SHA instructions: several times as
+// fast as QCryptographicHash's, which took a tenth of a restore's time.
+QByteArray fileDigest(const QString& path)
+{
+    QFile data(path);
+    if (!data.open(QIODevice::ReadOnly))
+        throw rt::IoError(u"Не удается прочитать файл %1: %2"_s.arg(path, data.errorString()));
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        throw rt::IoError(u"Не удается вычислить контрольную сумму файла %1"_s.arg(path));
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = data.read(block.data(), block.size());
+        if (n < 0 || data.error() != QFileDevice::NoError)
+            throw rt::IoError(u"Не удается прочитать файл %1: %2"_s.arg(path, data.errorString()));
+        if (n == 0)
+            break;
+        EVP_DigestUpdate(context.get(), block.constData(), size_t(n));
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &size) != 1)
+        throw rt::IoError(u"Не удается вычислить контрольную сумму файла %1"_s.arg(path));
+    return QByteArray(reinterpret_cast<const char*>(digest), int(size)).toHex();
+}
+
 } // namespace
 
 ChecksumCheck checkChecksum(const QString& script)
@@ -89,13 +118,7 @@ ChecksumCheck checkChecksum(const QString& script)
     if (!entry)
         throw ScriptProblem{0, u"в файле %1 нет контрольной суммы этой резервной копии"_s.arg(shown)};
     // The script is read in blocks, never held whole.
-    QFile data(script);
-    if (!data.open(QIODevice::ReadOnly))
-        throw rt::IoError(u"Не удается прочитать файл %1: %2"_s.arg(script, data.errorString()));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&data) || data.error() != QFileDevice::NoError)
-        throw rt::IoError(u"Не удается прочитать файл %1: %2"_s.arg(script, data.errorString()));
-    if (hash.result().toHex() != entry->digest)
+    if (fileDigest(script) != entry->digest)
         throw ScriptProblem{0, u"контрольная сумма не совпадает с записанной в файле %1: резервная копия "
                                u"изменена или повреждена, восстанавливать её нельзя"_s.arg(shown)};
     return {u"Контрольная сумма совпадает с записанной в файле %1."_s.arg(shown)};

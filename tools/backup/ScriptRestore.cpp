@@ -83,6 +83,40 @@ ScriptRestore::Step ScriptRestore::compileForFile(const char* start, LineCounter
     return {kind.action, kind.table, tail};
 }
 
+// Whether the statement is an insert of the backup's own form into table, a
+// table of the target other than the key book: one row (the engine refuses
+// more), a value for each of the table's columns. Its rows are then in values_, ready for runBound(). A real
+// number is read as the backup wrote it (the shortest decimal that reads back exactly, correctly rounded).
+bool ScriptRestore::readForBinding(const char* start, const char* end, const QString& table)
+{
+    if (readStatement(start, end, values_) || values_.action != ScriptValues::Insert || !values_.complete ||
+        start + values_.length != end || values_.table != table || values_.rows.size() != 1 ||
+        table == rt::Connection::keyBookName())
+        return false;
+    if (!boundInsert_ || boundTable_ != table) {
+        rt::Statement columns(db_, u"SELECT * FROM "_s + rt::quotedSqlName(table));
+        boundColumns_ = columns.columnCount();
+        const QStringList marks(boundColumns_, u"?"_s);
+        boundInsert_.emplace(
+            db_, u"INSERT INTO %1 VALUES (%2)"_s.arg(rt::quotedSqlName(table), marks.join(u", "_s)));
+        boundTable_ = table;
+    }
+    return int(values_.rows.front().size()) == boundColumns_;
+}
+
+// The rows read by readForBinding(), each bound to the table's insert.
+qlonglong ScriptRestore::runBound()
+{
+    rt::Statement& insert = *boundInsert_;
+    for (const std::vector<QVariant>& row : values_.rows) {
+        insert.reset();
+        for (int c = 0; c < int(row.size()); ++c)
+            insert.bind(c + 1, row[size_t(c)]);
+        insert.exec();
+    }
+    return qlonglong(values_.rows.size());
+}
+
 // A server gets no text of the script: the statement is read here.
 ScriptRestore::Step ScriptRestore::readForServer(const char* start, const char* end, LineCounter& lines,
                                                  int startLine)
@@ -205,6 +239,8 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
     qlonglong statements = 0;
     size_t block = tables.size(); // the table whose block the script is in
     ScriptReader::Statement piece;
+    QString lastTable; // the table of the statement before and its entry
+    size_t lastEntry = tables.size();
     while (reader_.next(piece)) {
         // The text is NUL-terminated, so the engine reads the statement in
         // place up to its end.
@@ -212,15 +248,24 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
         const char* const end = piece.end;
         const int startLine = piece.line;
         LineCounter lines(start, startLine);
-        const Step step =
-            server ? readForServer(start, end, lines, startLine) : compileForFile(start, lines, startLine);
+        // Inside a block, the rows of its table may be bound.
+        const bool bound =
+            !server && execute && block < tables.size() && readForBinding(start, end, tables[block].table);
+        const Step step = bound ? Step{rt::Connection::ScriptStatementKind::Insert, tables[block].table, end}
+                          : server ? readForServer(start, end, lines, startLine)
+                                   : compileForFile(start, lines, startLine);
         if (!step.tail)
             continue; // a lone ";"
 
-        const auto found = indexOf.constFind(step.table.toLower());
-        if (found == indexOf.cend())
-            throw ScriptProblem{startLine, u"таблицы %1 нет среди таблиц резервной копии"_s.arg(step.table)};
-        const size_t t = found.value();
+        if (step.table != lastTable) {
+            const auto found = indexOf.constFind(step.table.toLower());
+            if (found == indexOf.cend())
+                throw ScriptProblem{startLine,
+                                    u"таблицы %1 нет среди таблиц резервной копии"_s.arg(step.table)};
+            lastTable = step.table;
+            lastEntry = found.value();
+        }
+        const size_t t = lastEntry;
         if (step.action == rt::Connection::ScriptStatementKind::Delete) {
             if (hasBlock[t])
                 throw ScriptProblem{startLine, u"второй блок таблицы %1"_s.arg(step.table)};
@@ -234,7 +279,9 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
         if (execute) {
             qlonglong changed = 0;
             try {
-                changed = server ? runOnServer(step, tables[t].table, startLine) : db_.runScriptStatement();
+                changed = bound    ? runBound()
+                          : server ? runOnServer(step, tables[t].table, startLine)
+                                   : db_.runScriptStatement();
             } catch (const ScriptProblem& e) {
                 throw ScriptProblem{e.line > 0 ? e.line : startLine, e.message};
             } catch (const rt::DbError& e) {

@@ -39,10 +39,14 @@ class ScriptReader;
 // is a ScriptProblem.
 //
 // The script is read statement by statement (never held whole), so the
-// memory stays the same at any size. On a file each statement is compiled by
-// the engine on its own. A server is sent no text of the script: each statement is read
-// here and its values bound as parameters, and after the rows every table's
-// key goes on above the restored ones.
+// memory stays the same at any size. On a file an insert of the backup's
+// own form (literal values, one for each column of the table) has its values
+// read here and bound to the table's insert, prepared once; any other
+// statement is compiled by the engine on its own and checked, so a script
+// that the quick way does not take is judged as the engine judges it. A
+// server is sent no text of the script: each statement is read here and its
+// values bound as parameters, and after the rows every
+// table's key goes on above the restored ones.
 class ScriptRestore {
 public:
     // Statements done, bytes of the script done, bytes in all.
@@ -60,6 +64,8 @@ public:
 private:
     struct Step;
     Step compileForFile(const char* start, LineCounter& lines, int startLine);
+    bool readForBinding(const char* start, const char* end, const QString& table);
+    qlonglong runBound();
     Step readForServer(const char* start, const char* end, LineCounter& lines, int startLine);
     qlonglong runOnServer(const Step& step, const QString& table, int line);
     void flushRows();
@@ -76,6 +82,11 @@ private:
     int rowsLine_ = 0; // the lines of the rows not yet sent
     int rowsLastLine_ = 0;
     QHash<QString, qlonglong> keys_;
+    // A file's: the insert of one table with its values bound, prepared once
+    // for all the rows of the table's block.
+    QString boundTable_;
+    int boundColumns_ = 0;
+    std::optional<rt::Statement> boundInsert_;
 };
 
 } // namespace admin

@@ -61,14 +61,12 @@ private:
     // a doubled closing quote standing for itself.
     const char* quoted(const char* p, char close) const
     {
-        for (++p; p < end_; ++p) {
-            if (*p == close) {
-                if (close != ']' && p + 1 < end_ && p[1] == close) {
-                    ++p;
-                    continue;
-                }
+        for (++p; p < end_; p += 2) {
+            p = static_cast<const char*>(std::memchr(p, close, size_t(end_ - p)));
+            if (!p)
+                return end_;
+            if (close == ']' || p + 1 == end_ || p[1] != close)
                 return p + 1;
-            }
         }
         return end_;
     }
@@ -167,16 +165,27 @@ bool atStatementEnd(Tokens& tokens)
 
 // The text between the quotes of a String or Name token, doubled closing
 // quotes taken as one.
-QByteArray unquoted(const Token& t)
+void appendUnquoted(QByteArray& out, const Token& t)
 {
     const char open = *t.start;
     const char close = open == '[' ? ']' : open;
-    QByteArray out;
-    for (const char* p = t.start + 1; p < t.end - 1; ++p) {
-        out += *p;
-        if (*p == close && close != ']' && p + 1 < t.end - 1 && p[1] == close)
-            ++p;
+    const char* p = t.start + 1;
+    const char* const end = t.end - 1;
+    while (p < end) {
+        // Up to and with the next closing quote, whose double is one.
+        const void* found = std::memchr(p, close, size_t(end - p));
+        const char* q = found ? static_cast<const char*>(found) + 1 : end;
+        out.append(p, q - p);
+        if (found && close != ']' && q < end && *q == close)
+            ++q;
+        p = q;
     }
+}
+
+QByteArray unquoted(const Token& t)
+{
+    QByteArray out;
+    appendUnquoted(out, t);
     return out;
 }
 
@@ -229,14 +238,14 @@ bool numberValue(QByteArrayView text, QVariant& out)
         return false;
     bool ok = false;
     if (integer) {
-        const qlonglong n = text.toByteArray().toLongLong(&ok);
+        const qlonglong n = text.toLongLong(&ok);
         if (ok) {
             out = n;
             return true;
         }
     }
     // Past the range of a real: infinity, as the file engine reads it.
-    const double r = text.toByteArray().toDouble(&ok);
+    const double r = text.toDouble(&ok);
     out = ok ? r : text.startsWith('-') ? -HUGE_VAL : HUGE_VAL;
     return ok || std::abs(r) > 1;
 }
@@ -254,8 +263,7 @@ bool readValue(Tokens& tokens, QVariant* out, QString& why)
         const Token& n = tokens.current();
         if (n.kind != Token::Number)
             return false;
-        const QByteArray text = (minus ? "-"_ba : QByteArray()) + QByteArray(n.start, n.end - n.start);
-        if (out && !numberValue(text, *out))
+        if (out && !numberValue((minus ? "-"_ba : QByteArray()) + QByteArray(n.start, n.end - n.start), *out))
             return false;
         tokens.advance();
         return true;
@@ -305,7 +313,9 @@ bool readValue(Tokens& tokens, QVariant* out, QString& why)
                 if (out &&
                     (tokens.current().end[-1] != '\'' || tokens.current().end - tokens.current().start < 2))
                     return false;
-                utf8 += unquoted(tokens.current());
+                // Only checked, the text is not made (the file engine has it).
+                if (out)
+                    appendUnquoted(utf8, tokens.current());
                 tokens.advance();
             } else if (tokens.current().isWord("CHAR")) {
                 tokens.advance();
@@ -320,10 +330,17 @@ bool readValue(Tokens& tokens, QVariant* out, QString& why)
                     const qlonglong code = ok ? QByteArrayView(n.start, n.end - n.start).toLongLong(&ok) : 0;
                     if (!ok)
                         return false;
-                    // What the file engine makes of a code that is no character.
-                    const char32_t c =
-                        code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0xFFFD : char32_t(code);
-                    utf8 += QString::fromUcs4(&c, 1).toUtf8();
+                    // What the file engine makes of a code past the last
+                    // character (U+FFFD) and of a surrogate (its three bytes,
+                    // which are not UTF-8).
+                    if (out && code >= 0xD800 && code <= 0xDFFF) {
+                        utf8 += char(0xE0 | (code >> 12));
+                        utf8 += char(0x80 | ((code >> 6) & 0x3F));
+                        utf8 += char(0x80 | (code & 0x3F));
+                    } else if (out) {
+                        const char32_t c = code > 0x10FFFF ? 0xFFFD : char32_t(code);
+                        utf8 += QString::fromUcs4(&c, 1).toUtf8();
+                    }
                     tokens.advance();
                 } while (tokens.current().is(','));
                 if (!tokens.current().is(')'))
@@ -365,12 +382,14 @@ QString nameOf(const Token& t)
 // The rows of VALUES: "(value, ...)" joined by ","; leaves the tokens
 // after them, or on the token that is not allowed (and returns false).
 // With rows, each row's values are read into it.
-bool valueRows(Tokens& tokens, std::vector<std::vector<QVariant>>* rows, QString& why)
+bool valueRows(Tokens& tokens, std::vector<std::vector<QVariant>>* rows, size_t width, QString& why)
 {
     for (;;) {
         if (!tokens.current().is('('))
             return false;
         std::vector<QVariant>* row = rows ? &rows->emplace_back() : nullptr;
+        if (row)
+            row->reserve(width);
         do {
             tokens.advance();
             if (!readValue(tokens, row ? &row->emplace_back() : nullptr, why))
@@ -423,7 +442,7 @@ std::optional<StatementFault> checkInsertStatement(const char* begin, const char
     }
     tokens.advance();
     QString why;
-    if (!valueRows(tokens, nullptr, why))
+    if (!valueRows(tokens, nullptr, 0, why))
         return fault();
     if (!atStatementEnd(tokens))
         return fault();
@@ -451,7 +470,9 @@ bool cutOff(const Token& t, const char* end)
 
 std::optional<StatementFault> readStatement(const char* begin, const char* end, ScriptValues& out)
 {
+    const size_t width = out.width;
     out = ScriptValues{};
+    out.width = width;
     std::optional<StatementFault> fault = readWholeStatement(begin, end, out);
     // A statement that the end of the script cuts off is incomplete, not wrong.
     if (fault) {
@@ -519,8 +540,9 @@ std::optional<StatementFault> readWholeStatement(const char* begin, const char* 
             return StatementFault{tokens.offset(), u"в резервной копии строка добавляется командой INSERT "
                                                    u"INTO имя VALUES (...) без списка столбцов"_s};
         tokens.advance();
-        if (!valueRows(tokens, &out.rows, why))
+        if (!valueRows(tokens, &out.rows, out.width, why))
             return fault();
+        out.width = out.rows.front().size();
         return finish();
     }
     for (const char* word : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"}) {

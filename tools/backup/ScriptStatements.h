@@ -42,6 +42,7 @@ struct ScriptValues {
     std::vector<std::vector<QVariant>> rows;
     qsizetype length = 0;  // bytes of the statement with its ";"
     bool complete = false; // the statement ends (with ";") before the text does
+    size_t width = 0;      // the values of the last row read (room kept for the next)
 };
 
 // Reads the statement at begin (blanks and comments skipped before it);

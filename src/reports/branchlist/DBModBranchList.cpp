@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -64,6 +65,54 @@ bool comesBefore(const SortKey& a, const SortKey& b)
             return a.numbers[i] < b.numbers[i];
     }
     return a.id < b.id;
+}
+
+// The report's order as one number and the key, when branch, sub-branch and
+// number are all below 2^20 and not negative (as a register has them): each
+// gives 21 bits, a set top bit for a number (an empty one, all zero, comes
+// first). Two integers compare much faster than the three numbers one by one.
+struct PackedKey {
+    std::uint64_t numbers;
+    qlonglong id;
+    quint32 row;
+};
+
+constexpr qlonglong kPackedLimit = qlonglong(1) << 20;
+
+bool pack(const SortKey& k, PackedKey& out)
+{
+    std::uint64_t numbers = 0;
+    for (size_t i = 0; i < k.numbers.size(); ++i) {
+        std::uint64_t part = 0;
+        if (!(k.absent & (1u << i))) {
+            if (k.numbers[i] < 0 || k.numbers[i] >= kPackedLimit)
+                return false;
+            part = std::uint64_t(kPackedLimit) | std::uint64_t(k.numbers[i]);
+        }
+        numbers = (numbers << 21) | part;
+    }
+    out = {numbers, k.id, k.row};
+    return true;
+}
+
+// Puts keys (key i of row i) in the report's order.
+void sortInReportOrder(std::vector<SortKey>& keys)
+{
+    std::vector<PackedKey> packed(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!pack(keys[i], packed[i])) {
+            std::sort(keys.begin(), keys.end(), comesBefore);
+            return;
+        }
+    }
+    std::sort(packed.begin(), packed.end(), [](const PackedKey& a, const PackedKey& b) {
+        return a.numbers != b.numbers ? a.numbers < b.numbers : a.id < b.id;
+    });
+    std::vector<SortKey> sorted;
+    sorted.reserve(keys.size());
+    for (const PackedKey& p : packed)
+        sorted.push_back(keys[p.row]);
+    keys = std::move(sorted);
 }
 
 // Every organisation compactly: a million of them are read before the first
@@ -175,7 +224,7 @@ OrderedOrganisations readInReportOrder(rt::Connection& db, int expected)
         out.rows.push_back({wholeOf(c[4]), wholeOf(c[5]), out.take(c[6]), out.take(c[7]),
                             reports::formOfReceiptLabel(valueOf(c[8]))});
     }
-    std::sort(out.order.begin(), out.order.end(), comesBefore);
+    sortInReportOrder(out.order);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace rt::cp1251 {
 
@@ -31,6 +32,31 @@ constexpr std::array<char16_t, 256> makeToUnicode()
     return t;
 }
 constexpr std::array<char16_t, 256> kToUnicode = makeToUnicode();
+
+// The UTF-8 of each byte's character.
+struct Utf8Char {
+    char bytes[4];
+    int size;
+};
+
+constexpr std::array<Utf8Char, 256> makeUtf8()
+{
+    std::array<Utf8Char, 256> t{};
+    for (int b = 0; b < 0x100; ++b) {
+        const char16_t u = kToUnicode[size_t(b)];
+        Utf8Char& c = t[size_t(b)];
+        if (u < 0x80) {
+            c = {{char(u), 0, 0, 0}, 1};
+        } else if (u < 0x800) {
+            c = {{char(0xC0 | (u >> 6)), char(0x80 | (u & 0x3F)), 0, 0}, 2};
+        } else {
+            c = {{char(0xE0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3F)), char(0x80 | (u & 0x3F)), 0}, 3};
+        }
+    }
+    return t;
+}
+
+constexpr std::array<Utf8Char, 256> kUtf8 = makeUtf8();
 
 // Reverse tables for the three blocks that hold every non-ASCII character of
 // the code page: U+00xx, U+04xx and U+2000..U+21FF. 0 means "no form" (the
@@ -200,26 +226,16 @@ QString decode(QByteArrayView bytes)
 
 QByteArray decodeToUtf8(QByteArrayView bytes)
 {
-    qsizetype size = 0;
-    for (const char c : bytes) {
-        const char16_t u = kToUnicode[static_cast<unsigned char>(c)];
-        size += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
-    }
-    QByteArray out(size, Qt::Uninitialized);
+    // Each byte's UTF-8 is written as four bytes at once, of which the first
+    // kUtf8[b].size count: one pass, no branch per byte.
+    QByteArray out(bytes.size() * 3 + 1, Qt::Uninitialized);
     char* d = out.data();
     for (const char c : bytes) {
-        const char16_t u = kToUnicode[static_cast<unsigned char>(c)];
-        if (u < 0x80) {
-            *d++ = char(u);
-        } else if (u < 0x800) {
-            *d++ = char(0xC0 | (u >> 6));
-            *d++ = char(0x80 | (u & 0x3F));
-        } else {
-            *d++ = char(0xE0 | (u >> 12));
-            *d++ = char(0x80 | ((u >> 6) & 0x3F));
-            *d++ = char(0x80 | (u & 0x3F));
-        }
+        const Utf8Char& u = kUtf8[static_cast<unsigned char>(c)];
+        std::memcpy(d, u.bytes, 4);
+        d += u.size;
     }
+    out.truncate(d - out.constData());
     return out;
 }
 

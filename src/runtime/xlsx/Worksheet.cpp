@@ -144,7 +144,7 @@ void Worksheet::setTextUtf8(unsigned row, unsigned column, std::string_view utf8
 {
     const QByteArrayView bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
     // No more UTF-16 units than bytes: such a text is never cut.
-    if (bytes.size() > kMaxTextLength || !bytes.isValidUtf8()) {
+    if (bytes.size() > kMaxTextLength || !detail::isValidUtf8(utf8)) {
         setText(row, column, QString::fromUtf8(bytes));
         return;
     }

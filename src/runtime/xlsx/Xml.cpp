@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 
@@ -17,37 +18,39 @@ bool isValidUtf8(std::string_view bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
+    const auto follows = [](unsigned char c) { return (c & 0xC0) == 0x80; };
     while (p < end) {
+        // Eight ASCII bytes at a time.
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                p += 8;
+                continue;
+            }
+        }
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;
-            continue;
-        }
-        int extra;
-        char32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || !follows(p[1]))
+                return false;
+            p += 2;
         } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0F;
+            // Not overlong (E0 A0..), not a surrogate (ED ..9F).
+            if (end - p < 3 || !follows(p[1]) || !follows(p[2]) || (c == 0xE0 && p[1] < 0xA0) ||
+                (c == 0xED && p[1] > 0x9F))
+                return false;
+            p += 3;
         } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
+            // Not overlong (F0 90..), not past U+10FFFF (F4 ..8F).
+            if (end - p < 4 || !follows(p[1]) || !follows(p[2]) || !follows(p[3]) ||
+                (c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] > 0x8F))
+                return false;
+            p += 4;
         } else {
             return false;
         }
-        if (end - p <= extra)
-            return false;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        p += extra + 1;
     }
     return true;
 }
