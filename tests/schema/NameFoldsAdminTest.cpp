@@ -71,10 +71,12 @@ TEST_P(NameFoldsAdmin, ReindexWantsTheTable)
 
 // A register set up on a server before the name search had its functions:
 // upgrade makes them, then the folds with them.
-TEST_P(NameFoldsAdmin, UpgradeGivesAnOlderServerRegisterTheNameFunctions)
+// A file gets the functions from the program that opens it: only a server
+// register keeps them.
+class NameFoldsAdminServer : public NameFoldsAdmin {};
+
+TEST_P(NameFoldsAdminServer, UpgradeGivesAnOlderServerRegisterTheNameFunctions)
 {
-    if (!onServer())
-        GTEST_SKIP() << "a file gets the functions from the program";
     {
         rt::Connection db;
         open(db);
@@ -133,5 +135,7 @@ TEST_P(NameFoldsAdmin, BackupLeavesThemOutAndRestoreFoldsAgain)
 }
 
 TALVEN_ON_BOTH_ENGINES(NameFoldsAdmin);
+INSTANTIATE_TEST_SUITE_P(Server, NameFoldsAdminServer,
+                         ::testing::Values(test::EngineCase{test::Engine::Server, {}, {}}), test::engineName);
 
 } // namespace
