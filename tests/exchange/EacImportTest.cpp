@@ -73,6 +73,22 @@ protected:
         return st.int64(0);
     }
 
+    // Imports records found to be good into the target, which then holds
+    // what they carry of the source's organisations, in whatever order.
+    void importCarriesTheSameInAnyOrder(const QString& path)
+    {
+        exchange::RegisterImport import(target);
+        const exchange::ImportPlan plan = import.check(path);
+        ASSERT_TRUE(plan.problems.isEmpty())
+            << exchange::problemText(plan.problems.constFirst()).toStdString();
+        import.run();
+        QStringList expected = carried(db);
+        QStringList got = carried(target);
+        expected.sort();
+        got.sort();
+        EXPECT_EQ(got, expected);
+    }
+
     QStringList problems(const QString& path)
     {
         exchange::RegisterImport import(target);
@@ -139,16 +155,8 @@ TEST_P(EacImportTest, AFolderOfRecordsIsTakenAsTheZipIs)
     other.write("не запись");
     other.close();
 
-    exchange::RegisterImport import(target);
-    const exchange::ImportPlan plan = import.check(folder);
-    ASSERT_TRUE(plan.problems.isEmpty()) << exchange::problemText(plan.problems.constFirst()).toStdString();
-    import.run();
-    QStringList expected = carried(db);
-    QStringList got = carried(target);
     // A folder is read in name order, not in the archive's.
-    expected.sort();
-    got.sort();
-    EXPECT_EQ(got, expected);
+    importCarriesTheSameInAnyOrder(folder);
 }
 
 // Other systems write the same records with a prefix for the namespace;
@@ -167,16 +175,8 @@ TEST_P(EacImportTest, RecordsWrittenWithAPrefixAreTakenAsTheSame)
     }
     const QString zip = dir.filePath(u"prefixed.zip"_s);
     xlsxtest::writeZip(zip, entries);
-    exchange::RegisterImport import(target);
-    const exchange::ImportPlan plan = import.check(zip);
-    ASSERT_TRUE(plan.problems.isEmpty()) << exchange::problemText(plan.problems.constFirst()).toStdString();
-    import.run();
     // The archive is written back in name order, not in the export's.
-    QStringList expected = carried(db);
-    QStringList got = carried(target);
-    expected.sort();
-    got.sort();
-    EXPECT_EQ(got, expected);
+    importCarriesTheSameInAnyOrder(zip);
 }
 
 // A valid record of the fixture's first organisation, to be spoilt.
