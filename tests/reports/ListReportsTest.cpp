@@ -6,6 +6,10 @@
 #include "runtime/xlsx/Workbook.h"
 #include "support/OpenerSpy.h"
 
+#include <QDate>
+
+#include <vector>
+
 using rt::xlsx::CellType;
 
 namespace {
@@ -107,6 +111,63 @@ TEST_P(ListReports, ExportWritesNoCellForAnEmptyCode)
     rt::xlsx::Workbook wb = shown();
     EXPECT_EQ(text(wb.sheet(0), 2, 2), u"Без отрасли"_s);
     EXPECT_EQ(wb.sheet(0).cell(2, 1).type, CellType::Empty) << "no empty-text cell for an empty code";
+}
+
+// Every cell of the exported list with its look, as the export writes it:
+// whatever way the sheet is produced, the workbook stays this one. A value
+// is a text, a number, a date, or null for no cell.
+
+TEST_P(ListReports, ExportIsTheListCellForCell)
+{
+    TDBMod& m = start();
+    m.myOrgs->open();
+    m.myOrgs->setOrder(u"id"_s);
+    ASSERT_TRUE(m.ExportOrgList());
+    rt::xlsx::Workbook wb = shown();
+    ASSERT_EQ(wb.sheetCount(), 1);
+    const rt::xlsx::Worksheet& s = wb.sheet(0);
+
+    const QVariant none;
+    auto t = [](const char* u8) { return QVariant(QString::fromUtf8(u8)); };
+    const std::vector<std::vector<QVariant>> rows{
+        {t("Код"), t("Наименование"), t("Дата описания УПР"), t("Дата описания ЛС"), t("Дата передачи УПР"),
+         t("Дата передачи ЛС"), t("Дата след. проверки")},
+        {t("01.01-1"), t("Музей истории"), 2015, 2016, 2010, none, QDate(2023, 3, 15)},
+        {t("01.02-1"), t("Библиотека № 1"), none, 2001, 2002, 2003, none},
+        {t("01.01-2"), t("Картинная галерея"), 1999, none, none, none, QDate(2020, 1, 2)},
+        {none, t("Без отрасли"), none, none, none, none, none},
+        {t("01.77-1"), t("Потерянная отрасль"), none, none, none, none, none},
+    };
+    ASSERT_EQ(s.lastRow(), unsigned(rows.size()));
+    for (unsigned r = 1; r <= rows.size(); ++r) {
+        for (unsigned c = 1; c <= 7; ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+            const QVariant& want = rows[r - 1][c - 1];
+            const rt::xlsx::CellValue got = s.cell(r, c);
+            if (want.isNull()) {
+                EXPECT_EQ(got.type, CellType::Empty);
+            } else if (want.typeId() == QMetaType::QString) {
+                EXPECT_EQ(got.type, CellType::Text);
+                EXPECT_EQ(got.text, want.toString());
+                EXPECT_EQ(s.numberFormat(r, c), u"General"_s);
+            } else if (want.typeId() == QMetaType::QDate) {
+                EXPECT_EQ(got.type, CellType::Number);
+                EXPECT_EQ(got.number, double(QDate(1899, 12, 30).daysTo(want.toDate())));
+                EXPECT_EQ(s.numberFormat(r, c), u"dd\\.mm\\.yyyy"_s);
+            } else {
+                EXPECT_EQ(got.type, CellType::Number);
+                EXPECT_EQ(got.number, want.toDouble());
+                EXPECT_EQ(s.numberFormat(r, c), u"General"_s);
+            }
+            EXPECT_EQ(s.isBold(r, c), r == 1);
+            EXPECT_EQ(s.isWrapped(r, c), r == 1 || c == 2) << "titles and names wrap, nothing else";
+        }
+    }
+    const rt::xlsx::PageSetup page = s.pageSetup();
+    EXPECT_TRUE(page.fitToWidth);
+    EXPECT_EQ(page.titleRowsFrom, 1u);
+    EXPECT_EQ(page.titleRowsTo, 1u);
+    EXPECT_NE(page.orientation, rt::xlsx::Orientation::ByWidth) << "decided when saved";
 }
 
 TEST_P(ListReports, ExportFailureIsReportedAsFalseAndShowsNothing)
