@@ -22,7 +22,8 @@
 // resident (on the shown main window: "<export ms> <resident MiB after the
 // first paint> <after ordering by name, narrowing to one form of ownership
 // and back to all> <after an export from the menu> <the export's peak growth
-// MiB>"), lxw / lxw-constant (libxlsxwriter reading the same rows from the
+// MiB> <resident after the export once malloc_trim has returned the free
+// heap>"), lxw / lxw-constant (libxlsxwriter reading the same rows from the
 // open list and writing the same cells, default and constant-memory mode),
 // backup (the backup script into OUT_FILE), bare (the bare sqlite3_step loop
 // over the list's query), bare-shown (the same over the columns the main
@@ -71,6 +72,7 @@
 #include <libpq-fe.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -280,10 +282,14 @@ int onWindow(const QString& step)
     if (shown.size() != 1 || !script.unanswered().isEmpty())
         fail("the command did not show one workbook");
     QFile::remove(shown.first());
-    if (resident)
-        std::printf("%.0f %.0f %.0f %.0f %.0f\n", exportMs, mib(paintedKb), mib(filteredKb),
-                    mib(bench::statusKb("VmRSS")), mib(peak - before));
-    else
+    if (resident) {
+        const long afterKb = bench::statusKb("VmRSS");
+        // What the allocator merely keeps for reuse, handed back: the rest
+        // is still held by someone.
+        malloc_trim(0);
+        std::printf("%.0f %.0f %.0f %.0f %.0f %.0f\n", exportMs, mib(paintedKb), mib(filteredKb),
+                    mib(afterKb), mib(peak - before), mib(bench::statusKb("VmRSS")));
+    } else
         print(exportMs, peak, before, bench::statusKb("VmRSS"));
     return 0;
 }

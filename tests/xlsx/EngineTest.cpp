@@ -8,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <clocale>
 #include <cmath>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 using rt::xlsx::CellType;
@@ -480,6 +484,122 @@ TEST_F(EngineTest, NumbersIgnoreTheCommaDecimalLocale)
     EXPECT_NE(parts.at("xl/worksheets/sheet1.xml").find("width=\"10.7109375\""), std::string::npos);
     EXPECT_EQ(back.sheet(0).cell(1, 1).number, 0.5);
     EXPECT_EQ(back.sheet(0).columnWidth(1), 10.7109375);
+}
+
+// The rows of a saved sheet as a reader sees them: per row its number and
+// height, per cell its reference, style and value (a shared text resolved).
+std::vector<std::string> sheetRows(const QString& path)
+{
+    const auto parts = xlsxtest::readZip(path);
+    pugi::xml_document sheet, strings;
+    xlsxtest::parsePart(sheet, parts, "xl/worksheets/sheet1.xml");
+    std::vector<std::string> shared;
+    if (parts.count("xl/sharedStrings.xml")) {
+        xlsxtest::parsePart(strings, parts, "xl/sharedStrings.xml");
+        for (pugi::xml_node si : strings.child("sst").children("si"))
+            shared.push_back(si.child("t").child_value());
+    }
+    std::vector<std::string> out{sheet.select_node("//dimension").node().attribute("ref").value()};
+    for (pugi::xml_node row : sheet.select_node("//sheetData").node().children("row")) {
+        std::string line =
+            std::string(row.attribute("r").value()) + " ht=" + row.attribute("ht").value() + ":";
+        for (pugi::xml_node c : row.children("c")) {
+            const std::string t = c.attribute("t").value();
+            const std::string v = t == "s"           ? shared.at(c.child("v").text().as_uint())
+                                  : t == "inlineStr" ? std::string(c.child("is").child("t").child_value())
+                                                     : std::string(c.child("v").child_value());
+            line += std::string(" ") + c.attribute("r").value() + "/" + c.attribute("s").value() + "=" + v;
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The rows a long list fills while the workbook is saved are the rows the
+// same setters give a sheet that holds them: texts (blanks and markup kept),
+// numbers, dates (a date format first needed there too), bold, wrapping and
+// the heights wrapped texts need, over more rows than one fill's worth.
+TEST_F(EngineTest, RowsFilledWhileSavingAreTheRowsHeld)
+{
+    constexpr unsigned kRows = 2500;
+    auto fillRow = [](rt::xlsx::Worksheet& s, unsigned r) {
+        s.setText(r, 1, u"№ %1"_s.arg(r));
+        s.setText(r, 2,
+                  r % 7 == 0 ? u"  <длинное> & название организации, которое не помещается в строку "_s
+                             : u"Музей"_s);
+        if (r % 3 != 0)
+            s.setInteger(r, 3, r);
+        if (r % 5 == 0)
+            s.setDate(r, 4, QDate(2020, 1, 1).addDays(r));
+        if (r == 17)
+            s.setBold(r, 1);
+    };
+    auto start = [](rt::xlsx::Worksheet& s) {
+        s.setColumnWidth(2, 20);
+        s.setColumnWrap(2);
+        s.setRowBold(1);
+        for (unsigned c = 1; c <= 4; ++c)
+            s.setText(1, c, u"Заголовок %1"_s.arg(c));
+    };
+
+    Workbook held = Workbook::blank();
+    start(held.sheet(0));
+    for (unsigned r = 2; r <= kRows; ++r)
+        fillRow(held.sheet(0), r);
+    held.save(path(u"held.xlsx"_s));
+
+    Workbook streamed = Workbook::blank();
+    rt::xlsx::Worksheet& s = streamed.sheet(0);
+    start(s);
+    std::vector<unsigned> asked;
+    s.streamRows(2, kRows, 4, [&](unsigned r) {
+        asked.push_back(r);
+        fillRow(s, r);
+    });
+    EXPECT_TRUE(asked.empty()) << "nothing is filled before the save";
+    streamed.save(path(u"streamed.xlsx"_s));
+    ASSERT_EQ(asked.size(), kRows - 1);
+    EXPECT_EQ(asked.front(), 2u);
+    EXPECT_EQ(asked.back(), kRows);
+
+    const std::vector<std::string> want = sheetRows(path(u"held.xlsx"_s));
+    const std::vector<std::string> got = sheetRows(path(u"streamed.xlsx"_s));
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "line " << i;
+    EXPECT_EQ(want[7].find(" ht=:"), std::string::npos) << "a wrapped name's row got a height: " << want[7];
+
+    Workbook back = Workbook::open(path(u"streamed.xlsx"_s));
+    EXPECT_EQ(back.sheet(0).numberFormat(5, 4), u"dd\\.mm\\.yyyy"_s);
+    EXPECT_TRUE(back.sheet(0).isBold(17, 1));
+    EXPECT_EQ(back.sheet(0).cell(7, 2).text,
+              u"  <длинное> & название организации, которое не помещается в строку "_s);
+    EXPECT_THROW(streamed.save(path(u"again.xlsx"_s)), rt::Error) << "its rows are gone";
+}
+
+TEST_F(EngineTest, AFillThatFailsEndsTheSaveWithItsError)
+{
+    Workbook book = Workbook::blank();
+    rt::xlsx::Worksheet& s = book.sheet(0);
+    s.setText(1, 1, u"Заголовок"_s);
+    s.streamRows(2, 5000, 1, [&](unsigned r) {
+        if (r == 3000)
+            throw rt::Error(u"Нет связи с сервером"_s);
+        s.setText(r, 1, u"строка"_s);
+    });
+    try {
+        book.save(path());
+        FAIL() << "saved";
+    } catch (const rt::Error& e) {
+        EXPECT_EQ(e.message(), u"Нет связи с сервером"_s);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path())) << "no half-written workbook";
+    // Rows to fill must follow the rows held, and be given once.
+    Workbook other = Workbook::blank();
+    other.sheet(0).setText(3, 1, u"x"_s);
+    EXPECT_THROW(other.sheet(0).streamRows(2, 9, 1, [](unsigned) {}), rt::Error);
+    other.sheet(0).streamRows(4, 9, 1, [](unsigned) {});
+    EXPECT_THROW(other.sheet(0).streamRows(10, 11, 1, [](unsigned) {}), rt::Error);
 }
 
 } // namespace

@@ -70,17 +70,20 @@ bool TDBMod::ExportOrgList(rt::Progress* progress, QString* cause)
         rt::DisabledSource quiet(*srcOrgs);
         myOrgs->first();
         const int count = myOrgs->recordCount();
-        int r = 2;
-        while (!myOrgs->eof()) {
-            rt::advance(progress, r - 2, count);
-            sheet.setCell(r, 1, rt::asText(myOrgs->value(code)));
-            sheet.setCell(r, 2, rt::asText(myOrgs->value(name)));
-            for (int i = 0; i < 4; ++i)
-                sheet.setCell(r, 3 + i, myOrgs->value(typed[i]));
-            sheet.setCell(r, 7, asDateCell(myOrgs->value(nextcheck)));
-            ++r;
-            myOrgs->next();
-        }
+        // The rows go into the file as they are read from the list, so a long
+        // list is never copied whole into the workbook.
+        if (count > 0)
+            sheet.streamRows(2, count + 1, 7, [&](int r) {
+                if (myOrgs->eof())
+                    return; // fewer rows than counted: another program deleted some meanwhile
+                rt::advance(progress, r - 2, count);
+                sheet.setCell(r, 1, rt::asText(myOrgs->value(code)));
+                sheet.setCell(r, 2, rt::asText(myOrgs->value(name)));
+                for (int i = 0; i < 4; ++i)
+                    sheet.setCell(r, 3 + i, myOrgs->value(typed[i]));
+                sheet.setCell(r, 7, asDateCell(myOrgs->value(nextcheck)));
+                myOrgs->next();
+            });
 
         excel.setVisible(true);
         reports::tellCutTexts(excel, u"Экспорт данных"_s);

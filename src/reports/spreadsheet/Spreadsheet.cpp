@@ -173,6 +173,19 @@ void SpreadsheetSheet::setWrapText(int column)
     app_->touch();
 }
 
+void SpreadsheetSheet::streamRows(int first, int last, int lastColumn, std::function<void(int row)> fill)
+{
+    checkPositive(first, u"строки"_s);
+    checkPositive(last, u"строки"_s);
+    checkPositive(lastColumn, u"столбца"_s);
+    automation([&] {
+        engine().streamRows(static_cast<unsigned>(first), static_cast<unsigned>(last),
+                            static_cast<unsigned>(lastColumn),
+                            [fill = std::move(fill)](unsigned row) { fill(static_cast<int>(row)); });
+    });
+    app_->touch();
+}
+
 void SpreadsheetSheet::setCellWrap(int row, int column)
 {
     checkPositive(row, u"строки"_s);
@@ -331,8 +344,19 @@ void Spreadsheet::show()
     // One attempt per change: a failure is raised to the report here, and
     // releasing the object afterwards must not try (and report) it again.
     changed_ = false;
-    for (const rt::xlsx::Workbook& book : books_)
-        open(write(book));
+    for (const rt::xlsx::Workbook& book : books_) {
+        // Rows filled while a workbook is written (streamRows) are in its
+        // file, or failed with it: they are no change still to show.
+        QString path;
+        try {
+            path = write(book);
+        } catch (...) {
+            changed_ = false;
+            throw;
+        }
+        changed_ = false;
+        open(path);
+    }
 }
 
 void Spreadsheet::showInBackground()

@@ -49,6 +49,11 @@ public:
     void setWrapText(int column);
     // Cells(row, column).WrapText = true
     void setCellWrap(int row, int column);
+    // Rows first to last filled while the workbook is written (shown), each
+    // written out once filled, fill(row) setting its cells: a long list is
+    // never held whole. The workbook is shown with setVisible(true) on this
+    // thread, not in the background.
+    void streamRows(int first, int last, int lastColumn, std::function<void(int row)> fill);
     // PageSetup: orientation, zoom to the page width, print titles, footer.
     void setPageSetup(const rt::xlsx::PageSetup& setup);
 

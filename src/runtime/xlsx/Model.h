@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@
 
 namespace rt::xlsx::detail {
 
-enum class Kind : std::uint8_t { Blank, Shared, Number, Integer, Raw };
+enum class Kind : std::uint8_t { Blank, Shared, Number, Integer, Raw, Inline };
 
 struct Cell {
     std::uint16_t column;
@@ -28,7 +29,7 @@ struct Cell {
     union {
         double number;
         long long integer;
-        std::uint32_t index; // shared string or raw cell
+        std::uint32_t index; // shared string, raw cell or inline text
     } v;
 };
 
@@ -129,6 +130,13 @@ struct SheetModel {
     std::vector<std::uint32_t> columnStyles; // per column from <cols>, index 0 unused
     bool hasFormulas = false;
     bool orientByWidth = false; // the orientation is decided at save time
+    // Rows filled while the sheet is saved (Worksheet::streamRows): while
+    // streaming, the texts written go to inlines, dropped with their rows.
+    std::function<void(unsigned)> fill;
+    unsigned fillFirst = 0, fillLast = 0, fillLastColumn = 0;
+    bool streaming = false;
+    bool filledOnce = false; // its rows were filled (and dropped) by a save
+    std::vector<std::string> inlines;
 
     Row& row(unsigned r);
     const Row* findRow(unsigned r) const;
@@ -149,6 +157,8 @@ void loadSheet(SheetModel& sheet, const std::string& bytes, WorkbookModel& book)
 std::unique_ptr<PartStream> sheetStream(SheetModel& sheet, const Styles& styles,
                                         const SharedStrings& strings);
 std::unique_ptr<PartStream> stringsStream(const SharedStrings& strings);
+// A part whose bytes make() gives when the archive comes to write it.
+std::unique_ptr<PartStream> lateStream(std::function<std::string()> make);
 // Writes the orientation of a sheet whose page set-up leaves it to the width
 // of its columns (PageSetup.cpp).
 void decideOrientation(SheetModel& sheet, int maxDigitWidth);

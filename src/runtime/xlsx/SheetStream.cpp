@@ -65,6 +65,23 @@ private:
     size_t pos_ = 0;
 };
 
+// <t>text</t>, its blanks at either end kept.
+void appendTextElement(std::string& out, const std::string& prefix, std::string_view text)
+{
+    out += '<';
+    out += prefix;
+    out += 't';
+    const bool blanks = !text.empty() && (std::strchr(" \t\n\r", text.front()) != nullptr ||
+                                          std::strchr(" \t\n\r", text.back()) != nullptr);
+    if (blanks)
+        out += " xml:space=\"preserve\"";
+    out += '>';
+    appendEscapedText(out, text);
+    out += "</";
+    out += prefix;
+    out += "t>";
+}
+
 // Whether a row's other attributes (serialized) mark its height as set by hand.
 bool hasCustomHeight(std::string_view attrs)
 {
@@ -80,78 +97,98 @@ std::string withoutHeight(std::string attrs)
     return attrs;
 }
 
-// The heights (in points) that rows holding wrapped text need, one per row
-// of the sheet, 0 where the row keeps the height the template set for it or needs
-// no more than one line. A template's height not marked custom is what its
-// program last laid out, and gives way.
-std::vector<float> wrappedRowHeights(const SheetModel& sheet, const Styles& styles,
-                                     const SharedStrings& strings)
-{
-    std::vector<float> heights;
-    // Per style: -1 not looked at yet, else bit 0 wraps, bit 1 bold.
-    std::vector<std::int8_t> looks(styles.count(), -1);
-    auto look = [&](std::uint32_t xf) -> int {
-        if (xf >= looks.size())
-            return 0;
-        if (looks[xf] < 0)
-            looks[xf] =
-                static_cast<std::int8_t>((styles.isWrapped(xf) ? 1 : 0) | (styles.isBold(xf) ? 2 : 0));
-        return looks[xf];
-    };
-    const pugi::xml_node root = sheet.doc.document_element();
-    const pugi::xml_node format = child(root, "sheetFormatPr");
-    const int mdw = styles.maxDigitWidth();
-    double defaultWidth = attrDouble(attr(format, "defaultColWidth"), 0);
-    if (defaultWidth <= 0)
-        defaultWidth = std::trunc((attrDouble(attr(format, "baseColWidth"), 8) * mdw + 5) / mdw * 256) / 256;
-    double lineHeight = attrDouble(attr(format, "defaultRowHeight"), 0);
-    if (lineHeight <= 0)
-        lineHeight = 15;
-    std::vector<double> widths; // per column, index 0 unused; past the end: the default
-    for (pugi::xml_node c = child(root, "cols").first_child(); c; c = c.next_sibling()) {
-        if (localName(c.name()) != "col" || !attr(c, "width"))
-            continue;
-        const unsigned lo = std::max(1u, attr(c, "min").as_uint());
-        const unsigned hi = std::min(kMaxColumns, attr(c, "max").as_uint());
-        if (lo > hi || hi > 4096)
-            continue;
-        if (widths.size() <= hi)
-            widths.resize(hi + 1, -1);
-        std::fill(widths.begin() + lo, widths.begin() + hi + 1, attrDouble(attr(c, "width"), defaultWidth));
+// The height (in points) that a row holding wrapped text needs, 0 where the
+// row keeps the height the template set for it or needs no more than one
+// line. A template's height not marked custom is what its program last laid
+// out, and gives way.
+class WrappedRowHeight {
+public:
+    WrappedRowHeight(const SheetModel& sheet, const Styles& styles, const SharedStrings& strings)
+        : sheet_(sheet), styles_(styles), strings_(strings), mdw_(styles.maxDigitWidth())
+    {
+        const pugi::xml_node root = sheet.doc.document_element();
+        const pugi::xml_node format = child(root, "sheetFormatPr");
+        defaultWidth_ = attrDouble(attr(format, "defaultColWidth"), 0);
+        if (defaultWidth_ <= 0)
+            defaultWidth_ =
+                std::trunc((attrDouble(attr(format, "baseColWidth"), 8) * mdw_ + 5) / mdw_ * 256) / 256;
+        lineHeight_ = attrDouble(attr(format, "defaultRowHeight"), 0);
+        if (lineHeight_ <= 0)
+            lineHeight_ = 15;
+        for (pugi::xml_node c = child(root, "cols").first_child(); c; c = c.next_sibling()) {
+            if (localName(c.name()) != "col" || !attr(c, "width"))
+                continue;
+            const unsigned lo = std::max(1u, attr(c, "min").as_uint());
+            const unsigned hi = std::min(kMaxColumns, attr(c, "max").as_uint());
+            if (lo > hi || hi > 4096)
+                continue;
+            if (widths_.size() <= hi)
+                widths_.resize(hi + 1, -1);
+            std::fill(widths_.begin() + lo, widths_.begin() + hi + 1,
+                      attrDouble(attr(c, "width"), defaultWidth_));
+        }
     }
-    auto width = [&](unsigned column) {
-        return column < widths.size() && widths[column] >= 0 ? widths[column] : defaultWidth;
-    };
 
-    for (size_t i = 0; i < sheet.rows.size(); ++i) {
-        const Row& row = sheet.rows[i];
-        if (row.extra && hasCustomHeight(sheet.rowAttrs[row.extra - 1]))
-            continue; // the height the template set stays
+    float operator()(const Row& row)
+    {
+        if (row.extra && hasCustomHeight(sheet_.rowAttrs[row.extra - 1]))
+            return 0; // the height the template set stays
         int lines = 1;
         for (const Cell& c : row.cells) {
-            if (c.kind != Kind::Shared || strings.isRaw(c.v.index) || (look(c.style) & 1) == 0)
+            std::string_view text;
+            if (c.kind == Kind::Shared && !strings_.isRaw(c.v.index))
+                text = strings_.item(c.v.index);
+            else if (c.kind == Kind::Inline)
+                text = sheet_.inlines[c.v.index];
+            else
                 continue;
-            lines = std::max(lines,
-                             wrappedLineCount(strings.item(c.v.index), columnTextPixels(width(c.column), mdw),
-                                              mdw, (look(c.style) & 2) != 0));
+            const int look = this->look(c.style);
+            if ((look & 1) == 0)
+                continue;
+            lines = std::max(lines, wrappedLineCount(text, columnTextPixels(width(c.column), mdw_), mdw_,
+                                                     (look & 2) != 0));
         }
-        if (lines > 1) {
-            if (heights.empty())
-                heights.resize(sheet.rows.size(), 0);
-            // A row of one line has room above and below its text; each
-            // further line adds the font's own line height, about three
-            // quarters of that row (as LibreOffice lays out wrapped text, the
-            // program these workbooks open in). 409 points is the format's limit.
-            const double height = lineHeight * (0.24 + 0.76 * lines);
-            heights[i] = static_cast<float>(std::min(409.0, std::ceil(height * 4) / 4));
-        }
+        if (lines == 1)
+            return 0;
+        // A row of one line has room above and below its text; each further
+        // line adds the font's own line height, about three quarters of that
+        // row (as LibreOffice lays out wrapped text, the program these
+        // workbooks open in). 409 points is the format's limit.
+        const double height = lineHeight_ * (0.24 + 0.76 * lines);
+        return static_cast<float>(std::min(409.0, std::ceil(height * 4) / 4));
     }
-    return heights;
-}
+
+private:
+    // Per style: bit 0 wraps, bit 1 bold.
+    int look(std::uint32_t xf)
+    {
+        if (xf >= styles_.count())
+            return 0;
+        if (looks_.size() < styles_.count())
+            looks_.resize(styles_.count(), -1); // a style added since
+        if (looks_[xf] < 0)
+            looks_[xf] =
+                static_cast<std::int8_t>((styles_.isWrapped(xf) ? 1 : 0) | (styles_.isBold(xf) ? 2 : 0));
+        return looks_[xf];
+    }
+
+    double width(unsigned column) const
+    {
+        return column < widths_.size() && widths_[column] >= 0 ? widths_[column] : defaultWidth_;
+    }
+
+    const SheetModel& sheet_;
+    const Styles& styles_;
+    const SharedStrings& strings_;
+    int mdw_;
+    double defaultWidth_ = 0, lineHeight_ = 15;
+    std::vector<double> widths_; // per column, index 0 unused; past the end: the default
+    std::vector<std::int8_t> looks_;
+};
 
 class SheetStream : public PhasedStream {
 public:
-    SheetStream(const SheetModel& sheet, std::string head, std::string tail, std::vector<float> heights)
+    SheetStream(SheetModel& sheet, std::string head, std::string tail, WrappedRowHeight heights)
         : sheet_(sheet), head_(std::move(head)), tail_(std::move(tail)), heights_(std::move(heights))
     {
         const std::string& p = sheet.prefix;
@@ -161,6 +198,14 @@ public:
         cellClose_ = "</" + p + "c>";
         vOpen_ = "<" + p + "v>";
         vClose_ = "</" + p + "v>";
+    }
+
+    void rewind() override
+    {
+        // Rows already filled and dropped cannot be filled again.
+        if (filled_ != 0)
+            throw Error(u"Лист, строки которого заполняются при записи, записывается один раз"_s);
+        PhasedStream::rewind();
     }
 
 private:
@@ -175,11 +220,28 @@ private:
             const auto& rows = sheet_.rows;
             const size_t target = buf_.size() + (256u << 10);
             while (next_ < rows.size() && buf_.size() < target) {
-                writeRow(rows[next_], next_ < heights_.size() ? heights_[next_] : 0);
+                writeRow(rows[next_], heights_(rows[next_]));
                 ++next_;
             }
-            if (next_ == rows.size())
+            if (next_ < rows.size())
+                return;
+            if (!sheet_.fill || filled_ > sheet_.fillLast) {
                 phase_ = 2;
+                return;
+            }
+            // The held rows are written: the next rows of the source take
+            // their place, a buffer's worth at a time.
+            sheet_.rows.clear();
+            sheet_.inlines.clear();
+            next_ = 0;
+            if (filled_ == 0) {
+                filled_ = sheet_.fillFirst;
+                sheet_.filledOnce = true;
+            }
+            sheet_.streaming = true;
+            for (unsigned n = 0; n < 1024 && filled_ <= sheet_.fillLast; ++n)
+                sheet_.fill(filled_++);
+            sheet_.streaming = false;
             return;
         }
         buf_ += tail_;
@@ -231,6 +293,16 @@ private:
             case Kind::Blank:
                 buf_ += "/>";
                 continue;
+            case Kind::Inline:
+                buf_ += " t=\"inlineStr\"><";
+                buf_ += sheet_.prefix;
+                buf_ += "is>";
+                appendTextElement(buf_, sheet_.prefix, sheet_.inlines[c.v.index]);
+                buf_ += "</";
+                buf_ += sheet_.prefix;
+                buf_ += "is>";
+                buf_ += cellClose_;
+                continue;
             case Kind::Shared:
                 buf_ += " t=\"s\">";
                 buf_ += vOpen_;
@@ -273,9 +345,10 @@ private:
         buf_ += rowClose_;
     }
 
-    const SheetModel& sheet_;
+    SheetModel& sheet_;
     std::string head_, tail_;
-    std::vector<float> heights_;
+    WrappedRowHeight heights_;
+    unsigned filled_ = 0; // the next row of the source to fill, 0 before the first
     std::string rowOpen_, rowClose_, cellOpen_, cellClose_, vOpen_, vClose_;
 };
 
@@ -305,18 +378,7 @@ private:
                 if (s_.isRaw(next_)) {
                     buf_ += item;
                 } else {
-                    buf_ += '<';
-                    buf_ += p;
-                    buf_ += 't';
-                    const bool blanks = !item.empty() && (std::strchr(" \t\n\r", item.front()) != nullptr ||
-                                                          std::strchr(" \t\n\r", item.back()) != nullptr);
-                    if (blanks)
-                        buf_ += " xml:space=\"preserve\"";
-                    buf_ += '>';
-                    appendEscapedText(buf_, item);
-                    buf_ += "</";
-                    buf_ += p;
-                    buf_ += "t>";
+                    appendTextElement(buf_, p, item);
                 }
                 buf_ += "</";
                 buf_ += p;
@@ -334,10 +396,26 @@ private:
     const SharedStrings& s_;
 };
 
+class LateStream : public PhasedStream {
+public:
+    explicit LateStream(std::function<std::string()> make) : make_(std::move(make)) {}
+
+private:
+    void produce() override
+    {
+        buf_ += make_();
+        phase_ = 3;
+    }
+
+    std::function<std::string()> make_;
+};
+
 } // namespace
 
 std::unique_ptr<PartStream> sheetStream(SheetModel& sheet, const Styles& styles, const SharedStrings& strings)
 {
+    if (sheet.filledOnce)
+        throw Error(u"Лист, строки которого заполняются при записи, записывается один раз"_s);
     unsigned minRow = 0, maxRow = 0, minCol = 0, maxCol = 0;
     for (const Row& row : sheet.rows) {
         if (row.cells.empty())
@@ -348,6 +426,13 @@ std::unique_ptr<PartStream> sheetStream(SheetModel& sheet, const Styles& styles,
         const unsigned lo = row.cells.front().column, hi = row.cells.back().column;
         minCol = minCol == 0 ? lo : std::min(minCol, lo);
         maxCol = std::max(maxCol, hi);
+    }
+    if (sheet.fill) {
+        // The rows filled at save time: the extent they were declared with.
+        if (minRow == 0)
+            minRow = sheet.fillFirst, minCol = 1;
+        maxRow = sheet.fillLast;
+        maxCol = std::max(maxCol, sheet.fillLastColumn);
     }
     std::string ref;
     if (minRow == 0) {
@@ -370,12 +455,17 @@ std::unique_ptr<PartStream> sheetStream(SheetModel& sheet, const Styles& styles,
     if (at == std::string::npos)
         throw Error(u"Внутренняя ошибка: не найдено место данных листа"_s);
     return std::make_unique<SheetStream>(sheet, text.substr(0, at), text.substr(at + kMarker.size()),
-                                         wrappedRowHeights(sheet, styles, strings));
+                                         WrappedRowHeight(sheet, styles, strings));
 }
 
 std::unique_ptr<PartStream> stringsStream(const SharedStrings& strings)
 {
     return std::make_unique<StringsStream>(strings);
+}
+
+std::unique_ptr<PartStream> lateStream(std::function<std::string()> make)
+{
+    return std::make_unique<LateStream>(std::move(make));
 }
 
 } // namespace rt::xlsx::detail

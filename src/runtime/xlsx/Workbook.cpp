@@ -634,7 +634,12 @@ void Workbook::save(const QString& path) const
     writer.add(m.rootRelsPart, m.rawParts.at(m.rootRelsPart));
     writer.add(m.workbookRelsPart, detail::serialize(m.workbookRels));
     writer.add(m.workbookPart, detail::serialize(m.workbook));
-    writer.add(m.stylesPart, m.styles.save());
+    // Rows filled while the sheets are written may add styles (a date's
+    // format): the styles then follow the sheets.
+    const bool filled =
+        std::any_of(m.sheets.begin(), m.sheets.end(), [](const auto& sheet) { return bool(sheet->fill); });
+    if (!filled)
+        writer.add(m.stylesPart, m.styles.save());
     for (const auto& [name, bytes] : m.rawParts)
         if (name != m.rootRelsPart)
             writer.add(name, bytes);
@@ -642,6 +647,8 @@ void Workbook::save(const QString& path) const
         detail::decideOrientation(*sheet, m.styles.maxDigitWidth());
     for (auto& sheet : m.sheets)
         writer.addStream(sheet->partName, detail::sheetStream(*sheet, m.styles, m.strings));
+    if (filled)
+        writer.addStream(m.stylesPart, detail::lateStream([&m] { return m.styles.save(); }));
     if (!m.stringsPart.empty())
         writer.addStream(m.stringsPart, detail::stringsStream(m.strings));
 

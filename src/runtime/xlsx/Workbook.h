@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -114,6 +115,16 @@ public:
     // ByWidth until the workbook is saved.
     PageSetup pageSetup() const;
 
+    // For a long sheet read from a database: rows first to last are filled
+    // while the workbook is saved, fill(row) writing one row's cells through
+    // this sheet's setters, and each is written out and dropped once filled,
+    // so the sheet never holds them all. Their texts are stored in their cells
+    // (not shared); they may use columns up to lastColumn. first must come
+    // after the rows the sheet holds. A sheet with such rows is saved once,
+    // on the thread that fills them; an error fill raises ends the save.
+    void streamRows(unsigned first, unsigned last, unsigned lastColumn,
+                    std::function<void(unsigned row)> fill);
+
     CellValue cell(unsigned row, unsigned column) const;
     bool isBold(unsigned row, unsigned column) const;
     bool isWrapped(unsigned row, unsigned column) const;
@@ -126,6 +137,8 @@ public:
 
 private:
     friend struct detail::WorkbookModel;
+    // Stores a text already cut and valid UTF-8, inline while the rows stream.
+    void putText(unsigned row, unsigned column, std::string_view utf8);
     Worksheet(detail::WorkbookModel* book, detail::SheetModel* sheet) : book_(book), sheet_(sheet) {}
     detail::WorkbookModel* book_;
     detail::SheetModel* sheet_;

@@ -132,10 +132,20 @@ void Worksheet::setText(unsigned row, unsigned column, QStringView text)
     thread_local std::vector<char> utf8; // kept: a long sheet does not allocate per cell
     if (utf8.size() < static_cast<size_t>(text.size()) * 3)
         utf8.resize(static_cast<size_t>(text.size()) * 3);
-    const std::uint32_t idx =
-        book_->strings.add(std::string_view(utf8.data(), detail::writeUtf8(utf8.data(), text)));
+    putText(row, column, std::string_view(utf8.data(), detail::writeUtf8(utf8.data(), text)));
+}
+
+void Worksheet::putText(unsigned row, unsigned column, std::string_view utf8)
+{
     Cell& c = sheet_->cell(sheet_->row(row), column, book_->styles);
     dropValue(*sheet_, c);
+    if (sheet_->streaming) {
+        c.kind = Kind::Inline;
+        c.v.index = static_cast<std::uint32_t>(sheet_->inlines.size());
+        sheet_->inlines.emplace_back(utf8);
+        return;
+    }
+    const std::uint32_t idx = book_->strings.add(utf8);
     c.kind = Kind::Shared;
     c.v.index = idx;
 }
@@ -149,11 +159,20 @@ void Worksheet::setTextUtf8(unsigned row, unsigned column, std::string_view utf8
         return;
     }
     checkCell(row, column);
-    const std::uint32_t idx = book_->strings.add(utf8);
-    Cell& c = sheet_->cell(sheet_->row(row), column, book_->styles);
-    dropValue(*sheet_, c);
-    c.kind = Kind::Shared;
-    c.v.index = idx;
+    putText(row, column, utf8);
+}
+
+void Worksheet::streamRows(unsigned first, unsigned last, unsigned lastColumn,
+                           std::function<void(unsigned)> fill)
+{
+    checkCell(first, lastColumn);
+    checkCell(last, lastColumn);
+    if (first > last || (!sheet_->rows.empty() && sheet_->rows.back().r >= first) || sheet_->fill)
+        throw Error(u"Строки листа %1 не могут заполняться при записи"_s.arg(name()));
+    sheet_->fill = std::move(fill);
+    sheet_->fillFirst = first;
+    sheet_->fillLast = last;
+    sheet_->fillLastColumn = lastColumn;
 }
 
 void Worksheet::setNumber(unsigned row, unsigned column, double value)
@@ -231,6 +250,10 @@ CellValue Worksheet::cell(unsigned row, unsigned column) const
     case Kind::Shared:
         out.type = CellType::Text;
         out.text = book_->strings.text(c->v.index);
+        break;
+    case Kind::Inline:
+        out.type = CellType::Text;
+        out.text = QString::fromStdString(sheet_->inlines[c->v.index]);
         break;
     case Kind::Number:
         out.type = CellType::Number;
