@@ -19,8 +19,6 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
-#include <regex>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -166,8 +164,9 @@ TEST_P(EacImportTest, RecordsWrittenWithAPrefixAreTakenAsTheSame)
     openTarget();
     std::vector<std::pair<std::string, std::string>> entries;
     for (auto& [name, bytes] : xlsxtest::readZip(exportedZip())) {
-        std::string text = std::regex_replace(std::string(bytes.data(), bytes.size()),
-                                              std::regex("<(/?)([A-Za-z])"), "<$1eac:$2");
+        std::string text = QString::fromStdString(bytes)
+                               .replace(QRegularExpression(u"<(/?)([A-Za-z])"_s), u"<\\1eac:\\2"_s)
+                               .toStdString();
         text = xlsxtest::replaced(text, "xmlns=\"https://archivists.org/ns/eac/v2\"",
                                   "xmlns:eac=\"https://archivists.org/ns/eac/v2\"");
         ASSERT_NE(text.find("<eac:eac xmlns:eac="), std::string::npos) << name;
