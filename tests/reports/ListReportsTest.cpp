@@ -116,7 +116,6 @@ TEST_P(ListReports, ExportWritesNoCellForAnEmptyCode)
 // Every cell of the exported list with its look, as the export writes it:
 // whatever way the sheet is produced, the workbook stays this one. A value
 // is a text, a number, a date, or null for no cell.
-
 TEST_P(ListReports, ExportIsTheListCellForCell)
 {
     TDBMod& m = start();
