@@ -238,10 +238,13 @@ private:
                 filled_ = sheet_.fillFirst;
                 sheet_.filledOnce = true;
             }
-            sheet_.streaming = true;
+            struct Streaming {
+                bool& on;
+                explicit Streaming(bool& flag) : on(flag) { on = true; }
+                ~Streaming() { on = false; }
+            } streaming(sheet_.streaming);
             for (unsigned n = 0; n < 1024 && filled_ <= sheet_.fillLast; ++n)
                 sheet_.fill(filled_++);
-            sheet_.streaming = false;
             return;
         }
         buf_ += tail_;
