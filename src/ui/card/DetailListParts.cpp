@@ -4,6 +4,7 @@
 #include "runtime/db/Dataset.h"
 #include "runtime/widgets/grid/DBGrid.h"
 
+#include <QAbstractSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -129,18 +130,24 @@ DetailButtons MakeDetailButtons(QWidget* parent, const DetailButtonSpec& add, co
     return b;
 }
 
+void ShowControlReadOnly(QWidget* control, bool readOnly)
+{
+    if (auto* grid = qobject_cast<rt::DBGrid*>(control))
+        grid->setReadOnly(readOnly);
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->setReadOnly(readOnly);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+        memo->setReadOnly(readOnly);
+    else if (auto* number = qobject_cast<QAbstractSpinBox*>(control))
+        number->setReadOnly(readOnly);
+    else
+        control->setEnabled(!readOnly);
+}
+
 void ShowDetailReadOnly(std::initializer_list<QWidget*> controls, bool readOnly)
 {
-    for (QWidget* control : controls) {
-        if (auto* grid = qobject_cast<rt::DBGrid*>(control))
-            grid->setReadOnly(readOnly);
-        else if (auto* edit = qobject_cast<QLineEdit*>(control))
-            edit->setReadOnly(readOnly);
-        else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
-            memo->setReadOnly(readOnly);
-        else
-            control->setEnabled(!readOnly);
-    }
+    for (QWidget* control : controls)
+        ShowControlReadOnly(control, readOnly);
 }
 
 QVBoxLayout* LayOutDetailGroup(QGroupBox* group, const DetailButtons& buttons, rt::DBGrid* grid)

@@ -55,9 +55,12 @@ QIcon SaveRowIcon();
 // fitted to the list's width in proportion to their widths.
 void SetUpDetailGrid(rt::DBGrid* grid, const QString& accessibleName, bool rowIndicator);
 
-// A register that cannot be written: the list's grids, edits and buttons
-// only display (readOnly), or edit again. Grids lose their cell editors and
-// the keys that add and delete rows, edits their typing, buttons their clicks.
+// A register that cannot be written: a control only displays (readOnly), or
+// edits again. Grids lose their cell editors and the keys that add and delete
+// rows; texts, numbers and dates their typing but not their text to read and
+// copy; any other control (a list, a check box, a button) is turned off.
+void ShowControlReadOnly(QWidget* control, bool readOnly);
+// The same for each of a list's grids, edits and buttons.
 void ShowDetailReadOnly(std::initializer_list<QWidget*> controls, bool readOnly);
 
 // A column of a detail grid; with a code list, it shows the list's texts and

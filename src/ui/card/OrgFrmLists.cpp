@@ -3,15 +3,14 @@
 // the history memo), and the whole card shown for reading only.
 #include "ui/card/OrgFrmUnit.h"
 
+#include "ui/card/DetailListParts.h"
 #include "ui/card/OrgDocsLists.h"
 #include "ui/card/OrgEventsLists.h"
 #include "ui/card/OrgNamesList.h"
 
-#include "runtime/widgets/controls/DBDateEdit.h"
 #include "runtime/widgets/controls/DBEdit.h"
 #include "ui/common/FormTable.h"
 
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QGridLayout>
 
@@ -22,20 +21,12 @@ void TOrgFrm::showReadOnly(bool readOnly)
     // only display, as the main window's details do.
     for (const ui::FormField& field : form_->description().fields) {
         QWidget* control = form_->widget(field.control);
-        const bool fixed = readOnly || field.readOnly;
-        if (auto* edit = qobject_cast<rt::DBEdit*>(control)) {
-            edit->setReadOnly(fixed);
-            if (field.ellipsis)
-                edit->editButton()->setEnabled(!readOnly);
-        } else if (auto* date = qobject_cast<rt::DBDateEdit*>(control)) {
-            date->setReadOnly(fixed);
-        } else if (auto* memo = qobject_cast<rt::DBMemo*>(control)) {
-            memo->setReadOnly(fixed);
-        } else if (auto* number = qobject_cast<QAbstractSpinBox*>(control)) {
-            number->setReadOnly(fixed);
-        } else if (control) {
-            control->setEnabled(!readOnly);
-        }
+        if (!control)
+            continue;
+        // A field the form makes read-only stays so on a writable register.
+        ShowControlReadOnly(control, readOnly || field.readOnly);
+        if (auto* edit = qobject_cast<rt::DBEdit*>(control); edit && field.ellipsis)
+            edit->editButton()->setEnabled(!readOnly);
     }
     DocsLists->showReadOnly(readOnly);
     EventsLists->showReadOnly(readOnly);
