@@ -48,8 +48,9 @@ QString entryName(const std::string& raw)
 
 } // namespace
 
-PackageReader::PackageReader(const QString& path, const LoadLimits& limits, const QString& what)
-    : limits_(limits), path_(path), what_(what.isEmpty() ? u"Файл книги"_s : what)
+PackageReader::PackageReader(const QString& path, const LoadLimits& limits, const QString& what,
+                             Entries entries)
+    : limits_(limits), entries_(entries), path_(path), what_(what.isEmpty() ? u"Файл книги"_s : what)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -98,6 +99,16 @@ PackageReader::PackageReader(const QString& path, const LoadLimits& limits, cons
 void PackageReader::fail(const QString& what) const
 {
     throw Error(u"%1 повреждён или недопустим (%2): %3"_s.arg(what_, path_, what));
+}
+
+QString PackageReader::entry(const std::string& name) const
+{
+    return (entries_ == Entries::Parts ? u"часть %1"_s : u"файл %1"_s).arg(entryName(name));
+}
+
+QString PackageReader::tooBig(const std::string& name) const
+{
+    return entry(name) + (entries_ == Entries::Parts ? u" слишком велика"_s : u" слишком велик"_s);
 }
 
 PackageReader::~PackageReader()
@@ -202,19 +213,19 @@ std::string PackageReader::read(const std::string& name)
 {
     auto it = index_.find(name);
     if (it == index_.end())
-        fail(u"нет части %1"_s.arg(entryName(name)));
+        fail((entries_ == Entries::Parts ? u"нет части %1"_s : u"нет файла %1"_s).arg(entryName(name)));
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip_, it->second, 0, &st) != 0)
         fail(QString::fromUtf8(zip_strerror(zip_)));
     if ((st.valid & ZIP_STAT_SIZE) && st.size > limits_.maxPartBytes)
-        fail(u"часть %1 слишком велика"_s.arg(entryName(name)));
+        fail(tooBig(name));
     const unsigned long long declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     const unsigned long long compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
 
     zip_file_t* file = zip_fopen_index(zip_, it->second, 0);
     if (!file)
-        fail(u"часть %1: %2"_s.arg(entryName(name), QString::fromUtf8(zip_strerror(zip_))));
+        fail(entry(name) + u": "_s + QString::fromUtf8(zip_strerror(zip_)));
     std::string out;
     out.reserve(static_cast<size_t>(std::min<unsigned long long>(declared, 1 << 20)));
     char chunk[64 * 1024];
@@ -234,8 +245,8 @@ std::string PackageReader::read(const std::string& name)
             break;
         }
         if (out.size() > limits_.maxPartBytes) {
-            failure = u"слишком велика"_s;
-            break;
+            zip_fclose(file);
+            fail(tooBig(name));
         }
         if (totalRead_ > limits_.maxTotalBytes) {
             failure = u"превышен общий объём распакованных данных"_s;
@@ -251,7 +262,7 @@ std::string PackageReader::read(const std::string& name)
     if (failure.isEmpty() && out.size() != declared)
         failure = u"размер не совпадает с объявленным"_s;
     if (!failure.isEmpty())
-        fail(u"часть %1: %2"_s.arg(entryName(name), failure));
+        fail(entry(name) + u": "_s + failure);
     return out;
 }
 

@@ -24,8 +24,12 @@ namespace rt::xlsx::detail {
 
 class PackageReader {
 public:
+    // What the errors call an entry: a part of a workbook's package, or a
+    // file of a plain zip archive.
+    enum class Entries { Parts, Files };
     // what names the file in errors: "Файл книги" unless told otherwise.
-    PackageReader(const QString& path, const LoadLimits& limits, const QString& what = {});
+    PackageReader(const QString& path, const LoadLimits& limits, const QString& what = {},
+                  Entries entries = Entries::Parts);
     ~PackageReader();
     PackageReader(const PackageReader&) = delete;
     PackageReader& operator=(const PackageReader&) = delete;
@@ -40,8 +44,12 @@ public:
 private:
     void scanCentralDirectory();
     [[noreturn]] void fail(const QString& what) const;
+    // "часть a.xml" or "файл a.xml"; past its cap: "... слишком велика/велик".
+    QString entry(const std::string& name) const;
+    QString tooBig(const std::string& name) const;
 
     LoadLimits limits_;
+    Entries entries_;
     QString path_;
     std::string file_;
     zip* zip_ = nullptr;
