@@ -7,6 +7,8 @@
 #include "data/exchange/RegisterWorkbook.h"
 #include "runtime/xlsx/Workbook.h"
 
+#include <QFile>
+
 using namespace Qt::Literals::StringLiterals;
 using rt::xlsx::CellType;
 
@@ -100,6 +102,79 @@ TEST_P(RegisterWorkbookTest, ValuesAsStoredAndLinksByCode)
     EXPECT_EQ(row(book.sheet(6), 2), (QStringList{u"01"_s, u"Органы власти"_s}));
     EXPECT_EQ(row(book.sheet(6), 3), (QStringList{u"01.03"_s, u"Органы местного самоуправления"_s}));
     EXPECT_EQ(row(book.sheet(7), 2), (QStringList{u"Ильина С. Ю."_s, u"главный специалист"_s}));
+}
+
+// Every cell of every sheet as a reader sees it: its type and value, its
+// number format and boldness, and the columns' widths.
+QString dump(const rt::xlsx::Workbook& book)
+{
+    QStringList lines;
+    for (int i = 0; i < book.sheetCount(); ++i) {
+        const rt::xlsx::Worksheet& sheet = book.sheet(i);
+        unsigned columns = 0;
+        while (sheet.cell(1, columns + 1).type != CellType::Empty)
+            ++columns;
+        lines << u"sheet %1: %2 rows, %3 columns"_s.arg(sheet.name()).arg(sheet.lastRow()).arg(columns);
+        QStringList widths;
+        for (unsigned c = 1; c <= columns; ++c)
+            widths << QString::number(sheet.columnWidth(c).value_or(-1), 'g', 10);
+        lines << u"widths "_s + widths.join(u' ');
+        for (unsigned r = 1; r <= sheet.lastRow(); ++r) {
+            for (unsigned c = 1; c <= columns + 1; ++c) {
+                const rt::xlsx::CellValue v = sheet.cell(r, c);
+                const bool bold = sheet.isBold(r, c);
+                if (v.type == CellType::Empty && !bold)
+                    continue;
+                QString value;
+                switch (v.type) {
+                case CellType::Number:
+                    value = u"number "_s + QString::number(v.number, 'g', 17);
+                    break;
+                case CellType::Text:
+                    // Controls and line ends as escapes: one line a cell.
+                    value = u"text "_s;
+                    for (QChar ch : v.text)
+                        value += ch.unicode() < 0x20 || ch == u'\\'
+                                     ? u"\\x%1"_s.arg(ch.unicode(), 2, 16, QChar(u'0'))
+                                     : QString(ch);
+                    break;
+                case CellType::Empty:
+                    value = u"empty"_s;
+                    break;
+                default:
+                    value = u"other "_s + v.text;
+                }
+                lines << u"%1,%2 %3 [%4]%5"_s.arg(r).arg(c).arg(value, sheet.numberFormat(r, c),
+                                                                bold ? u" bold"_s : QString());
+            }
+        }
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
+// What the workbook of the fixture's register holds, cell by cell, as the
+// export wrote it while it kept every cell until the save. The register gets
+// a few more values for it: a number with a fraction, a flag, a date before
+// 1900 (written as text), blanks at a text's ends, and a table left empty.
+TEST_P(RegisterWorkbookTest, EveryCellAsTheHeldWorkbookHadIt)
+{
+    exec(u"UPDATE organisations SET arch_area = 12.75, fire_signals = 1, nextcheck = '2031-02-28', "
+         u"num = 17 WHERE id = ?"_s,
+         {council});
+    exec(u"UPDATE organisations SET date_of_origin = '1812-09-07', notes = '  поля с пробелами  ' "
+         u"WHERE id = ?"_s,
+         {nocode});
+    exec(u"DELETE FROM losses"_s);
+    const QString path = dir.filePath(u"register.xlsx"_s);
+    EXPECT_EQ(exchange::exportRegisterWorkbook(db, path), 6);
+    const QString got = dump(rt::xlsx::Workbook::open(path));
+
+    QFile expected(QStringLiteral(TALVEN_EXCHANGE_DATA "/register-workbook.cells"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    const QStringList want = QString::fromUtf8(expected.readAll()).split(u'\n');
+    const QStringList have = got.split(u'\n');
+    for (qsizetype i = 0; i < std::max(want.size(), have.size()); ++i)
+        ASSERT_EQ(have.value(i).toStdString(), want.value(i).toStdString()) << "line " << i + 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RegisterWorkbookTest,
