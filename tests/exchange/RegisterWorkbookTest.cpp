@@ -5,9 +5,13 @@
 #include "ExchangeFixture.h"
 
 #include "data/exchange/RegisterWorkbook.h"
+#include "runtime/core/Error.h"
+#include "runtime/core/Progress.h"
 #include "runtime/xlsx/Workbook.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 using rt::xlsx::CellType;
@@ -175,6 +179,45 @@ TEST_P(RegisterWorkbookTest, EveryCellAsTheHeldWorkbookHadIt)
     const QStringList have = got.split(u'\n');
     for (qsizetype i = 0; i < std::max(want.size(), have.size()); ++i)
         ASSERT_EQ(have.value(i).toStdString(), want.value(i).toStdString()) << "line " << i + 1;
+}
+
+// The rows are read while the file is written: a failure then (here the
+// progress display raising, as a lost connection would) leaves no workbook,
+// and the file the user chose to replace as it was.
+TEST_P(RegisterWorkbookTest, AFailureWhileWritingLeavesNoWorkbook)
+{
+    struct FailingProgress : rt::Progress {
+        qint64 failAt;
+        explicit FailingProgress(qint64 at) : failAt(at) {}
+        void advance(qint64 done, qint64) override
+        {
+            if (done == failAt)
+                throw rt::Error(u"Нет связи с сервером"_s);
+        }
+    };
+    const QString path = dir.filePath(u"register.xlsx"_s);
+    // In the organisations sheet, and at the last row of the last sheet.
+    for (const qint64 at : {3, 15}) {
+        FailingProgress progress(at);
+        EXPECT_THROW(exchange::exportRegisterWorkbook(db, path, &progress), rt::Error) << at;
+        EXPECT_FALSE(QFileInfo::exists(path)) << at;
+        EXPECT_EQ(QDir(dir.path()).entryList({u"*.xlsx*"_s, u".*.xlsx*"_s}, QDir::Files | QDir::Hidden),
+                  QStringList())
+            << "no temporary file is left either";
+    }
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the workbook of last week");
+    }
+    FailingProgress progress(5);
+    EXPECT_THROW(exchange::exportRegisterWorkbook(db, path, &progress), rt::Error);
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "the workbook of last week");
+    // The register is left as it was, and the next export goes through.
+    EXPECT_EQ(exchange::exportRegisterWorkbook(db, path), 6);
+    EXPECT_EQ(rt::xlsx::Workbook::open(path).sheet(0).lastRow(), 7u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RegisterWorkbookTest,
