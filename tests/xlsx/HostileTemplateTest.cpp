@@ -103,6 +103,30 @@ std::vector<HostileCase> cases()
                        return withPart(templateParts(), "xl/worksheets/sheet2.xml", deep);
                    },
                    "вложенность"});
+    out.push_back({"deep nesting inside the rows",
+                   [] {
+                       std::string deep = "<worksheet><sheetData><row r=\"1\">";
+                       for (int i = 0; i < 100000; ++i)
+                           deep += "<a>";
+                       for (int i = 0; i < 100000; ++i)
+                           deep += "</a>";
+                       deep += "</row></sheetData></worksheet>";
+                       return withPart(templateParts(), "xl/worksheets/sheet2.xml", deep);
+                   },
+                   "вложенность"});
+    out.push_back({"rows left in an unfinished comment",
+                   [] {
+                       return withPart(templateParts(), "xl/worksheets/sheet2.xml",
+                                       "<worksheet><sheetData><row r=\"1\"/><!-- </sheetData></worksheet>");
+                   },
+                   "разметка не закончена"});
+    out.push_back({"a row left open",
+                   [] {
+                       return withPart(templateParts(), "xl/worksheets/sheet2.xml",
+                                       "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>"
+                                       "</sheetData></worksheet>");
+                   },
+                   "ошибка XML"});
     out.push_back({"text that is not UTF-8",
                    [] {
                        return withPart(templateParts(), "xl/sharedStrings.xml",

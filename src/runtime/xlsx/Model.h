@@ -176,6 +176,7 @@ struct WorkbookModel {
     Styles styles;
     std::string stringsPart;
     SharedStrings strings;
+    std::uint32_t loadedStrings = 0; // how many strings the template's part held
     std::vector<std::unique_ptr<SheetModel>> sheets;
     std::vector<std::unique_ptr<Worksheet>> handles;
     bool date1904 = false;

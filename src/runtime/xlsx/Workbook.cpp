@@ -313,6 +313,7 @@ private:
                 m_.stringsPart = rel.target;
                 loaded_.insert(rel.target);
                 m_.strings.load(src_.read(rel.target), rel.target, m_.limits.maxDepth);
+                m_.loadedStrings = m_.strings.size();
             }
         }
         if (m_.stylesPart.empty()) {
