@@ -4,6 +4,8 @@
 
 #include "ExchangeFixture.h"
 
+#include "../xlsx/ZipTestUtil.h"
+
 #include "data/exchange/RegisterWorkbook.h"
 #include "runtime/core/Error.h"
 #include "runtime/core/Progress.h"
@@ -106,6 +108,33 @@ TEST_P(RegisterWorkbookTest, ValuesAsStoredAndLinksByCode)
     EXPECT_EQ(row(book.sheet(6), 2), (QStringList{u"01"_s, u"Органы власти"_s}));
     EXPECT_EQ(row(book.sheet(6), 3), (QStringList{u"01.03"_s, u"Органы местного самоуправления"_s}));
     EXPECT_EQ(row(book.sheet(7), 2), (QStringList{u"Ильина С. Ю."_s, u"главный специалист"_s}));
+}
+
+// Each sheet opens with filter buttons on its titles over all its rows.
+TEST_P(RegisterWorkbookTest, EachSheetFiltersItsRowsByItsTitles)
+{
+    exec(u"DELETE FROM losses"_s);
+    const QString path = dir.filePath(u"register.xlsx"_s);
+    exchange::exportRegisterWorkbook(db, path);
+    const std::map<std::string, std::string> parts = xlsxtest::readZip(path);
+    const char* const ranges[][2] = {{"A1:AN7", "$A$1:$AN$7"}, {"A1:J2", "$A$1:$J$2"}, {"A1:G1", "$A$1:$G$1"},
+                                     {"A1:G2", "$A$1:$G$2"},   {"A1:D2", "$A$1:$D$2"}, {"A1:D3", "$A$1:$D$3"},
+                                     {"A1:B3", "$A$1:$B$3"},   {"A1:B2", "$A$1:$B$2"}};
+    pugi::xml_document workbook;
+    xlsxtest::parsePart(workbook, parts, "xl/workbook.xml");
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        pugi::xml_document sheet;
+        xlsxtest::parsePart(sheet, parts, "xl/worksheets/sheet" + std::to_string(i + 1) + ".xml");
+        EXPECT_STREQ(sheet.select_node("/worksheet/autoFilter").node().attribute("ref").value(),
+                     ranges[i][0]);
+        const std::string which =
+            "//definedName[@name='_xlnm._FilterDatabase'][@localSheetId='" + std::to_string(i) + "']";
+        const pugi::xml_node name = workbook.select_node(which.c_str()).node();
+        EXPECT_EQ(std::string(name.child_value()),
+                  exchange::registerSheetNames()[i].toStdString() + "!" + ranges[i][1]);
+        EXPECT_TRUE(name.attribute("hidden").as_bool());
+    }
 }
 
 // Every cell of every sheet as a reader sees it: its type and value, its

@@ -270,6 +270,8 @@ int exportRegisterWorkbook(rt::Connection& db, const QString& path, rt::Progress
             sheet.setColumnWidth(unsigned(c) + 1, 14);
         }
         const unsigned last = counts[i] + 1;
+        // The titles filter the rows, as the sheet opens.
+        sheet.setAutoFilter(1, 1, last, unsigned(s.columns.size()));
         if (last < 2)
             continue;
         std::vector<bool> branchId(s.columns.size(), false);
