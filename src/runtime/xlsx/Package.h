@@ -5,7 +5,10 @@
 // writing streams parts through deflate into memory and stores the result
 // with checked writes.
 
+#include "runtime/core/Error.h"
 #include "runtime/xlsx/Workbook.h"
+
+#include <QByteArray>
 
 #include <QString>
 
@@ -79,20 +82,48 @@ public:
 
     void add(const std::string& name, std::string bytes);
     void addStream(const std::string& name, std::unique_ptr<PartStream> stream);
-    // Finishes the archive and stores it at path: a temporary file in the same
-    // folder, every write checked, flushed to disk, then renamed over path.
+    // Writes the archive at path as it is made: into a temporary file in the
+    // same folder, every write checked, flushed to disk, then renamed over
+    // path. Once only.
     void save(const QString& path);
 
 private:
     struct StreamEntry;
-    void addSource(const std::string& name, zip_source* source);
+    struct Entry {
+        std::string name;
+        const std::string* blob; // or
+        StreamEntry* stream;
+    };
     [[noreturn]] void fail(const QString& what);
 
     int level_;
-    zip_source* buffer_ = nullptr;
-    zip* zip_ = nullptr;
     std::deque<std::string> blobs_;
     std::vector<std::unique_ptr<StreamEntry>> streams_;
+    std::vector<Entry> entries_;
+};
+
+// A file that replaces path once complete: written into a temporary file in
+// the same folder (short writes continued, failures raising rt::IoError),
+// flushed with fsync, renamed over path by commit(), the folder flushed after
+// it. Dropped, temporary file and all, when destroyed before commit().
+class AtomicFile {
+public:
+    explicit AtomicFile(const QString& path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void write(const char* data, size_t size);
+    void seek(long long offset);
+    void commit();
+
+private:
+    IoError error(const QString& what) const;
+
+    QString path_;
+    QByteArray folder_, temp_;
+    int fd_ = -1;
+    bool committed_ = false;
 };
 
 // Writes bytes produced by next() to path through a temporary file in the same
