@@ -210,60 +210,82 @@ std::optional<std::string> PackageReader::find(const std::string& name) const
     return std::nullopt;
 }
 
-std::string PackageReader::read(const std::string& name)
+struct PackageReader::Part::Open {
+    zip_file_t* file = nullptr;
+    unsigned long long declared = 0, compressed = 0, got = 0;
+};
+
+PackageReader::Part::Part(PackageReader& reader, std::string name)
+    : reader_(reader), name_(std::move(name)), open_(std::make_unique<Open>())
 {
-    auto it = index_.find(name);
-    if (it == index_.end())
-        fail((entries_ == Entries::Parts ? u"нет части %1"_s : u"нет файла %1"_s).arg(entryName(name)));
+    auto it = reader_.index_.find(name_);
+    if (it == reader_.index_.end())
+        reader_.fail((reader_.entries_ == Entries::Parts ? u"нет части %1"_s : u"нет файла %1"_s)
+                         .arg(entryName(name_)));
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(zip_, it->second, 0, &st) != 0)
-        fail(QString::fromUtf8(zip_strerror(zip_)));
-    if ((st.valid & ZIP_STAT_SIZE) && st.size > limits_.maxPartBytes)
-        fail(tooBig(name));
-    const unsigned long long declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-    const unsigned long long compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    if (zip_stat_index(reader_.zip_, it->second, 0, &st) != 0)
+        reader_.fail(QString::fromUtf8(zip_strerror(reader_.zip_)));
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > reader_.limits_.maxPartBytes)
+        reader_.fail(reader_.tooBig(name_));
+    open_->declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    open_->compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    open_->file = zip_fopen_index(reader_.zip_, it->second, 0);
+    if (!open_->file)
+        reader_.fail(reader_.entry(name_) + u": "_s + QString::fromUtf8(zip_strerror(reader_.zip_)));
+}
 
-    zip_file_t* file = zip_fopen_index(zip_, it->second, 0);
-    if (!file)
-        fail(entry(name) + u": "_s + QString::fromUtf8(zip_strerror(zip_)));
-    std::string out;
-    out.reserve(static_cast<size_t>(std::min<unsigned long long>(declared, 1 << 20)));
+PackageReader::Part::~Part()
+{
+    if (open_->file)
+        zip_fclose(open_->file);
+}
+
+unsigned long long PackageReader::Part::declaredSize() const
+{
+    return open_->declared;
+}
+
+bool PackageReader::Part::readMore(std::string& out)
+{
+    if (!open_->file)
+        return false;
     char chunk[64 * 1024];
+    const zip_int64_t got = zip_fread(open_->file, chunk, sizeof chunk);
     QString failure;
-    for (;;) {
-        const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
-        if (got < 0) {
-            failure = QString::fromUtf8(zip_file_strerror(file));
-            break;
-        }
-        if (got == 0)
-            break;
-        out.append(chunk, static_cast<size_t>(got));
-        totalRead_ += static_cast<unsigned long long>(got);
-        if (out.size() > declared) {
+    if (got < 0) {
+        failure = QString::fromUtf8(zip_file_strerror(open_->file));
+    } else if (got == 0) {
+        zip_fclose(std::exchange(open_->file, nullptr));
+        if (open_->got != open_->declared)
+            reader_.fail(reader_.entry(name_) + u": размер не совпадает с объявленным"_s);
+        return false;
+    } else {
+        open_->got += static_cast<unsigned long long>(got);
+        reader_.totalRead_ += static_cast<unsigned long long>(got);
+        if (open_->got > open_->declared)
             failure = u"распаковывается больше объявленного размера"_s;
-            break;
-        }
-        if (out.size() > limits_.maxPartBytes) {
-            zip_fclose(file);
-            fail(tooBig(name));
-        }
-        if (totalRead_ > limits_.maxTotalBytes) {
+        else if (open_->got > reader_.limits_.maxPartBytes)
+            reader_.fail(reader_.tooBig(name_));
+        else if (reader_.totalRead_ > reader_.limits_.maxTotalBytes)
             failure = u"превышен общий объём распакованных данных"_s;
-            break;
-        }
-        if (out.size() > (1u << 20) &&
-            out.size() / std::max<unsigned long long>(compressed, 1) > limits_.maxRatio) {
+        else if (open_->got > (1u << 20) &&
+                 open_->got / std::max<unsigned long long>(open_->compressed, 1) > reader_.limits_.maxRatio)
             failure = u"подозрительно высокая степень сжатия"_s;
-            break;
-        }
     }
-    zip_fclose(file);
-    if (failure.isEmpty() && out.size() != declared)
-        failure = u"размер не совпадает с объявленным"_s;
     if (!failure.isEmpty())
-        fail(entry(name) + u": "_s + failure);
+        reader_.fail(reader_.entry(name_) + u": "_s + failure);
+    out.append(chunk, static_cast<size_t>(got));
+    return true;
+}
+
+std::string PackageReader::read(const std::string& name)
+{
+    Part part(*this, name);
+    std::string out;
+    out.reserve(static_cast<size_t>(std::min<unsigned long long>(part.declaredSize(), 1 << 20)));
+    while (part.readMore(out)) {
+    }
     return out;
 }
 

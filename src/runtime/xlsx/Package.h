@@ -41,6 +41,25 @@ public:
     std::optional<std::string> find(const std::string& name) const;
     // Reads a whole part into memory, checking the running caps as it inflates.
     std::string read(const std::string& name);
+
+    // A part read a piece at a time as it inflates, under the same caps.
+    class Part {
+    public:
+        Part(PackageReader& reader, std::string name);
+        ~Part();
+        Part(const Part&) = delete;
+        Part& operator=(const Part&) = delete;
+        // Appends the next piece (up to 64 kB) to out; false at the end,
+        // once the size read is the size declared.
+        bool readMore(std::string& out);
+        unsigned long long declaredSize() const;
+
+    private:
+        struct Open;
+        PackageReader& reader_;
+        std::string name_;
+        std::unique_ptr<Open> open_;
+    };
     // The parts (folders left out) in the order the archive lists them.
     const std::vector<std::string>& names() const { return order_; }
 

@@ -26,95 +26,143 @@ namespace {
 constexpr size_t kPieceBytes = 1u << 20;
 
 // The rows of <sheetData>, a child of the root, as consecutive pieces of
-// whole rows. The scan tells markup (tags, comments, CDATA, processing
-// instructions) from text and counts open elements, no more: each piece, and
-// the part without them, then goes through the XML parser, which judges
-// whether it is well-formed.
+// whole rows, read from the part as it inflates. The scan tells markup (tags,
+// comments, CDATA, processing instructions) from text and counts open
+// elements, no more: each piece, and the part without them, then goes
+// through the XML parser, which judges whether it is well-formed. Only the
+// bytes not yet handed on are held (the part before the rows is kept whole).
 class RowScan {
 public:
-    RowScan(const std::string& bytes, const std::string& part) : s_(bytes), part_(part) {}
+    RowScan(const PartPull& more, const std::string& part) : more_(more), part_(part) {}
 
-    // Calls piece(from, to) for each piece; returns false when the part has no
-    // <sheetData> with content. begin() and end() then frame that content.
+    // Calls piece(offset, text) for each piece. Returns false when the part has no
+    // <sheetData> with content; rest() then holds the whole part, else the part
+    // with the content of <sheetData> replaced by kMarker.
     template <typename Piece> bool run(Piece&& piece)
     {
         int depth = 0;
         bool inData = false, found = false;
         size_t pieceFrom = 0;
-        for (size_t at = s_.find('<'); at != std::string::npos; at = s_.find('<', at)) {
+        const auto hand = [&](size_t to) {
+            piece(pieceFrom, std::string_view(w_).substr(pieceFrom - base_, to - pieceFrom));
+            w_.erase(0, to - base_);
+            base_ = pieceFrom = to;
+        };
+        for (size_t at = find('<', 0); at != npos; at = find('<', at)) {
             bool closed = false; // an element ended here
-            if (s_.compare(at, 4, "<!--") == 0) {
+            if (startsWith(at, "<!--")) {
                 at = past(at + 4, "-->");
-            } else if (s_.compare(at, 9, "<![CDATA[") == 0) {
+            } else if (startsWith(at, "<![CDATA[")) {
                 at = past(at + 9, "]]>");
-            } else if (s_.compare(at, 2, "<?") == 0) {
+            } else if (startsWith(at, "<?")) {
                 at = past(at + 2, "?>");
-            } else if (s_.compare(at, 2, "</") == 0) {
+            } else if (startsWith(at, "</")) {
                 const size_t from = at;
                 at = past(at + 2, ">");
                 --depth;
                 closed = true;
                 if (inData && depth == 1) {
                     if (from > pieceFrom)
-                        piece(pieceFrom, from);
-                    end_ = from;
-                    inData = false;
-                    closed = false;
+                        hand(from);
+                    // The rest of the part is kept from the end tag on.
+                    rest_ += kMarker;
+                    while (more_(w_)) {
+                    }
+                    rest_ += w_;
+                    w_.clear();
+                    return true;
                 }
             } else {
-                const size_t at0 = at;
-                size_t i = at + 1;
-                while (i < s_.size() && std::string_view(" \t\r\n/>").find(s_[i]) == std::string_view::npos)
+                const size_t nameFrom = at + 1;
+                size_t i = nameFrom;
+                while (std::string_view(" \t\r\n/>").find(charAt(i)) == std::string_view::npos)
                     ++i;
                 const size_t nameEnd = i;
                 // Attribute values may hold '>'.
-                while (i < s_.size() && s_[i] != '>') {
-                    if (s_[i] == '"' || s_[i] == '\'') {
-                        const size_t close = s_.find(s_[i], i + 1);
-                        if (close == std::string::npos)
+                while (charAt(i) != '>') {
+                    if (charAt(i) == '"' || charAt(i) == '\'') {
+                        const size_t close = find(charAt(i), i + 1);
+                        if (close == npos)
                             unfinished();
                         i = close;
                     }
                     ++i;
                 }
-                if (i >= s_.size())
-                    unfinished();
-                const bool empty = s_[i - 1] == '/';
+                const bool empty = charAt(i - 1) == '/';
                 at = i + 1;
                 if (empty) {
                     closed = true;
                 } else if (++depth == 2 && !found &&
-                           localName(s_.substr(at0 + 1, nameEnd - at0 - 1).c_str()) == "sheetData") {
+                           localName(std::string(w_, nameFrom - base_, nameEnd - nameFrom).c_str()) ==
+                               "sheetData") {
                     found = inData = true;
-                    begin_ = pieceFrom = at;
+                    pieceFrom = at;
+                    // What comes before the rows is kept.
+                    rest_.assign(w_, 0, at - base_);
+                    w_.erase(0, at - base_);
+                    base_ = at;
                 }
             }
-            if (closed && inData && depth == 2 && at - pieceFrom >= kPieceBytes) {
-                piece(pieceFrom, at);
-                pieceFrom = at;
-            }
+            if (closed && inData && depth == 2 && at - pieceFrom >= kPieceBytes)
+                hand(at);
         }
         if (inData)
             unfinished();
-        return found;
+        rest_ = std::move(w_);
+        return false;
     }
 
-    size_t begin() const { return begin_; }
-    size_t end() const { return end_; }
+    std::string& rest() { return rest_; }
 
 private:
-    size_t past(size_t from, const char* close) const
+    static constexpr size_t npos = std::string::npos;
+
+    // Whether the part's bytes reach up to end (exclusive), reading on as needed.
+    bool reach(size_t end)
     {
-        const size_t at = s_.find(close, from);
-        if (at == std::string::npos)
+        while (base_ + w_.size() < end)
+            if (!more_(w_))
+                return false;
+        return true;
+    }
+    char charAt(size_t at)
+    {
+        if (!reach(at + 1))
             unfinished();
-        return at + std::char_traits<char>::length(close);
+        return w_[at - base_];
+    }
+    bool startsWith(size_t at, std::string_view text)
+    {
+        return reach(at + text.size()) && std::string_view(w_).substr(at - base_, text.size()) == text;
+    }
+    // Where the next what is from from on, reading on as needed; npos: none.
+    size_t find(std::string_view what, size_t from)
+    {
+        for (;;) {
+            const size_t at = w_.find(what, from - base_);
+            if (at != npos)
+                return base_ + at;
+            // A match may begin in the bytes read so far and end in the next.
+            from = std::max(from, base_ + w_.size() - std::min(w_.size(), what.size() - 1));
+            if (!more_(w_))
+                return npos;
+        }
+    }
+    size_t find(char what, size_t from) { return find(std::string_view(&what, 1), from); }
+    size_t past(size_t from, std::string_view close)
+    {
+        const size_t at = find(close, from);
+        if (at == npos)
+            unfinished();
+        return at + close.size();
     }
     [[noreturn]] void unfinished() const { badSheet(part_, u"ошибка XML: разметка не закончена"_s); }
 
-    const std::string& s_;
+    const PartPull& more_;
     const std::string& part_;
-    size_t begin_ = 0, end_ = 0;
+    std::string w_;    // the part's bytes from base_ on, as far as read
+    size_t base_ = 0;  // where w_ starts in the part
+    std::string rest_; // the part less the rows
 };
 
 // Takes rows into the sheet's compact form.
@@ -271,36 +319,31 @@ void RowReader::read(pugi::xml_node rowNode)
 
 } // namespace
 
-void loadSheet(SheetModel& sheet, const std::string& bytes, WorkbookModel& book)
+void loadSheet(SheetModel& sheet, const PartPull& more, WorkbookModel& book)
 {
     const std::string& part = sheet.partName;
     const int maxDepth = book.limits.maxDepth;
-    checkXmlText(bytes, part);
 
     RowReader rows(sheet, book);
-    RowScan scan(bytes, part);
+    RowScan scan(more, part);
     std::string piece;
-    const bool found = scan.run([&](size_t from, size_t to) {
-        // The piece stands where <sheetData> does, one level down from the root.
+    scan.run([&](size_t offset, std::string_view text) {
+        // A piece ends after a '>': no character, reference or declaration
+        // is cut at its ends, so its checks are those of the whole part.
         piece.assign("<w>");
-        piece.append(bytes, from, to - from);
+        piece.append(text);
         piece.append("</w>");
+        checkXmlText(piece, part);
+        // The piece stands where <sheetData> does, one level down from the root.
         pugi::xml_document doc;
         parseCheckedXml(doc, piece.data(), piece.size(), part, maxDepth - 1, true,
-                        static_cast<long long>(from) - 3);
+                        static_cast<long long>(offset) - 3);
         for (pugi::xml_node rowNode = doc.document_element().first_child(); rowNode;
              rowNode = rowNode.next_sibling())
             if (rowNode.type() == pugi::node_element && localName(rowNode.name()) == "row")
                 rows.read(rowNode);
     });
-    if (found) {
-        std::string rest = bytes.substr(0, scan.begin());
-        rest += kMarker;
-        rest.append(bytes, scan.end());
-        parseCheckedXml(sheet.doc, rest.data(), rest.size(), part, maxDepth, false);
-    } else {
-        parseCheckedXml(sheet.doc, const_cast<char*>(bytes.data()), bytes.size(), part, maxDepth, false);
-    }
+    parseXml(sheet.doc, scan.rest(), part, maxDepth);
     const pugi::xml_node root = sheet.doc.document_element();
     if (localName(root.name()) != "worksheet")
         badSheet(part, u"это не рабочий лист"_s);
