@@ -92,26 +92,23 @@ std::vector<HostileCase> cases()
                  R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>&b;</t></si></sst>)");
          },
          "DOCTYPE"});
-    out.push_back({"deep nesting",
-                   [] {
-                       std::string deep = "<worksheet><sheetData/><extLst>";
-                       for (int i = 0; i < 100000; ++i)
-                           deep += "<a>";
-                       for (int i = 0; i < 100000; ++i)
-                           deep += "</a>";
-                       deep += "</extLst></worksheet>";
-                       return withPart(templateParts(), "xl/worksheets/sheet2.xml", deep);
-                   },
-                   "вложенность"});
+    // 100,000 elements nested between head and tail, as the second sheet.
+    const auto deepSheet = [](const std::string& head, const std::string& tail) {
+        std::string deep = head;
+        for (int i = 0; i < 100000; ++i)
+            deep += "<a>";
+        for (int i = 0; i < 100000; ++i)
+            deep += "</a>";
+        return withPart(templateParts(), "xl/worksheets/sheet2.xml", deep + tail);
+    };
+    out.push_back(
+        {"deep nesting",
+         [deepSheet] { return deepSheet("<worksheet><sheetData/><extLst>", "</extLst></worksheet>"); },
+         "вложенность"});
     out.push_back({"deep nesting inside the rows",
-                   [] {
-                       std::string deep = "<worksheet><sheetData><row r=\"1\">";
-                       for (int i = 0; i < 100000; ++i)
-                           deep += "<a>";
-                       for (int i = 0; i < 100000; ++i)
-                           deep += "</a>";
-                       deep += "</row></sheetData></worksheet>";
-                       return withPart(templateParts(), "xl/worksheets/sheet2.xml", deep);
+                   [deepSheet] {
+                       return deepSheet("<worksheet><sheetData><row r=\"1\">",
+                                        "</row></sheetData></worksheet>");
                    },
                    "вложенность"});
     out.push_back({"rows left in an unfinished comment",

@@ -51,7 +51,7 @@ public:
         } else if (pos_ == buf_.size()) {
             buf_.clear();
             pos_ = 0;
-        } else if (pos_ > (256u << 10)) {
+        } else if (pos_ > (64u << 10)) {
             buf_.erase(0, pos_);
             pos_ = 0;
         }
@@ -222,7 +222,7 @@ private:
         }
         if (phase_ == 1) {
             const auto& rows = sheet_.rows;
-            const size_t target = buf_.size() + (256u << 10);
+            const size_t target = buf_.size() + (64u << 10);
             while (next_ < rows.size() && buf_.size() < target) {
                 writeRow(rows[next_], heights_(rows[next_]));
                 ++next_;
@@ -252,7 +252,7 @@ private:
                 explicit Streaming(bool& flag) : on(flag) { on = true; }
                 ~Streaming() { on = false; }
             } streaming(sheet_.streaming);
-            for (unsigned n = 0; n < 256 && filled_ <= sheet_.fillLast; ++n)
+            for (unsigned n = 0; n < 64 && filled_ <= sheet_.fillLast; ++n)
                 sheet_.fill(filled_++);
             return;
         }
