@@ -184,6 +184,11 @@ void TDBModData::DataModuleCreate()
                 ds->setWriteObserver(changeLog_.get());
         }
         HasNameFolds = data::hasNameFolds(myServer);
+        // The table dropped by hand, its triggers left: every name stored
+        // would fail on them. What is left goes, and the register is one
+        // without folded names (talven-admin upgrade makes them again).
+        if (!HasNameFolds && !ReadOnly && data::hasOrphanNameFoldTriggers(myServer))
+            data::dropNameFoldTriggers(myServer);
         if (HasNameFolds) {
             nameFolds_->setNext(HasChangeLog ? changeLog_.get() : nullptr);
             for (rt::Dataset* ds : {myOrgs, myNames})
