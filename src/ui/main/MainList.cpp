@@ -74,10 +74,13 @@ void TMainFrm::ShowReadOnly()
         command->setEnabled(false);
     SpeedButton1->setEnabled(false);
     SetStatusPanel(1, u"Только чтение"_s);
-    rt::Dialogs::message(this, u"Только чтение"_s,
-                         u"Реестр открыт только для чтения: файл базы данных или его папка недоступны для "
-                         u"записи. Смотреть записи и составлять отчёты можно, изменения сохранить нельзя."_s,
-                         rt::MsgIcon::Information, rt::MsgButton::Ok);
+    const QString text =
+        DBMod->ReadOnlyReason.isEmpty()
+            ? u"Реестр открыт только для чтения: файл базы данных или его папка недоступны для "
+              u"записи. Смотреть записи и составлять отчёты можно, изменения сохранить нельзя."_s
+            : u"Реестр открыт только для чтения: %1. Смотреть записи и составлять отчёты можно; чтобы "
+              u"сохранять изменения, выполните talven-admin upgrade."_s.arg(DBMod->ReadOnlyReason);
+    rt::Dialogs::message(this, u"Только чтение"_s, text, rt::MsgIcon::Information, rt::MsgButton::Ok);
 }
 
 void TMainFrm::ShowOrgCount()
