@@ -102,7 +102,6 @@ TEST_P(RegisterWorkbookTest, ValuesAsStoredAndLinksByCode)
     EXPECT_EQ(row(book.sheet(7), 2), (QStringList{u"Ильина С. Ю."_s, u"главный специалист"_s}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RegisterWorkbookTest,
-                         ::testing::Values(test::Engine::File, test::Engine::Server), test::engineName);
+TALVEN_ON_BOTH_ENGINES(RegisterWorkbookTest);
 
 } // namespace
