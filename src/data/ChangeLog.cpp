@@ -110,6 +110,14 @@ QString ChangeLog::role()
     return *role_;
 }
 
+// Looked up once: a bulk import logs many rows, each asking for it.
+const QString& ChangeLog::user()
+{
+    if (!user_)
+        user_ = loginName();
+    return *user_;
+}
+
 void ChangeLog::rowWritten(rt::Connection&, const rt::Dataset&, const rt::RowWrite& write)
 {
     logWrite(write);
@@ -148,7 +156,7 @@ void ChangeLog::logWrite(const rt::RowWrite& w)
     }
 
     const QString when = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-    const QString user = loginName();
+    const QString& user = this->user();
     const QString dbRole = role();
     if (!insert_)
         insert_.emplace(db_, u"INSERT INTO change_log (changed_at, user_name, db_role, org_id, org_code, "
@@ -240,7 +248,7 @@ void ChangeLog::logInserted(const QString& table, const QStringList& columns, ql
     int p = 0;
     const QString dbRole = role();
     st.bind(++p, QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
-    st.bind(++p, loginName());
+    st.bind(++p, user());
     st.bind(++p, dbRole.isEmpty() ? QVariant() : QVariant(dbRole));
     st.bind(++p, table);
     for (const QString& field : std::as_const(fields)) {

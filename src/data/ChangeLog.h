@@ -96,9 +96,11 @@ public:
 
 private:
     QString role();
+    const QString& user();
 
     rt::Connection& db_;
     std::optional<QString> role_;
+    std::optional<QString> user_;
     // Prepared once: a post writes its entries with them.
     std::optional<rt::Statement> insert_;
     std::optional<rt::Statement> org_;
