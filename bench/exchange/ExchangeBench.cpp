@@ -335,17 +335,17 @@ void checkReferences()
         c.exec(u"ATTACH DATABASE '%1' AS ours"_s.arg(QString(logged).replace(u'\'', u"''"_s)));
         const QString columns = u"user_name, db_role, org_id, org_code, org_name, table_name, row_id, kind, "
                                 u"field, label, old_value, new_value"_s;
-        rt::Statement differ(c, u"SELECT (SELECT COUNT(*) FROM (SELECT %1 FROM change_log EXCEPT SELECT %1 FROM "
-                                u"ours.change_log)), (SELECT COUNT(*) FROM (SELECT %1 FROM ours.change_log "
-                                u"EXCEPT SELECT %1 FROM change_log)), (SELECT COUNT(*) FROM ours.change_log)"_s
-                                    .arg(columns));
+        rt::Statement differ(
+            c, u"SELECT (SELECT COUNT(*) FROM (SELECT %1 FROM change_log EXCEPT SELECT %1 FROM "
+               u"ours.change_log)), (SELECT COUNT(*) FROM (SELECT %1 FROM ours.change_log "
+               u"EXCEPT SELECT %1 FROM change_log)), (SELECT COUNT(*) FROM ours.change_log)"_s.arg(columns));
         differ.step();
         missing = differ.int64(0) + differ.int64(1) + qAbs(differ.int64(2) - entries);
     }
     QFile::remove(logged);
-    std::fprintf(stderr, "source:   %s\nimported: %s\ninserted: %s\nchange log entries: %lld, %lld differing\n",
-                 qPrintable(counts(paths.source)), qPrintable(imported), qPrintable(inserted), entries,
-                 missing);
+    std::fprintf(
+        stderr, "source:   %s\nimported: %s\ninserted: %s\nchange log entries: %lld, %lld differing\n",
+        qPrintable(counts(paths.source)), qPrintable(imported), qPrintable(inserted), entries, missing);
     if (differing != 0 || a.size() != b.size() || imported != inserted || missing != 0)
         std::fprintf(stderr, "the references do not do the same work\n");
 }

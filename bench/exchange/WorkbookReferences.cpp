@@ -242,7 +242,8 @@ public:
         labels_.clear();
         for (const char* f : fields) {
             fields_.push_back(f);
-            labels_.push_back(data::fieldLabel(QString::fromLatin1(table), QString::fromLatin1(f)).toStdString());
+            labels_.push_back(
+                data::fieldLabel(QString::fromLatin1(table), QString::fromLatin1(f)).toStdString());
         }
     }
     // One entry for each non-empty value, by field.

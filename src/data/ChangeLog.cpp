@@ -241,9 +241,9 @@ void ChangeLog::logInserted(const QString& table, const QStringList& columns, ql
         u"SELECT ?, ?, ?, e.org_id, e.org_code, e.org_name, ?, e.row_id, %1, e.field, e.label, NULL, e.value "
         u"FROM (SELECT r.id AS row_id, %2, f.n AS n, f.field AS field, f.label AS label, CASE f.n %3 END AS "
         u"value FROM %4 CROSS JOIN (%5) f WHERE r.id BETWEEN ? AND ?) e "
-        u"WHERE e.value IS NOT NULL ORDER BY e.row_id, e.n"_s.arg(QString::number(int(ChangeKind::Insert)), org,
-                                                                 cases.join(u' '), source,
-                                                                 list.join(u" UNION ALL "_s));
+        u"WHERE e.value IS NOT NULL ORDER BY e.row_id, e.n"_s.arg(QString::number(int(ChangeKind::Insert)),
+                                                                  org, cases.join(u' '), source,
+                                                                  list.join(u" UNION ALL "_s));
     rt::Statement st(db_, sql);
     int p = 0;
     const QString dbRole = role();

@@ -239,8 +239,9 @@ protected:
             return;
         // Every row the run added is logged as inserted, the register's
         // second "Школа № 1" as changed, no row the run left as it was.
-        rt::Statement st(target, u"SELECT table_name, kind, COUNT(DISTINCT row_id) FROM change_log WHERE id > ? "
-                                 "GROUP BY table_name, kind"_s);
+        rt::Statement st(target,
+                         u"SELECT table_name, kind, COUNT(DISTINCT row_id) FROM change_log WHERE id > ? "
+                         "GROUP BY table_name, kind"_s);
         st.bind(1, lastEntry);
         QStringList groups;
         while (st.step())
@@ -338,8 +339,9 @@ TEST_P(RegisterImportTest, EachRowIsLoggedAsAPostWouldLogIt)
     import.run();
     const auto entries = [&] {
         QStringList all;
-        rt::Statement st(target, u"SELECT user_name, db_role, org_id, org_code, org_name, table_name, row_id, "
-                                 "kind, field, label, old_value, new_value FROM change_log"_s);
+        rt::Statement st(target,
+                         u"SELECT user_name, db_role, org_id, org_code, org_name, table_name, row_id, "
+                         "kind, field, label, old_value, new_value FROM change_log"_s);
         while (st.step()) {
             QStringList entry;
             for (int i = 0; i < st.columnCount(); ++i)
@@ -352,7 +354,8 @@ TEST_P(RegisterImportTest, EachRowIsLoggedAsAPostWouldLogIt)
     const QStringList imported = entries();
     const QStringList area = imported.filter(u"| arch_area |"_s);
     ASSERT_EQ(area.size(), 1);
-    EXPECT_TRUE(area[0].contains(u"| 01.03-1 | Дума муниципального образования «Карагай» | organisations |"_s))
+    EXPECT_TRUE(
+        area[0].contains(u"| 01.03-1 | Дума муниципального образования «Карагай» | organisations |"_s))
         << area[0].toStdString();
     EXPECT_TRUE(area[0].endsWith(u"| <null> | 12.5"_s)) << area[0].toStdString();
     EXPECT_EQ(imported.filter(u"| notes |"_s).size(), 1);

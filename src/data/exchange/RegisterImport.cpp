@@ -427,7 +427,8 @@ detail::ReadResult readWorkbook(const QString& path, rt::Progress* progress)
         for (unsigned r = 2; r <= sheet.lastRow(); ++r) {
             bool any = false;
             for (size_t k = 0; k < spec->columns.size(); ++k) {
-                cells[k] = parsed.present[k] ? sheet.cell(r, unsigned(sheetColumn[k])) : rt::xlsx::CellValue();
+                cells[k] =
+                    parsed.present[k] ? sheet.cell(r, unsigned(sheetColumn[k])) : rt::xlsx::CellValue();
                 any = any || cells[k].type != rt::xlsx::CellType::Empty;
             }
             if (!any)
