@@ -223,9 +223,11 @@ void ChangeLog::logInserted(const QString& table, const QStringList& columns, ql
             fields << column;
     if (fields.isEmpty() || from > to)
         return;
-    // One pass over the rows: each row joined with the list of fields, its
-    // entries in the order of the fields, as a post writes them. Names of the
-    // program's own tables and columns, never outside text.
+    // One pass over the rows, each joined with the list of fields. No order
+    // is asked for, as sorting the entries cost as much as writing them: on a
+    // file the rows come by id, a row's entries together in the order of the
+    // fields, as a post writes them. Names of the program's own tables and
+    // columns, never outside text.
     const QString source =
         own ? u"organisations r"_s : table + u" r LEFT JOIN organisations o ON o.id = r.org_id"_s;
     const QString org = own ? u"r.id AS org_id, r.code AS org_code, r.shortname AS org_name"_s
@@ -241,9 +243,8 @@ void ChangeLog::logInserted(const QString& table, const QStringList& columns, ql
         u"SELECT ?, ?, ?, e.org_id, e.org_code, e.org_name, ?, e.row_id, %1, e.field, e.label, NULL, e.value "
         u"FROM (SELECT r.id AS row_id, %2, f.n AS n, f.field AS field, f.label AS label, CASE f.n %3 END AS "
         u"value FROM %4 CROSS JOIN (%5) f WHERE r.id BETWEEN ? AND ?) e "
-        u"WHERE e.value IS NOT NULL ORDER BY e.row_id, e.n"_s.arg(QString::number(int(ChangeKind::Insert)),
-                                                                  org, cases.join(u' '), source,
-                                                                  list.join(u" UNION ALL "_s));
+        u"WHERE e.value IS NOT NULL"_s.arg(QString::number(int(ChangeKind::Insert)), org, cases.join(u' '),
+                                           source, list.join(u" UNION ALL "_s));
     rt::Statement st(db_, sql);
     int p = 0;
     const QString dbRole = role();
