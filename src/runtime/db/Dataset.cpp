@@ -59,12 +59,6 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch(const HeldRows& held, int deferAft
         throw DbError(u"Запрос набора данных должен быть одной командой SELECT"_s, 1);
     if (!st.readsOnly())
         throw DbError(u"Запрос набора данных должен быть командой SELECT"_s, 21);
-    QVariant link;
-    if (hasLink()) {
-        link = masterValue();
-        st.bind(1, link);
-    }
-
     auto f = std::make_unique<Fetched>();
     f->arena.setPool(&pool);
     const int n = st.columnCount();
@@ -72,8 +66,25 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch(const HeldRows& held, int deferAft
         f->names << st.columnName(i);
         f->declTypes << st.columnDeclType(i);
     }
+    // Only some of the columns read with the rows: the others take none.
+    const std::vector<int> at = columnsToRead(f->names);
+    std::optional<Statement> narrow;
+    if (!at.empty())
+        narrow.emplace(c, readingSql(sql, f->names, at));
+    Statement& rd = narrow ? *narrow : st;
+    QVariant link;
+    if (hasLink()) {
+        link = masterValue();
+        rd.bind(1, link);
+    }
+    const int m = at.empty() ? n : int(at.size());
     std::vector<Cell> cells(static_cast<size_t>(n));
-    std::vector<Statement::Cell> read(static_cast<size_t>(n));
+    if (!at.empty()) {
+        for (Cell& x : cells)
+            x.type = rows::Deferred;
+    }
+    std::vector<Cell> readCells(static_cast<size_t>(m));
+    std::vector<Statement::Cell> read(static_cast<size_t>(m));
     // An order by one column: its texts are looked up while each row is at
     // hand, not in a second pass over all the rows.
     int textColumn = -1;
@@ -103,14 +114,15 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch(const HeldRows& held, int deferAft
                                            : std::nullopt;
     const bool intKeepKey = storageClass(keepKey) == StorageClass::Integer;
     bool keepKeyRead = !keepKey.isValid() || keyColumn < 0;
-    while (st.step()) {
+    while (rd.step()) {
         if (deferAfter > 0 && f->rows.size() >= size_t(deferAfter) && keepKeyRead) {
             sharing.stop(*f); // the rows held are let go at once
-            leaveRest(st, *f, counted);
+            leaveRest(rd, *f, counted, at);
             break;
         }
-        st.readRow(read.data(), n);
-        const qsizetype payload = toCells(read.data(), cells.data(), n);
+        rd.readRow(read.data(), m);
+        const qsizetype payload = at.empty() ? toCells(read.data(), cells.data(), n)
+                                             : toCellsAt(read.data(), cells.data(), at, readCells);
         const qint64 key =
             keyColumn >= 0 && cells[size_t(keyColumn)].type == rows::Int ? cells[size_t(keyColumn)].i : -1;
         if (!keepKeyRead)
@@ -211,6 +223,9 @@ std::exception_ptr Dataset::Impl::run(const QVariant& keepKey)
     }
     const std::vector<int> orderCols = resolveOrder(q->order_, f->names);
     int keyCol = int(f->names.indexOf(q->keyColumn_));
+    // The whole list kept may lack a column ordered by now.
+    if (again && !sameOrder(wholeOrder, q->order_) && anyDeferred(f->rows, orderCols))
+        completeRows(f->rows, whole->arena);
     if (!again || !sameOrder(wholeOrder, q->order_))
         sortRows(f->rows, int(f->names.size()), q->order_, orderCols, keyCol,
                  f->textEntriesComplete && orderCols.size() == 1 ? &f->textEntries : nullptr);
@@ -345,12 +360,14 @@ void Dataset::setSql(const QString& sql)
         return;
     if (!isOpen()) {
         sql_ = sql;
+        d->byKeyRead.reset();
         return;
     }
     d->settle();
     d->prepareDetails();
     const QString previous = sql_;
     sql_ = sql;
+    d->byKeyRead.reset();
     std::exception_ptr detailError;
     try {
         detailError = d->run();
@@ -407,6 +424,7 @@ void Dataset::close()
         return;
     Q_EMIT aboutToReset();
     d->dropPending();
+    d->byKeyRead.reset();
     d->rows.clear();
     d->arena.clear();
     d->whole.reset();

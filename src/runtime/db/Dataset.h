@@ -122,6 +122,22 @@ public:
     // row): the program's busy cursor.
     static void setWaitNotifier(std::function<void()> notifier);
 
+    // Reading a wide list by some of its columns: a run reads with its rows
+    // only these columns, the key column and the columns ordered by; a row's
+    // other columns are read by its key, all of them at once, the first time
+    // one of them is asked for, and kept with the row from then on.
+    // columnNames() still names every column of the query. An operation on
+    // a column not read (an order, locate, lookup) reads the other columns of
+    // every row held first, in one pass, as readDeferredColumns() does for a
+    // walk over many rows that reads them. A row another program deleted
+    // meanwhile reads NULL in the columns not read. Empty (the default):
+    // every column is read with the rows. Takes effect at the next run.
+    void setBulkColumns(const QStringList& columns);
+    QStringList bulkColumns() const;
+    // Reads the columns not read yet of every row held (the rest of the run
+    // first), in one pass over the query.
+    void readDeferredColumns();
+
     // Columns of the query (known once opened).
     int columnCount() const;
     QStringList columnNames() const;

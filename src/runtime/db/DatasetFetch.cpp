@@ -75,14 +75,22 @@ int Dataset::Impl::countRun() const
     return int(count.int64(0));
 }
 
-void Dataset::Impl::leaveRest(Statement& st, Fetched& f, std::optional<int> counted)
+void Dataset::Impl::leaveRest(Statement& st, Fetched& f, std::optional<int> counted,
+                              const std::vector<int>& columnsRead)
 {
     auto rest = std::make_unique<Pending>();
     const int n = int(f.names.size());
     rest->keyColumn = int(f.names.indexOf(q->keyColumn_));
     rest->byKeyUsable = f.byKeyUsable;
-    rest->read.resize(size_t(n));
+    rest->columnsRead = columnsRead;
+    const size_t m = columnsRead.empty() ? size_t(n) : columnsRead.size();
+    rest->read.resize(m);
+    rest->readCells.resize(m);
     rest->cells.resize(size_t(n));
+    if (!columnsRead.empty()) {
+        for (rows::Cell& x : rest->cells)
+            x.type = rows::Deferred;
+    }
     // Counted while the statement is open: on a file the count sees the
     // same state of the register as the rows (one read transaction).
     rest->total = std::max(counted ? *counted : countRun(), int(f.rows.size()) + 1);
@@ -107,8 +115,10 @@ bool Dataset::Impl::readTo(int row, qint64 budgetNs, bool inView)
             if (!p.onRow && !p.statement->step())
                 break;
             p.onRow = false;
-            p.statement->readRow(p.read.data(), n);
-            const qsizetype payload = toCells(p.read.data(), p.cells.data(), n);
+            p.statement->readRow(p.read.data(), int(p.read.size()));
+            const qsizetype payload =
+                p.columnsRead.empty() ? toCells(p.read.data(), p.cells.data(), n)
+                                      : toCellsAt(p.read.data(), p.cells.data(), p.columnsRead, p.readCells);
             const rows::Cell& k = p.cells[size_t(std::max(p.keyColumn, 0))];
             const qint64 key = p.keyColumn >= 0 && k.type == rows::Int ? k.i : -1;
             const quint32* block = rows::encode(arena, p.cells.data(), n, payload);
