@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/core/Progress.h"
 #include "runtime/db/RowConflict.h"
 #include "runtime/db/RowWrite.h"
 #include "runtime/sqlite/Sqlite.h"
@@ -119,8 +120,12 @@ public:
     static void setFetchErrorHandler(std::function<void(std::exception_ptr)> handler);
     // Told before more than a first part's worth of the rest is read while
     // the user waits (a row far down asked for, an operation that needs every
-    // row): the program's busy cursor.
-    static void setWaitNotifier(std::function<void()> notifier);
+    // row): it gives what shows the wait (the program's busy cursor, and
+    // past half a second the rows read of how many), told as the rows come
+    // and gone once they are read; null for nothing more to show. inView: a
+    // view asked for the row while it paints, where no window may open.
+    using WaitNotifier = std::function<std::unique_ptr<Progress>(bool inView)>;
+    static void setWaitNotifier(WaitNotifier notifier);
 
     // Reading a wide list by some of its columns: a run reads with its rows
     // only these columns, the key column and the columns ordered by; a row's

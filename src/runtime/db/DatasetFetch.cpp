@@ -26,11 +26,14 @@ std::function<void(std::exception_ptr)>& fetchErrorHandler()
     return handler;
 }
 
-std::function<void()>& waitNotifier()
+Dataset::WaitNotifier& waitNotifier()
 {
-    static std::function<void()> notifier;
+    static Dataset::WaitNotifier notifier;
     return notifier;
 }
+
+// How many rows are read between two words to the wait's progress.
+constexpr size_t kRowsPerProgress = 1024;
 
 } // namespace
 
@@ -98,7 +101,7 @@ void Dataset::Impl::leaveRest(Statement& st, Fetched& f, std::optional<int> coun
     f.rest = std::move(rest);
 }
 
-bool Dataset::Impl::readTo(int row, qint64 budgetNs, bool inView)
+bool Dataset::Impl::readTo(int row, qint64 budgetNs, bool inView, Progress* progress)
 {
     if (!pending)
         return true;
@@ -106,12 +109,16 @@ bool Dataset::Impl::readTo(int row, qint64 budgetNs, bool inView)
     const int n = columns();
     QElapsedTimer clock;
     clock.start();
+    const qint64 wanted = row < 0 ? p.total : row + 1;
+    advance(progress, count(), wanted);
     try {
         for (;;) {
             if (row >= 0 && count() > row)
                 return false;
             if (budgetNs > 0 && (rows.size() & 255) == 0 && clock.nsecsElapsed() > budgetNs)
                 return false;
+            if (progress && rows.size() % kRowsPerProgress == 0)
+                progress->advance(count(), wanted);
             if (!p.onRow && !p.statement->step())
                 break;
             p.onRow = false;
@@ -167,26 +174,27 @@ void Dataset::Impl::dropPending()
         idleRead->stop();
 }
 
-void Dataset::Impl::noteWait(int row) const
+std::unique_ptr<Progress> Dataset::Impl::noteWait(int row, bool inView) const
 {
     const int toRead = (row < 0 ? total() : row + 1) - count();
     if (pending && toRead > std::max(firstRows, 1) && waitNotifier())
-        waitNotifier()();
+        return waitNotifier()(inView);
+    return nullptr;
 }
 
 void Dataset::Impl::finishFetch()
 {
     if (fetchError)
         std::rethrow_exception(std::exchange(fetchError, nullptr));
-    noteWait(-1);
-    readTo(-1);
+    const std::unique_ptr<Progress> progress = noteWait(-1, false);
+    readTo(-1, 0, false, progress.get());
 }
 
 void Dataset::Impl::readToQuietly(int row) noexcept
 {
     try {
-        noteWait(row);
-        readTo(row, 0, true);
+        const std::unique_ptr<Progress> progress = noteWait(row, true);
+        readTo(row, 0, true, progress.get());
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (const auto& handler = fetchErrorHandler()) // not from inside the view's painting
@@ -250,7 +258,7 @@ void Dataset::setFetchErrorHandler(std::function<void(std::exception_ptr)> handl
     fetchErrorHandler() = std::move(handler);
 }
 
-void Dataset::setWaitNotifier(std::function<void()> notifier)
+void Dataset::setWaitNotifier(WaitNotifier notifier)
 {
     waitNotifier() = std::move(notifier);
 }

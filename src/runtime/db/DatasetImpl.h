@@ -227,11 +227,11 @@ struct Dataset::Impl {
     // (-1: every row) or budgetNs has passed (0: no limit); true once every
     // row is read. An error ends the reading, the rows read staying. inView:
     // a view asked for the row (the views are reset later, not at once).
-    bool readTo(int row, qint64 budgetNs = 0, bool inView = false);
+    bool readTo(int row, qint64 budgetNs = 0, bool inView = false, Progress* progress = nullptr);
     void finishFetch();
     // Tells the wait notifier when reading to row (-1: every row) is more
-    // than a first part's worth.
-    void noteWait(int row) const;
+    // than a first part's worth; what it gives shows the wait.
+    std::unique_ptr<Progress> noteWait(int row, bool inView) const;
     // For a reader that cannot raise (a view asking for a row): an error
     // goes to the handler, or is kept for the next operation.
     void readToQuietly(int row) noexcept;
