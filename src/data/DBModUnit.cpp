@@ -72,6 +72,9 @@ TDBModData::TDBModData(QObject* parent, rt::Connection::PasswordFunction askPass
                             u"year_description_ls"_s, u"date_movement"_s, u"year_transfer_ls"_s,
                             u"nextcheck"_s, u"date_nomenclature"_s, u"store_years"_s, u"branch"_s,
                             u"subbranch"_s, u"num"_s});
+    // Unsorted, the list keeps its rows in key order on a server too: an
+    // organisation changed stays where it was.
+    myOrgs->setKeyOrder(true);
     myDocs = makeDataset(u"SELECT * FROM documents"_s, srcDocs);
     myVisors = makeDataset(u"SELECT * FROM supervisors"_s, srcVisors);
     myBranch = makeDataset(u"SELECT id, title, code, parent_id FROM branches"_s, srcBranch);

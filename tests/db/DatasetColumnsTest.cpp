@@ -266,4 +266,22 @@ TEST_P(DatasetColumns, ARowDeletedMeanwhileReadsNullInTheColumnsNotReadAndCannot
     EXPECT_EQ(conflictOf([&] { ds->post(); }), u"deleted "_s);
 }
 
+TEST_P(DatasetColumns, AnUnsortedListKeepsItsRowsInKeyOrderAfterAChange)
+{
+    // On a server the changed row is stored anew at the end of the table.
+    db.exec(u"UPDATE orgs SET note = 'Изменена' WHERE id = 1"_s);
+    const std::pair<bool, QString> cases[] = {{true, {}}, {true, u"num >= 0"_s}, {false, {}}};
+    for (const auto& [keyOrder, filter] : cases) {
+        rt::Dataset ds(db, u"SELECT * FROM orgs"_s);
+        ds.setKeyOrder(keyOrder);
+        ds.setFilter(filter);
+        ds.open();
+        const QVariant first = ds.value(0, 0);
+        if (keyOrder || !onServer())
+            EXPECT_EQ(first, QVariant(qlonglong(1))) << filter.toStdString();
+        else
+            EXPECT_NE(first, QVariant(qlonglong(1))) << "the server's own order, without it";
+    }
+}
+
 } // namespace

@@ -29,8 +29,19 @@ QString identifier(const QString& name)
 
 } // namespace dsdetail
 
-QString Dataset::Impl::composedSql() const
+QString Dataset::Impl::keyOrderClause() const
 {
+    // A file's table gives an unordered scan in key order already; an order
+    // there could change how a filter is looked up.
+    if (!keyOrder || q->connection_->kind() != Connection::Kind::Server ||
+        sqltext::needsWrapping(sqltext::stripped(q->sql_))) // (one with an order of its own keeps it)
+        return {};
+    return u"\nORDER BY "_s + identifier(q->keyColumn_);
+}
+
+QString Dataset::Impl::composedSql(bool ordered) const
+{
+    const QString clause = ordered ? keyOrderClause() : QString();
     const QString base = sqltext::stripped(q->sql_);
     QStringList conditions;
     const bool link = hasLink();
@@ -38,15 +49,16 @@ QString Dataset::Impl::composedSql() const
         conditions << (link ? u"("_s + q->filter_ + u"\n)"_s : q->filter_);
     if (link)
         conditions << identifier(detailColumn) + u" = ?"_s;
-    if (conditions.isEmpty())
-        return base;
-    const QString where = conditions.join(u" AND "_s);
     // The clause starts on a line of its own: a query ending in a line
     // comment would otherwise swallow it. A query in FROM needs a name on a
     // server.
-    if (sqltext::needsWrapping(base))
-        return u"SELECT * FROM ("_s + base + u"\n) AS rows_read WHERE "_s + where;
-    return base + u"\nWHERE "_s + where;
+    const bool wrap = sqltext::needsWrapping(base);
+    if (conditions.isEmpty())
+        return base + clause;
+    const QString where = conditions.join(u" AND "_s);
+    if (wrap)
+        return u"SELECT * FROM ("_s + base + u"\n) AS rows_read WHERE "_s + where + clause;
+    return base + u"\nWHERE "_s + where + clause;
 }
 
 std::unique_ptr<Fetched> Dataset::Impl::fetch(const HeldRows& held, int deferAfter, const QVariant& keepKey)
@@ -70,7 +82,7 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch(const HeldRows& held, int deferAft
     const std::vector<int> at = columnsToRead(f->names);
     std::optional<Statement> narrow;
     if (!at.empty())
-        narrow.emplace(c, readingSql(sql, f->names, at));
+        narrow.emplace(c, readingSql(composedSql(false), f->names, at) + keyOrderClause());
     Statement& rd = narrow ? *narrow : st;
     QVariant link;
     if (hasLink()) {

@@ -142,6 +142,12 @@ public:
     // Reads the columns not read yet of every row held (the rest of the run
     // first), in one pass over the query.
     void readDeferredColumns();
+    // Runs of a query of one table (no WHERE, order or grouping of its own)
+    // give their rows in key order: on a server a table is otherwise read in
+    // its storage order, where a row changed comes last (a file's table
+    // gives key order by itself). Off by default. Takes effect at the next
+    // run.
+    void setKeyOrder(bool on);
 
     // Columns of the query (known once opened).
     int columnCount() const;

@@ -154,7 +154,7 @@ void Dataset::Impl::completeRows(std::vector<Slot>& in, rows::Arena& into)
             others.push_back(r);
     }
     if (!byWholeKey.empty()) {
-        Statement st(*q->connection_, composedSql());
+        Statement st(*q->connection_, composedSql(false)); // (the rows are found by key)
         if (hasLink())
             st.bind(1, linkValue);
         if (st.columnCount() != n)
@@ -198,6 +198,11 @@ void Dataset::setBulkColumns(const QStringList& columns)
 QStringList Dataset::bulkColumns() const
 {
     return d->bulk;
+}
+
+void Dataset::setKeyOrder(bool on)
+{
+    d->keyOrder = on;
 }
 
 void Dataset::readDeferredColumns()

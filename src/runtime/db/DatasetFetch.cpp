@@ -72,7 +72,8 @@ qsizetype toCells(const Statement::Cell* read, rows::Cell* cells, int count)
 
 int Dataset::Impl::countRun() const
 {
-    Statement count(*q->connection_, u"SELECT count(*) FROM ("_s + composedSql() + u"\n) AS rows_counted"_s);
+    Statement count(*q->connection_,
+                    u"SELECT count(*) FROM ("_s + composedSql(false) + u"\n) AS rows_counted"_s);
     if (!count.step())
         throw DbError(u"Не удалось подсчитать строки набора данных"_s, 1);
     return int(count.int64(0));

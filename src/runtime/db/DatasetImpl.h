@@ -159,6 +159,7 @@ struct Dataset::Impl {
     // the statement that reads a row's columns by its key.
     QStringList bulk;
     std::unique_ptr<Statement> byKeyRead;
+    bool keyOrder = false; // setKeyOrder
 
     // Reading in parts (DatasetFetch.cpp): the rest of the last run.
     int firstRows = 0;
@@ -199,7 +200,9 @@ struct Dataset::Impl {
 
     // Running the query (Dataset.cpp). Rows past deferAfter (0: none) are
     // left in pending (once the row of keepKey is read).
-    QString composedSql() const;
+    // ordered: with the key order on a server (keyOrderClause).
+    QString composedSql(bool ordered = true) const;
+    QString keyOrderClause() const;
     std::unique_ptr<Fetched> fetch(const dsdetail::HeldRows& held, int deferAfter = 0,
                                    const QVariant& keepKey = {});
     // Leaves the rest of a run's rows, the statement standing on the first
