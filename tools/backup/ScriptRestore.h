@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BatchInsert.h"
 #include "ScriptStatements.h"
 
 #include "runtime/sqlite/Sqlite.h"
@@ -45,8 +44,9 @@ class ScriptReader;
 // statement is compiled by the engine on its own and checked, so a script
 // that the quick way does not take is judged as the engine judges it. A
 // server is sent no text of the script: each statement is read here and its
-// values bound as parameters, and after the rows every
-// table's key goes on above the restored ones.
+// values sent as parameters would be, the rows of a table's block in one
+// stream (a COPY), and after the rows every table's key goes on above the
+// restored ones.
 class ScriptRestore {
 public:
     // Statements done, bytes of the script done, bytes in all.
@@ -69,18 +69,18 @@ private:
     Step readForServer(const char* start, const char* end, LineCounter& lines, int startLine);
     qlonglong runOnServer(const Step& step, const QString& table, int line);
     void flushRows();
-    [[noreturn]] void refuseRows(const rt::DbError& e) const;
+    [[noreturn]] void refuseRows(const rt::DbError& e);
     void continueKeys(const std::vector<TableRows>& tables);
 
     rt::Connection& db_;
     ScriptReader& reader_;
-    // A server's: the statement read, the rows being sent and the highest
-    // keys the script gives (by lower-case table name).
+    // A server's: the statement read, the rows of the block at hand (one
+    // stream, with the line of each row) and the highest keys the script
+    // gives (by lower-case table name).
     ScriptValues values_;
-    std::optional<BatchInsert> rows_; // the rows of the block at hand
+    std::optional<rt::RowStream> rows_;
     QString rowsTable_;
-    int rowsLine_ = 0; // the lines of the rows not yet sent
-    int rowsLastLine_ = 0;
+    std::vector<int> rowLines_;
     QHash<QString, qlonglong> keys_;
     // A file's: the insert of one table with its values bound, prepared once
     // for all the rows of the table's block.
