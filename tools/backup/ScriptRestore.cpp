@@ -38,6 +38,30 @@ private:
     int line_;
 };
 
+void RowLines::add(int line)
+{
+    if (!runs_.empty()) {
+        Run& run = runs_.back();
+        const qlonglong n = rows_ - run.row;
+        if (run.step < 0 && (line == run.line || line == run.line + 1))
+            run.step = line - run.line;
+        if (run.step >= 0 && qlonglong(line) == run.line + n * run.step) {
+            ++rows_;
+            return;
+        }
+    }
+    runs_.push_back({rows_, line, -1});
+    ++rows_;
+}
+
+int RowLines::lineOf(qlonglong row) const
+{
+    const auto after = std::upper_bound(runs_.begin(), runs_.end(), row,
+                                        [](qlonglong r, const Run& run) { return r < run.row; });
+    const Run& run = *(after - 1);
+    return run.line + int(row - run.row) * std::max(run.step, 0);
+}
+
 namespace {
 
 QString refusal(const rt::Connection::ScriptStatementKind& kind)
@@ -179,7 +203,7 @@ qlonglong ScriptRestore::runOnServer(const Step& step, const QString& table, int
             throw ScriptProblem{0, u"в таблице %1 столбцов %2, а в строке сценария значений %3"_s.arg(table)
                                        .arg(rows_->columns())
                                        .arg(row.size())};
-        rowLines_.push_back(line);
+        rowLines_.add(line);
         try {
             rows_->add(row);
         } catch (const rt::DbError& e) {
@@ -211,10 +235,10 @@ void ScriptRestore::refuseRows(const rt::DbError& e)
     const qlonglong row = rows_ ? rows_->failedRow() : -1;
     // The stream is over: the connection is free for the rollback.
     rows_.reset();
-    if (row >= 0 && row < qlonglong(rowLines_.size()))
-        throw ScriptProblem{rowLines_[size_t(row)], message};
-    const int first = rowLines_.empty() ? 0 : rowLines_.front();
-    const int last = rowLines_.empty() ? 0 : rowLines_.back();
+    if (row >= 0 && row < rowLines_.size())
+        throw ScriptProblem{rowLines_.lineOf(row), message};
+    const int first = rowLines_.size() ? rowLines_.lineOf(0) : 0;
+    const int last = rowLines_.size() ? rowLines_.lineOf(rowLines_.size() - 1) : 0;
     if (last > first)
         message += u" (в одной из строк таблицы %1 со строки %2 по строку %3)"_s.arg(rowsTable_)
                        .arg(first)

@@ -30,6 +30,30 @@ struct TableRows {
 class LineCounter;
 class ScriptReader;
 
+// The script's line of each row of a block, kept as runs (a row a line, or
+// rows of one line), so that a block of millions of rows takes a few bytes.
+class RowLines {
+public:
+    void clear()
+    {
+        runs_.clear();
+        rows_ = 0;
+    }
+    void add(int line);
+    qlonglong size() const { return rows_; }
+    // The line of a row (from 0, < size()).
+    int lineOf(qlonglong row) const;
+
+private:
+    struct Run {
+        qlonglong row; // its first row
+        int line;      // and that row's line
+        int step;      // 1: a row a line; 0: rows of one line; -1: one row so far
+    };
+    std::vector<Run> runs_;
+    qlonglong rows_ = 0;
+};
+
 // Reads a backup script back into a database that has its tables. The script
 // has no end marker, so its completeness is judged here: it must end with a
 // complete statement and its line end, hold only the emptying statement and
@@ -80,7 +104,7 @@ private:
     ScriptValues values_;
     std::optional<rt::RowStream> rows_;
     QString rowsTable_;
-    std::vector<int> rowLines_;
+    RowLines rowLines_;
     QHash<QString, qlonglong> keys_;
     // A file's: the insert of one table with its values bound, prepared once
     // for all the rows of the table's block.
