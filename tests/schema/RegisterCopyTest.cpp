@@ -346,10 +346,12 @@ TEST_F(RegisterCopy, RestoreOnAServerNamesTheLineOfARowItRefuses)
         EXPECT_GE(at, 0) << text.toStdString();
         return int(good.left(at).count('\n')) + 1;
     };
+    const QByteArray manyLines = "'" + QByteArray("\r\n").repeated(300) + "'";
     struct {
         const char* name;
         QByteArray from, to;
         const char* says;
+        int linesAfter = 0; // the row refused: lines after the start of from
     } cases[] = {
         {"a date the column refuses", "'2023-05-06'", "'вчера'", "вчера"},
         {"a key stored already, the block's second row", "INSERT INTO organisations VALUES (2,",
@@ -358,15 +360,18 @@ TEST_F(RegisterCopy, RestoreOnAServerNamesTheLineOfARowItRefuses)
          "INSERT INTO seminars VALUES (1,", "seminars_pkey"},
         {"a text for a number", "INSERT INTO seminars VALUES (2901, 1,",
          "INSERT INTO seminars VALUES (2901, 'один',", "один"},
+        {"a key stored already after a text of 300 lines",
+         "'Тема 2899', NULL);\r\nINSERT INTO seminars VALUES (2900,",
+         manyLines + ", NULL);\r\nINSERT INTO seminars VALUES (1,", "seminars_pkey", 301},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::ServerDatabase server;
         ASSERT_EQ(test::runAdmin({u"init"_s, server.uri()}).exitCode, 0);
-        const int line = lineOf(c.from);
         // The script is in Windows-1251.
-        test::writeFile(script,
-                        QByteArray(good).replace(c.from, rt::cp1251::encode(QString::fromUtf8(c.to))));
+        const QByteArray from = rt::cp1251::encode(QString::fromUtf8(c.from));
+        const int line = lineOf(from) + c.linesAfter;
+        test::writeFile(script, QByteArray(good).replace(from, rt::cp1251::encode(QString::fromUtf8(c.to))));
         for (const QStringList& args : {QStringList{u"restore"_s, script, server.uri()},
                                         QStringList{u"restore"_s, u"--dry-run"_s, script, server.uri()}}) {
             const test::AdminRun r = test::runAdmin(args);

@@ -40,26 +40,23 @@ private:
 
 void RowLines::add(int line)
 {
-    if (!runs_.empty()) {
-        Run& run = runs_.back();
-        const qlonglong n = rows_ - run.row;
-        if (run.step < 0 && (line == run.line || line == run.line + 1))
-            run.step = line - run.line;
-        if (run.step >= 0 && qlonglong(line) == run.line + n * run.step) {
-            ++rows_;
-            return;
-        }
+    const qint64 step = qint64(line) - last_;
+    if (!steps_.empty() && step >= 0 && step < kFar) {
+        steps_.push_back(quint8(step));
+    } else {
+        steps_.push_back(kFar);
+        far_.push_back(line);
     }
-    runs_.push_back({rows_, line, -1});
-    ++rows_;
+    last_ = line;
 }
 
 int RowLines::lineOf(qlonglong row) const
 {
-    const auto after = std::upper_bound(runs_.begin(), runs_.end(), row,
-                                        [](qlonglong r, const Run& run) { return r < run.row; });
-    const Run& run = *(after - 1);
-    return run.line + int(row - run.row) * std::max(run.step, 0);
+    int line = 0;
+    size_t far = 0;
+    for (qlonglong r = 0; r <= row; ++r)
+        line = steps_[size_t(r)] == kFar ? far_[far++] : line + steps_[size_t(r)];
+    return line;
 }
 
 namespace {

@@ -30,28 +30,26 @@ struct TableRows {
 class LineCounter;
 class ScriptReader;
 
-// The script's line of each row of a block, kept as runs (a row a line, or
-// rows of one line), so that a block of millions of rows takes a few bytes.
+// The script's line of each row of a block, kept as the step from the line
+// of the row before (a byte a row: a row of a line, of two or three lines,
+// or rows of one line), so that a block of millions of rows takes little.
 class RowLines {
 public:
     void clear()
     {
-        runs_.clear();
-        rows_ = 0;
+        steps_.clear();
+        far_.clear();
     }
     void add(int line);
-    qlonglong size() const { return rows_; }
-    // The line of a row (from 0, < size()).
+    qlonglong size() const { return qlonglong(steps_.size()); }
+    // The line of a row (from 0, < size()); found by going through the rows.
     int lineOf(qlonglong row) const;
 
 private:
-    struct Run {
-        qlonglong row; // its first row
-        int line;      // and that row's line
-        int step;      // 1: a row a line; 0: rows of one line; -1: one row so far
-    };
-    std::vector<Run> runs_;
-    qlonglong rows_ = 0;
+    static constexpr quint8 kFar = 255; // the row's line is the next of far_
+    std::vector<quint8> steps_;
+    std::vector<int> far_;
+    int last_ = 0;
 };
 
 // Reads a backup script back into a database that has its tables. The script

@@ -800,6 +800,8 @@ private:
         case StorageClass::Integer:
             if (value.typeId() == QMetaType::Bool)
                 buffer_ += value.toBool() ? '1' : '0';
+            else if (value.typeId() == QMetaType::ULongLong)
+                buffer_ += QByteArray::number(value.toULongLong());
             else
                 buffer_ += QByteArray::number(value.toLongLong());
             return;
