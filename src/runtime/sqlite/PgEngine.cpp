@@ -952,8 +952,8 @@ PGresult* PgStatement::receive()
 void PgStatement::settle()
 {
     try {
-        const int n = columnCount();
         while (PGresult* r = receive()) {
+            const int n = PQnfields(r);
             for (int c = 0; c < n; ++c) {
                 const bool null = PQgetisnull(r, 0, c);
                 const qsizetype len = PQgetlength(r, 0, c);
