@@ -15,6 +15,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -503,6 +504,24 @@ AtomicFile::AtomicFile(const QString& path) : path_(path)
     fd_ = ::mkstemp(temp_.data());
     if (fd_ < 0)
         throw error(u"создание временного файла"_s);
+    // mkstemp makes the file readable by its owner only. A workbook replaced
+    // keeps who may read it; a new one gets the usual 0666 less the umask, as
+    // any program's new file does.
+    struct stat old {};
+    mode_t mode;
+    if (::stat(QFile::encodeName(path_).constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd_, mode) != 0) {
+        const IoError failure = error(u"создание временного файла"_s);
+        ::close(std::exchange(fd_, -1));
+        ::unlink(temp_.constData());
+        throw failure;
+    }
 }
 
 AtomicFile::~AtomicFile()
