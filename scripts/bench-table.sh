@@ -95,7 +95,7 @@ once() {
     fi
 }
 
-module_steps="startup open bare bare-shown again again-changed again-changed-whole sorted escape resident export export-menu export6 lxw lxw-constant summary summary-sql branchlist branchlist-ref"
+module_steps="startup open bare bare-shown bare-list again again-changed again-changed-whole sorted escape resident export export-menu export6 lxw lxw-constant summary summary-sql branchlist branchlist-ref"
 steps="$module_steps backup dump restore shell-restore"
 # STEPS="summary summary-sql restore shell-restore" runs only those (each
 # beside its reference: name both); the tables then show only their rows.
@@ -244,6 +244,7 @@ startup|Start-up to first paint (list open, its first rows)
 open|Open of the list (data module, read whole)
 bare|*$bare_title over the list's query*
 bare-shown|*$bare_title over the columns the list shows*
+bare-list|*$bare_title over the columns the list reads (shown, colours, code order, key)*
 again|Back to all ("любая") after one form of ownership
 again-changed|The same, another program having changed one organisation meanwhile (first rows and count shown)
 again-changed-whole|The same, until the rest of the list is read in idle time
@@ -289,6 +290,7 @@ open / bare read|open|1|bare|1
 back to all / bare read of the shown columns|again|1|bare-shown|1
 back to all, register changed / bare read of the shown columns|again-changed|1|bare-shown|1
 the same, the whole list read / bare read of the shown columns|again-changed-whole|1|bare-shown|1
+the same, the whole list read / bare read of the columns the list reads|again-changed-whole|1|bare-list|1
 sorted re-run / bare read of the shown columns|sorted|1|bare-shown|1
 Esc in "Поиск" / bare read of the shown columns|escape|1|bare-shown|1
 sorted re-run / bare read|sorted|1|bare|1

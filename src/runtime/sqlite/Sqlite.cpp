@@ -52,6 +52,7 @@ Statement::Statement(Connection& db, const QString& sql)
     e_ = db.engine().prepare(sql);
     if (!e_->readsOnly())
         writes_ = &db.writes_;
+    runs_ = &db.runs_;
 }
 
 Statement::Statement(std::unique_ptr<engine::StatementEngine> e) : e_(std::move(e)) {}
@@ -69,11 +70,15 @@ bool Statement::step()
 {
     if (writes_)
         ++*writes_;
+    if (runs_ && !started_)
+        ++*runs_;
+    started_ = true;
     return e_->step();
 }
 
 void Statement::reset()
 {
+    started_ = false;
     e_->reset();
 }
 

@@ -92,6 +92,8 @@ private:
     explicit Statement(std::unique_ptr<engine::StatementEngine> e);
     std::unique_ptr<engine::StatementEngine> e_;
     qlonglong* writes_ = nullptr; // the connection's count of writes, for a statement that writes
+    qlonglong* runs_ = nullptr;   // the connection's count of runs
+    bool started_ = false;        // stepped since it was prepared or reset
 };
 
 // One database connection (RAII), used from one thread only.
@@ -226,6 +228,10 @@ public:
     // it); with changeCounter() it tells whether rows read before may still
     // be what is stored.
     qlonglong writeCount() const { return writes_; }
+    // How many statements have started to run through this connection (a
+    // statement's first step after it was prepared or reset): what an
+    // operation costs in queries, for its tests.
+    qlonglong statementRuns() const { return runs_; }
 
     // Told once per statement that has waited past busyTimeoutMs for
     // another program's lock (the windows show a busy cursor).
@@ -266,6 +272,7 @@ private:
     std::unique_ptr<engine::ConnectionEngine> e_;
     QString path_;
     qlonglong writes_ = 0;
+    qlonglong runs_ = 0;
 };
 
 // Begins a transaction and rolls it back unless commit() was called. A
