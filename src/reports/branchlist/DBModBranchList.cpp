@@ -207,11 +207,30 @@ public:
         } else {
             out = {&o, 0};
             ++next_;
+            prefetch();
         }
         return true;
     }
 
 private:
+    // The rows are visited in the report's order, not the order they were
+    // read and stored in: each would be a wait for memory. The rows a few
+    // lines on, and then their texts, are asked for ahead of their turn.
+    void prefetch() const
+    {
+        constexpr size_t kRowsAhead = 16, kTextsAhead = 8;
+        const auto& order = orgs_.order;
+        if (next_ + kRowsAhead < order.size())
+            __builtin_prefetch(&orgs_.rows[order[next_ + kRowsAhead]]);
+        if (next_ + kTextsAhead < order.size()) {
+            const Organisation& o = orgs_.rows[order[next_ + kTextsAhead]];
+            for (const Field* f : {&o.code, &o.name})
+                if (f->kind == rt::StorageClass::Text)
+                    for (quint32 at = 0; at < f->size; at += 64)
+                        __builtin_prefetch(f->v.bytes + at);
+        }
+    }
+
     const OrderedOrganisations& orgs_;
     size_t next_ = 0;
     qlonglong branch_ = 0, subbranch_ = 0;
