@@ -71,12 +71,31 @@ private:
     size_t left_ = 0;
 };
 
+// A column of the row read as the list's dataset gives it.
+QVariant valueOf(const rt::Statement::Cell& cell)
+{
+    switch (cell.type) {
+    case rt::StorageClass::Integer:
+        return QVariant(qlonglong(cell.i));
+    case rt::StorageClass::Real:
+        return QVariant(cell.r);
+    case rt::StorageClass::Text:
+        return QVariant(QString::fromUtf8(cell.p, cell.len));
+    case rt::StorageClass::Blob:
+        return QVariant(QByteArray(cell.p, cell.len));
+    case rt::StorageClass::Null:
+        break;
+    }
+    return QVariant();
+}
+
 // Every organisation compactly, in the report's order.
 struct OrderedOrganisations {
     std::vector<Organisation> rows;
     std::vector<quint32> order;    // indexes into rows in the report's order
     std::vector<QByteArray> forms; // the labels of the forms of receipt, UTF-8
     Texts texts;
+    std::array<quint8, 8> byNumber{}; // of forms 0 to 7: the label's index + 1, 0 before the first
 
     Field take(const rt::Statement::Cell& cell)
     {
@@ -98,6 +117,18 @@ struct OrderedOrganisations {
             break;
         }
         return f;
+    }
+
+    // The index of the label of a stored form of receipt; a small whole
+    // number (as the card stores them) is labelled once.
+    quint8 form(const rt::Statement::Cell& cell)
+    {
+        if (cell.type != rt::StorageClass::Integer || cell.i < 0 || cell.i >= qint64(byNumber.size()))
+            return form(reports::formOfReceiptLabel(valueOf(cell)));
+        quint8& known = byNumber[size_t(cell.i)];
+        if (known == 0)
+            known = quint8(form(reports::formOfReceiptLabel(valueOf(cell))) + 1);
+        return quint8(known - 1);
     }
 
     quint8 form(const QString& label)
@@ -131,24 +162,6 @@ struct OrderedOrganisations {
     static QByteArrayView bytesOf(const Field& f) { return QByteArrayView(f.v.bytes, qsizetype(f.size)); }
 };
 
-// A column of the row read as the list's dataset gives it.
-QVariant valueOf(const rt::Statement::Cell& cell)
-{
-    switch (cell.type) {
-    case rt::StorageClass::Integer:
-        return QVariant(qlonglong(cell.i));
-    case rt::StorageClass::Real:
-        return QVariant(cell.r);
-    case rt::StorageClass::Text:
-        return QVariant(QString::fromUtf8(cell.p, cell.len));
-    case rt::StorageClass::Blob:
-        return QVariant(QByteArray(cell.p, cell.len));
-    case rt::StorageClass::Null:
-        break;
-    }
-    return QVariant();
-}
-
 // rt::asInt of the column, without a QVariant for an integer.
 qlonglong wholeOf(const rt::Statement::Cell& cell)
 {
@@ -175,8 +188,8 @@ std::unique_ptr<OrderedOrganisations> readInReportOrder(rt::Connection& db, int 
                 key.numbers[i] = wholeOf(c[1 + i]);
         }
         order.add(key);
-        out->rows.push_back({wholeOf(c[4]), wholeOf(c[5]), out->take(c[6]), out->take(c[7]),
-                             out->form(reports::formOfReceiptLabel(valueOf(c[8])))});
+        out->rows.push_back(
+            {wholeOf(c[4]), wholeOf(c[5]), out->take(c[6]), out->take(c[7]), out->form(c[8])});
     }
     out->order = order.take();
     return out;
