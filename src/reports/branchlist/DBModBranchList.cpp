@@ -265,6 +265,18 @@ void writeField(reports::SpreadsheetSheet& sheet, rt::xlsx::Worksheet& cells, in
         cells.setTextUtf8(r, c, std::string_view(f.v.bytes, f.size));
 }
 
+// The title of every branch and sub-branch by its key, in one query rather
+// than one a heading (on a server each is a round trip), as the data module's
+// GetBranchTitle gives them.
+QHash<qlonglong, QString> branchTitles(rt::Connection& db)
+{
+    QHash<qlonglong, QString> titles;
+    rt::Statement st(db, u"SELECT id, title FROM branches"_s);
+    while (st.step())
+        titles.insert(rt::asInt(st.value(0)), rt::asText(st.value(1)));
+    return titles;
+}
+
 } // namespace
 
 void TDBMod::ReportBranchList(rt::Progress* progress)
@@ -281,19 +293,24 @@ void TDBMod::ReportBranchList(rt::Progress* progress)
         const std::unique_ptr<OrderedOrganisations> orgs = readInReportOrder(
             myServer, myOrgs->isOpen() && myOrgs->filter().isEmpty() ? myOrgs->recordCount() : 0);
 
-        // Every line counted and every heading's title looked up (once each)
+        // Every line counted, and the titles read at the first heading,
         // before the workbook is written: its rows are filled while it is
         // saved, and the sheet is told how many there are.
         QHash<qlonglong, QString> titles;
+        bool titlesRead = false;
         int count = 0;
         Lines::Line line{};
         for (Lines walk(*orgs); walk.next(line); ++count) {
-            if (line.organisation || titles.contains(line.heading))
-                continue;
-            const qlonglong id = line.heading;
-            const bool inRange = id >= 0 && id <= std::numeric_limits<quint16>::max();
-            titles.insert(id, inRange ? GetBranchTitle(quint16(id)) : u"Отрасль не найдена"_s);
+            if (!line.organisation && !titlesRead) {
+                titles = branchTitles(myServer);
+                titlesRead = true;
+            }
         }
+        auto title = [&](qlonglong id) {
+            const bool inRange = id >= 0 && id <= std::numeric_limits<quint16>::max();
+            const auto it = inRange ? titles.constFind(id) : titles.cend();
+            return it != titles.cend() ? *it : u"Отрасль не найдена"_s;
+        };
 
         constexpr int kFirst = 5; // below the template's title block
         rt::xlsx::Worksheet& cells = sheet.engine();
@@ -308,7 +325,7 @@ void TDBMod::ReportBranchList(rt::Progress* progress)
                 cells.setTextUtf8(unsigned(r), 4, std::string_view(form.data(), size_t(form.size())));
             } else {
                 sheet.setBold(r, 2);
-                sheet.setCell(r, 2, titles.value(line.heading));
+                sheet.setCell(r, 2, title(line.heading));
             }
         };
         // The template's own first row is held by the sheet; the rows after it
