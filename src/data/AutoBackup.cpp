@@ -63,6 +63,16 @@ QList<QDate> keptBackupDays(QList<QDate> days, int keepDaily, int keepWeekly)
     return kept;
 }
 
+bool isAutoBackupLeftover(const QString& fileName)
+{
+    // The name SqlDumpWriter gives the file it writes: a dot, the target's
+    // name, a dot and up to eight hexadecimal digits, ".tmp".
+    static const QRegularExpression pattern(
+        u"^\\.(talven-\\d{4}-\\d{2}-\\d{2}\\.sql)(\\.sha256)?\\.[0-9a-f]{1,8}\\.tmp$"_s);
+    const QRegularExpressionMatch m = pattern.match(fileName);
+    return m.hasMatch() && autoBackupDay(m.captured(1)).isValid();
+}
+
 bool autoBackupDue(const QList<QDate>& days, const QDate& today)
 {
     return !days.contains(today);
@@ -106,6 +116,8 @@ AutoBackup::Result AutoBackup::run(const WriteFunction& write, rt::Progress* pro
     if (!QDir().mkpath(folder_))
         throw rt::IoError(u"Не удается создать папку "_s + QDir::toNativeSeparators(folder_));
     Result result;
+    // First, as they may be what filled the disk.
+    removeLeftovers(result);
     result.written = target();
     write(result.written, progress);
 
@@ -128,6 +140,22 @@ AutoBackup::Result AutoBackup::run(const WriteFunction& write, rt::Progress* pro
             result.notRemoved << name;
     }
     return result;
+}
+
+void AutoBackup::removeLeftovers(Result& result) const
+{
+    const QDate yesterday = today_().addDays(-1);
+    const QDir dir(folder_);
+    const QFileInfoList files =
+        dir.entryInfoList({u".talven-*.tmp"_s}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& file : files) {
+        if (!isAutoBackupLeftover(file.fileName()) || file.lastModified().date() >= yesterday)
+            continue;
+        if (QFile::remove(file.filePath()))
+            result.leftovers << file.fileName();
+        else
+            result.notRemoved << file.fileName();
+    }
 }
 
 } // namespace data

@@ -45,6 +45,12 @@ QDate autoBackupDay(const QString& fileName);
 // copy and take no place. Returns the kept days, newest first.
 QList<QDate> keptBackupDays(QList<QDate> days, int keepDaily, int keepWeekly);
 
+// Whether fileName is a temporary file of a copy while it is written (the
+// copy's or its checksum file's): ".talven-YYYY-MM-DD.sql.<hex>.tmp" or
+// ".talven-YYYY-MM-DD.sql.sha256.<hex>.tmp". A writer that was killed leaves
+// one behind.
+bool isAutoBackupLeftover(const QString& fileName);
+
 // Whether a copy is due: the folder has no copy of today.
 bool autoBackupDue(const QList<QDate>& days, const QDate& today);
 
@@ -75,15 +81,21 @@ public:
     struct Result {
         QString written;        // the copy just written
         QStringList removed;    // the copies the rotation deleted (file names)
-        QStringList notRemoved; // those it could not delete
+        QStringList leftovers;  // the temporary files of earlier writers deleted
+        QStringList notRemoved; // those of either it could not delete
     };
-    // Makes the folder when needed, writes today's copy and only then deletes
-    // the copies the rotation no longer keeps, with their checksum files.
+    // Makes the folder when needed, deletes the temporary files that writers
+    // of earlier days left (last written before yesterday: one of today may
+    // be another program's copy being written), writes today's copy and only
+    // then deletes the copies the rotation no longer keeps, with their
+    // checksum files.
     // Throws rt::Error when the folder cannot be made or the copy cannot be
     // written: every older copy is then as it was.
     Result run(const WriteFunction& write, rt::Progress* progress = nullptr) const;
 
 private:
+    void removeLeftovers(Result& result) const;
+
     QString folder_;
     AutoBackupSettings settings_;
     Clock today_;

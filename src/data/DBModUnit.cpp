@@ -184,6 +184,20 @@ void TDBModData::DataModuleCreate()
                 ds->setWriteObserver(changeLog_.get());
         }
         HasNameFolds = data::hasNameFolds(myServer);
+        // The table dropped by hand, its triggers left: every name stored
+        // would fail on them. What is left goes, and the register is one
+        // without folded names (talven-admin upgrade makes them again).
+        if (!HasNameFolds && !ReadOnly && data::hasOrphanNameFoldTriggers(myServer)) {
+            try {
+                data::dropNameFoldTriggers(myServer);
+            } catch (const rt::Error& e) {
+                // Nothing could be stored: the windows offer no command that writes.
+                ReadOnly = true;
+                ReadOnlyReason =
+                    u"таблица %1 удалена, а её триггеры остались, и убрать их не удалось (%2)"_s.arg(
+                        data::nameFoldsTable(), e.message());
+            }
+        }
         if (HasNameFolds) {
             nameFolds_->setNext(HasChangeLog ? changeLog_.get() : nullptr);
             for (rt::Dataset* ds : {myOrgs, myNames})

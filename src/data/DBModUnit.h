@@ -91,6 +91,9 @@ public:
     // not writable (or OpenReadOnly is set). The windows then offer no
     // command that writes.
     bool ReadOnly = false;
+    // Why the register opened read-only when the file is not the cause (empty
+    // otherwise): a fault of the register that every write would meet.
+    QString ReadOnlyReason;
     // The register has the change log's table: every row the data module
     // stores or deletes is logged (data/ChangeLog.h).
     bool HasChangeLog = false;

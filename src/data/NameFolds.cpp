@@ -125,6 +125,17 @@ qlonglong count(rt::Connection& db, const QString& sql)
     return st.step() ? st.int64(0) : 0;
 }
 
+// The triggers of the table there are.
+qlonglong triggerCount(rt::Connection& db)
+{
+    if (db.kind() == rt::Connection::Kind::Server)
+        return count(db, u"SELECT count(*) FROM pg_trigger WHERE tgname IN ('name_folds_org', "
+                         u"'name_folds_names') AND NOT tgisinternal"_s);
+    return count(
+        db, u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'name\\_folds\\_%' "
+            u"ESCAPE '\\'"_s);
+}
+
 } // namespace
 
 QString nameFoldsTable()
@@ -137,18 +148,36 @@ bool hasNameFolds(rt::Connection& db)
     if (!db.tableExists(nameFoldsTable()))
         return false;
     // Without its triggers the table may miss names: the search does not read it then.
-    if (db.kind() == rt::Connection::Kind::Server)
-        return count(db, u"SELECT count(*) FROM pg_trigger WHERE tgname IN ('name_folds_org', "
-                         u"'name_folds_names') AND NOT tgisinternal"_s) == 2;
-    return count(
-               db,
-               u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'name_folds_%'"_s) ==
-           qlonglong(std::size(FileTriggers));
+    return triggerCount(db) ==
+           (db.kind() == rt::Connection::Kind::Server ? 2 : qlonglong(std::size(FileTriggers)));
 }
 
-void createNameFolds(rt::Connection& db)
+bool hasOrphanNameFoldTriggers(rt::Connection& db)
+{
+    return !db.tableExists(nameFoldsTable()) && triggerCount(db) > 0;
+}
+
+void dropNameFoldTriggers(rt::Connection& db)
+{
+    inTransaction(db, [&] {
+        if (db.kind() == rt::Connection::Kind::Server) {
+            db.exec(u"DROP TRIGGER IF EXISTS name_folds_org ON organisations"_s);
+            db.exec(u"DROP TRIGGER IF EXISTS name_folds_names ON names"_s);
+            db.exec(u"DROP FUNCTION IF EXISTS name_folds_keep()"_s);
+            return;
+        }
+        for (const char* sql : FileTriggers) {
+            // "CREATE TRIGGER IF NOT EXISTS <name> ..."
+            const QString name = QString::fromLatin1(sql).section(u' ', 5, 5);
+            db.exec(u"DROP TRIGGER IF EXISTS "_s + name);
+        }
+    });
+}
+
+qlonglong createNameFolds(rt::Connection& db)
 {
     registerNameFunctions(db);
+    qlonglong kept = 0;
     inTransaction(db, [&] {
         QString table = QString::fromUtf8(FoldsTable);
         if (db.kind() == rt::Connection::Kind::File)
@@ -161,8 +190,9 @@ void createNameFolds(rt::Connection& db)
         else
             for (const char* sql : FileTriggers)
                 db.exec(QString::fromUtf8(sql));
-        rebuildNameFolds(db);
+        kept = rebuildNameFolds(db);
     });
+    return kept;
 }
 
 qlonglong rebuildNameFolds(rt::Connection& db)

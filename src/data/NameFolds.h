@@ -22,10 +22,18 @@ class Connection;
 namespace data {
 
 QString nameFoldsTable();
+// The table with all its triggers.
 bool hasNameFolds(rt::Connection& db);
+// Triggers left without their table (dropped by hand): every write of a name
+// would fail on them.
+bool hasOrphanNameFoldTriggers(rt::Connection& db);
+// Drops the triggers (and a server's function of them), leaving a register
+// without folded names (inside the caller's transaction when there is one).
+void dropNameFoldTriggers(rt::Connection& db);
 // Makes the table, or what it lacks of it and its triggers, and fills it
-// (inside the caller's transaction when there is one).
-void createNameFolds(rt::Connection& db);
+// (inside the caller's transaction when there is one). Returns the number of
+// names kept.
+qlonglong createNameFolds(rt::Connection& db);
 // Folds every name again; the table must exist. Returns the number of names kept.
 qlonglong rebuildNameFolds(rt::Connection& db);
 // Folds the kept names of one organisation not folded yet.

@@ -205,6 +205,69 @@ TEST(AutoBackupRotation, OtherFilesInTheFolderAreNeverTouched)
         EXPECT_EQ(test::readFile(starts.file(name)), name.toUtf8()) << name.toStdString();
 }
 
+// A copy killed while it was written leaves its temporary file; the next
+// copy deletes those of earlier days, and nothing else.
+TEST(AutoBackupRotation, TemporaryFilesOfKilledCopiesGoOnceADayOld)
+{
+    const QDate today(2026, 12, 26);
+    struct Case {
+        QString name;
+        QDateTime written;
+        bool removed;
+    };
+    const QDateTime lateDayBefore(today.addDays(-2), QTime(23, 59));
+    const Case cases[] = {
+        {u".talven-2026-12-20.sql.1a2b3c4d.tmp"_s, lateDayBefore, true},
+        {u".talven-2026-12-20.sql.sha256.f.tmp"_s, QDateTime(today.addDays(-30), QTime(8, 0)), true},
+        // Another program may be writing these right now.
+        {u".talven-2026-12-25.sql.1a2b3c4d.tmp"_s, QDateTime(today.addDays(-1), QTime(0, 1)), false},
+        {u".talven-2026-12-26.sql.99.tmp"_s, QDateTime(today, QTime(9, 0)), false},
+        // Not the writer's names.
+        {u".talven-2026-12-20.sql.tmp"_s, lateDayBefore, false},
+        {u".talven-2026-12-20.sql.1A2B.tmp"_s, lateDayBefore, false},
+        {u".talven-2026-12-20.sql.123456789.tmp"_s, lateDayBefore, false},
+        {u".talven-2026-02-30.sql.1a.tmp"_s, lateDayBefore, false},
+        {u".talven-2026-12-20.sql.1a.tmp.part"_s, lateDayBefore, false},
+        {u"talven-2026-12-20.sql.1a.tmp"_s, lateDayBefore, false},
+        {u".Копия_Тальвен.sql.1a.tmp"_s, lateDayBefore, false},
+        {u".talven-2026-12-20.sql.sha256.sha256.1a.tmp"_s, lateDayBefore, false},
+    };
+    test::ScopedWorkDir work;
+    const QString folder = work.file(u"backups"_s);
+    QDir().mkpath(folder);
+    for (const Case& c : cases) {
+        QFile file(folder + u'/' + c.name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(c.written, QFileDevice::FileModificationTime));
+    }
+    // A symbolic link of the writer's name is not its file.
+    ASSERT_TRUE(QFile::link(folder + u"/notes.txt"_s, folder + u"/.talven-2026-12-19.sql.1a.tmp"_s));
+    test::writeFile(folder + u"/notes.txt"_s, "notes");
+
+    const data::AutoBackup backup(folder, data::AutoBackupSettings(), [&today] { return today; });
+    const data::AutoBackup::Result result = backup.run([](const QString& name, rt::Progress*) {
+        // The copy is written once the leftovers are gone.
+        EXPECT_FALSE(
+            QFileInfo::exists(QFileInfo(name).dir().filePath(u".talven-2026-12-20.sql.1a2b3c4d.tmp"_s)));
+        test::writeFile(name, "script");
+    });
+    QStringList removed;
+    for (const Case& c : cases) {
+        EXPECT_EQ(QFileInfo::exists(folder + u'/' + c.name), !c.removed) << c.name.toStdString();
+        if (c.removed)
+            removed << c.name;
+    }
+    removed.sort();
+    QStringList reported = result.leftovers;
+    reported.sort();
+    EXPECT_EQ(reported, removed);
+    EXPECT_TRUE(result.notRemoved.isEmpty());
+    EXPECT_TRUE(QFileInfo(folder + u"/.talven-2026-12-19.sql.1a.tmp"_s).isSymLink());
+    EXPECT_EQ(test::readFile(folder + u"/notes.txt"_s), "notes");
+}
+
 TEST(AutoBackupRotation, AFailedCopyLeavesTheOlderOnesAndNoTemporaryFile)
 {
     test::ScopedWorkDir work;
@@ -226,10 +289,12 @@ TEST(AutoBackupRotation, AFailedCopyLeavesTheOlderOnesAndNoTemporaryFile)
 
     const data::AutoBackup backup(folder, settings, [] { return QDate(2026, 12, 26); });
     // The disk fills up once part of the script is written.
-    const auto failingWrite = [&db](const QString& fileName, rt::Progress*) {
+    QStringList whileWritten;
+    const auto failingWrite = [&](const QString& fileName, rt::Progress*) {
         rt::SqlDumpWriter::Options options = TDumpComponent::ScriptOptions();
-        options.writeFunction = [written = std::size_t(0)](int fd, const void* p, std::size_t n) mutable {
+        options.writeFunction = [&, written = std::size_t(0)](int fd, const void* p, std::size_t n) mutable {
             if (written >= 100) {
+                whileWritten = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
                 errno = ENOSPC;
                 return ssize_t(-1);
             }
@@ -240,6 +305,10 @@ TEST(AutoBackupRotation, AFailedCopyLeavesTheOlderOnesAndNoTemporaryFile)
         rt::SqlDumpWriter(options).write(db, fileName);
     };
     EXPECT_THROW(backup.run(failingWrite), rt::IoError);
+    // Had the program been killed there, the next copy would know its file.
+    ASSERT_EQ(whileWritten.size(), older.size() + 1) << whileWritten.join(u' ').toStdString();
+    for (const QString& name : whileWritten)
+        EXPECT_EQ(data::isAutoBackupLeftover(name), !older.contains(name)) << name.toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), older);
     for (const QString& name : older)
         EXPECT_EQ(test::readFile(folder + u'/' + name), name.toUtf8()) << name.toStdString();

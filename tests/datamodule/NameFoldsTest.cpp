@@ -237,6 +237,40 @@ TEST_P(NameFolds, ARegisterWithoutThemSearchesAsBefore)
     EXPECT_EQ(found(m.NameSearchCondition(u"фабрика"_s)).size(), 1);
 }
 
+// The table dropped by hand, its triggers left behind: the program stores
+// names as in a register without folded names.
+TEST_P(NameFolds, ATableDroppedByHandLeavesNoWriteFailing)
+{
+    {
+        rt::Connection db;
+        reg->open(db);
+        db.exec(u"DROP TABLE name_folds"_s);
+        ASSERT_TRUE(data::hasOrphanNameFoldTriggers(db));
+    }
+    TDBModData& m = start();
+    EXPECT_FALSE(m.HasNameFolds);
+    EXPECT_FALSE(data::hasOrphanNameFoldTriggers(m.myServer));
+    ASSERT_TRUE(m.myOrgs->locate(u"id"_s, qlonglong(2)));
+    m.myOrgs->edit();
+    m.myOrgs->setValue(u"shortname"_s, u"Фабрика «Заря»"_s);
+    m.myOrgs->post();
+    m.AddRenaming();
+    m.myNames->setValue(u"fullname"_s, u"Завод «Звёздочка»"_s);
+    m.PostRenaming();
+    m.myOrgs->append();
+    m.myOrgs->setValue(u"code"_s, u"01.01-8"_s);
+    m.myOrgs->setValue(u"shortname"_s, u"Артель «Луч»"_s);
+    m.myOrgs->post();
+    EXPECT_EQ(found(m.NameSearchCondition(u"заря звездочка"_s)), QList<qlonglong>{2});
+    EXPECT_EQ(found(m.NameSearchCondition(u"луч"_s)).size(), 1);
+    // Another program's writes do not fail either.
+    rt::Connection other;
+    reg->open(other);
+    other.exec(u"INSERT INTO organisations (id, code, shortname) VALUES (9, '9', 'Заря')"_s);
+    other.exec(u"DELETE FROM names"_s);
+    EXPECT_FALSE(data::hasNameFolds(other));
+}
+
 TALVEN_ON_BOTH_ENGINES(NameFolds);
 
 } // namespace

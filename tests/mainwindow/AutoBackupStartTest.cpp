@@ -5,6 +5,7 @@
 
 #include "data/AutoBackup.h"
 #include "runtime/ini/IniFile.h"
+#include "runtime/ui/StatusNote.h"
 
 #include <QDir>
 
@@ -42,7 +43,7 @@ protected:
         start();
         QCoreApplication::processEvents();
     }
-    QString note() const { return w().stbStatus->currentMessage(); }
+    QString note() const { return w().stbNote->note(); }
 };
 
 TEST_P(AutoBackupStart, AStartAfterADayWithoutCopyWritesTodaysBehindTheList)
@@ -61,8 +62,13 @@ TEST_P(AutoBackupStart, AStartAfterADayWithoutCopyWritesTodaysBehindTheList)
     EXPECT_EQ(files(), (QStringList{u"talven-2026-12-25.sql"_s, u"talven-2026-12-26.sql"_s,
                                     u"talven-2026-12-26.sql.sha256"_s}));
     EXPECT_EQ(test::readFile(copy(Today.addDays(-1))), "yesterday");
-    EXPECT_TRUE(note().contains(TMainFrm::AutoBackupNote(u"talven-2026-12-26.sql"_s)))
-        << note().toStdString();
+    // After the start's own note, and beside the count, which stays in view.
+    EXPECT_EQ(note(), TMainFrm::NoChangeLogNote() + u"   •   "_s +
+                          TMainFrm::AutoBackupNote(u"talven-2026-12-26.sql"_s));
+    EXPECT_EQ(w().stbNote->accessibleName(), note());
+    EXPECT_TRUE(w().stbNote->isVisible());
+    EXPECT_TRUE(w().stbStatus->findChild<QLabel*>(u"stbStatusPanel0"_s)->isVisible());
+    EXPECT_EQ(status(), u"Организаций: 10"_s);
 }
 
 TEST_P(AutoBackupStart, NothingIsWrittenWhenTodayHasACopyOrCopiesAreOff)

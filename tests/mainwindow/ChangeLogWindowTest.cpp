@@ -7,17 +7,40 @@
 #include "ui/card/ChangeLogFrmUnit.h"
 #include "ui/card/OrgFrmUnit.h"
 
+#include "runtime/ui/StatusNote.h"
+
 #include <QDateEdit>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
 TEST_F(MainWindowTest, ARegisterWithoutTheLogSaysSoOnceInTheStatusBar)
 {
     start();
-    EXPECT_EQ(w().stbStatus->currentMessage(), u"Журнал изменений не ведётся (talven-admin upgrade)"_s);
-    // The panels stay as they were.
-    EXPECT_EQ(status(), u"Организаций: 10"_s);
+    const QString note = u"Журнал изменений не ведётся (talven-admin upgrade)"_s;
+    EXPECT_EQ(w().stbNote->note(), note);
+    EXPECT_EQ(w().stbNote->accessibleName(), note);
+    // The note shows beside the count, which stays in view.
+    QLabel* count = w().stbStatus->findChild<QLabel*>(u"stbStatusPanel0"_s);
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_EQ(count->text(), u"Организаций: 10"_s);
+    EXPECT_TRUE(w().stbNote->isVisible());
+    EXPECT_GE(w().stbNote->x(), count->geometry().right());
+    // The empty panels give it their room while it shows, and come back after
+    // its time.
+    QLabel* empty = w().stbStatus->findChild<QLabel*>(u"stbStatusPanel1"_s);
+    EXPECT_FALSE(empty->isVisible());
+    auto* time = w().stbNote->findChild<QTimer*>();
+    ASSERT_NE(time, nullptr);
+    EXPECT_TRUE(time->isActive());
+    EXPECT_GT(time->remainingTime(), 20000);
+    time->start(0);
+    QTest::qWait(20);
+    EXPECT_EQ(w().stbNote->note(), QString());
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_TRUE(count->isVisible());
     script.answerMessage(rt::MsgButton::Ok);
     w().miChangeLog->trigger();
     QCoreApplication::processEvents();
@@ -61,7 +84,7 @@ protected:
 TEST_F(ChangeLogWindowTest, ListsFiltersAndUndoesWhatWasChanged)
 {
     start();
-    EXPECT_EQ(w().stbStatus->currentMessage(), QString());
+    EXPECT_EQ(w().stbNote->note(), QString());
     ASSERT_TRUE(orgs().locate(u"id"_s, qlonglong(1)));
     orgs().edit();
     orgs().setValue(u"shortname"_s, u"Завод Регресс"_s);

@@ -3,6 +3,8 @@
 // for a list that takes long to run, says so in the status bar until F5.
 #include "MainWindowFixture.h"
 
+#include "runtime/ui/StatusNote.h"
+
 #include <QTreeWidget>
 
 namespace {
@@ -54,11 +56,17 @@ TEST_P(ForeignChangesTest, ALongListWaitsForF5BehindTheNote)
     w().CheckForeignChanges();
     EXPECT_EQ(count(), SampleCount);
     EXPECT_EQ(note(), u"Данные изменены другим пользователем — F5"_s);
+    // It shows beside the start's note (this register keeps no change log),
+    // to which only an empty panel gives way.
+    QLabel* panel = w().stbStatus->findChild<QLabel*>(u"stbStatusPanel1"_s);
+    ASSERT_FALSE(w().stbNote->note().isEmpty());
+    EXPECT_TRUE(panel->isVisible());
 
     ASSERT_EQ(w().miRefresh->shortcut(), QKeySequence(Qt::Key_F5));
     w().miRefresh->trigger();
     EXPECT_EQ(count(), SampleCount + 1);
     EXPECT_TRUE(note().isEmpty());
+    EXPECT_FALSE(panel->isVisible());
 }
 
 TEST_P(ForeignChangesTest, APendingRowIsNeverRunOverAndTheCardReadsItsRowAfresh)

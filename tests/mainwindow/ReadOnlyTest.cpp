@@ -2,6 +2,7 @@
 // that write are off and the status bar says "Только чтение".
 #include "MainWindowFixture.h"
 
+#include "data/NameFolds.h"
 #include "runtime/widgets/controls/DBCheckBox.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
 #include "runtime/widgets/controls/DBDateEdit.h"
@@ -201,5 +202,45 @@ TEST_P(MainWindowTest, AWritableRegisterKeepsItsCommands)
     EXPECT_TRUE(seen.gridsEditable);
     EXPECT_TRUE(seen.rowButtons);
 }
+
+// The folded names' table dropped by hand and its triggers not to be
+// dropped (another program holds the lock past the wait): every save would
+// fail, so the register opens read-only and says why.
+class OrphanNameFoldTriggers : public MainWindowTest {
+protected:
+    void seed(rt::Connection& db) override
+    {
+        seedSample(db);
+        data::createNameFolds(db);
+        db.exec(u"DROP TABLE name_folds"_s);
+    }
+};
+
+TEST_P(OrphanNameFoldTriggers, ThatCannotGoMakeTheRegisterReadOnlyAndSayWhy)
+{
+    rt::Connection other;
+    reg->open(other);
+    std::optional<rt::Transaction> lock;
+    lock.emplace(other, rt::Transaction::Write);
+    other.exec(u"UPDATE organisations SET code = code WHERE id = 1"_s);
+    TDBMod::BusyRetryMs = 200;
+    script.answerMessage(rt::MsgButton::Ok);
+    start();
+    TDBMod::BusyRetryMs = 5000;
+    lock.reset();
+    ASSERT_EQ(script.messages().size(), 1);
+    const QString text = script.messages().constFirst().text;
+    EXPECT_TRUE(text.startsWith(u"Реестр открыт только для чтения: таблица name_folds удалена, а её триггеры "
+                                u"остались, и убрать их не удалось ("_s))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(u"). Смотреть записи и составлять отчёты можно; чтобы сохранять изменения, "
+                              u"выполните talven-admin upgrade."_s))
+        << text.toStdString();
+    EXPECT_EQ(w().statusText(1), u"Только чтение"_s);
+    for (QAction* command : w().WritingCommands())
+        EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
+}
+
+TALVEN_ON_BOTH_ENGINES(OrphanNameFoldTriggers);
 
 } // namespace

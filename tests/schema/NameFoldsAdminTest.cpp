@@ -62,6 +62,52 @@ TEST_P(NameFoldsAdmin, UpgradeAddsThemOnceAndReindexFoldsAgain)
     EXPECT_EQ(test::keptNameFolds(db), (QStringList{u"0/1/1/Фабрика/фабрика"_s, u"0/2/2/Лесхоз/лесхоз"_s}));
 }
 
+// Dropped by hand: the table, its triggers left (on which every write of a
+// name fails), or one of the triggers. Either command makes the folds whole
+// again.
+TEST_P(NameFoldsAdmin, UpgradeAndReindexMakeWholeWhatWasDroppedByHand)
+{
+    struct Case {
+        const char* name;
+        const char* command;
+        QString dropServer;
+        QString dropFile;
+        QString said;
+    };
+    const Case cases[] = {
+        {"table, upgrade", "upgrade", u"DROP TABLE name_folds"_s, u"DROP TABLE name_folds"_s,
+         u"Добавлено: названия для поиска\n"_s},
+        {"table, reindex", "reindex", u"DROP TABLE name_folds"_s, u"DROP TABLE name_folds"_s,
+         u"Названия для поиска собраны заново: 3\n"_s},
+        {"a trigger, upgrade", "upgrade", u"DROP TRIGGER name_folds_names ON names"_s,
+         u"DROP TRIGGER name_folds_names_update"_s, u"Добавлено: названия для поиска\n"_s},
+        {"a trigger, reindex", "reindex", u"DROP TRIGGER name_folds_names ON names"_s,
+         u"DROP TRIGGER name_folds_names_update"_s, u"Названия для поиска собраны заново: 3\n"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            rt::Connection db;
+            open(db);
+            data::createNameFolds(db);
+            db.exec(onServer() ? c.dropServer : c.dropFile);
+            EXPECT_FALSE(data::hasNameFolds(db));
+        }
+        const AdminRun r = test::runAdmin({QString::fromLatin1(c.command), reg->name()});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(c.said)) << r.out.toStdString();
+        rt::Connection db;
+        open(db);
+        EXPECT_TRUE(data::hasNameFolds(db));
+        EXPECT_EQ(test::keptNameFolds(db), Folded);
+        // Kept again by whoever writes.
+        db.exec(u"UPDATE names SET fullname = 'Ёлкинский ЛПХ' WHERE id = 1"_s);
+        data::foldKeptNames(db);
+        EXPECT_EQ(test::keptNameFolds(db).value(2), u"1/1/2/Ёлкинский ЛПХ/елкинский лпх"_s);
+        db.exec(u"UPDATE names SET fullname = 'Ёлкинский леспромхоз' WHERE id = 1"_s);
+    }
+}
+
 TEST_P(NameFoldsAdmin, ReindexWantsTheTable)
 {
     const AdminRun r = test::runAdmin({u"reindex"_s, reg->name()});

@@ -63,11 +63,16 @@ int reindex(const QStringList& args)
     try {
         rt::Connection db;
         support::openRegister(db, args[0]);
-        if (!data::hasNameFolds(db))
+        // A table without its triggers, or triggers whose table was dropped
+        // by hand, are made whole again as they are folded.
+        if (!db.tableExists(data::nameFoldsTable()) && !data::hasOrphanNameFoldTriggers(db))
             throw rt::DbError(
                 u"В базе данных %1 нет таблицы %2: добавьте её командой talven-admin upgrade"_s.arg(
                     support::shownName(args[0]), data::nameFoldsTable()));
-        const qlonglong kept = data::rebuildNameFolds(db);
+        rt::Transaction tx(db, rt::Transaction::Write);
+        const qlonglong kept =
+            data::hasNameFolds(db) ? data::rebuildNameFolds(db) : data::createNameFolds(db);
+        tx.commit();
         QTextStream(stdout) << u"Названия для поиска собраны заново: %1\n"_s.arg(kept);
         return 0;
     } catch (const rt::Error& e) {

@@ -34,6 +34,7 @@ class DBGrid;
 class DBCodeCombo;
 class DBEdit;
 class DBLookupCombo;
+class StatusNote;
 } // namespace rt
 
 // The main window: the branch tree on the left, the organisations list with
@@ -85,6 +86,8 @@ public:
     QPushButton* btnOk = nullptr;
     QPushButton* btnClose = nullptr;
     QStatusBar* stbStatus = nullptr;
+    // The start's notes, for a while after the panels.
+    rt::StatusNote* stbNote = nullptr;
 
     // ---- menus ----
     QMenuBar* MainMenu1 = nullptr;
@@ -120,6 +123,8 @@ public:
     QString statusText(int panel = 0) const;
     // Shown at start in the status bar when the register keeps no change log.
     static QString NoChangeLogNote();
+    // How long a note of the start shows beside the panels.
+    static constexpr int NoteMs = 30000;
     // The filter parts (null until the window was first shown).
     FilterPartList* filterParts() const { return FilterParts.get(); }
 
@@ -288,6 +293,8 @@ private:
     qint64 lastRunMs_ = 0;
     std::unique_ptr<ui::Form> details_;
     std::array<QLabel*, 3> statusPanels_{};
+    void SetStatusPanel(int panel, const QString& text);
+    void ShowStatusPanels();
     QList<QComboBox*> storageCombos_;
     bool shown_ = false;
     bool treeChangeMuted_ = false;

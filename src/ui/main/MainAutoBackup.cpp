@@ -16,25 +16,14 @@
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/ErrorDisplay.h"
 #include "runtime/ui/ProgressDisplay.h"
+#include "runtime/ui/StatusNote.h"
 #include "ui/common/Command.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStatusBar>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-// Said in the status bar for a while, after what the start said there before.
-void note(QStatusBar* bar, const QString& text)
-{
-    const QString before = bar->currentMessage();
-    bar->showMessage(before.isEmpty() ? text : before + u"   •   "_s + text, 30000);
-}
-
-} // namespace
 
 QString TMainFrm::AutoBackupFolder()
 {
@@ -79,7 +68,7 @@ void TMainFrm::RunAutoBackup()
             [](const QString& fileName, rt::Progress* p) { DBMod->myTalven.WriteBackup(fileName, p); },
             &progress);
     } catch (const rt::Error&) {
-        note(stbStatus, AutoBackupFailedNote());
+        stbNote->add(AutoBackupFailedNote(), NoteMs);
         // The reason names the folder or the file.
         rt::Dialogs::message(this, u"Внимание"_s,
                              u"Не удалось создать автоматическую резервную копию.\n\n%1\n\n"
@@ -88,7 +77,7 @@ void TMainFrm::RunAutoBackup()
                              rt::MsgIcon::Warning, rt::MsgButton::Ok);
         return;
     }
-    note(stbStatus, AutoBackupNote(QFileInfo(result.written).fileName()));
+    stbNote->add(AutoBackupNote(QFileInfo(result.written).fileName()), NoteMs);
     if (!result.notRemoved.isEmpty())
         rt::Dialogs::message(this, u"Внимание"_s,
                              u"Автоматическая резервная копия создана, но старые копии не удалось удалить "

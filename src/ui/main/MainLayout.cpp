@@ -8,6 +8,7 @@
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/Fonts.h"
 #include "runtime/ui/HelpContext.h"
+#include "runtime/ui/StatusNote.h"
 #include "runtime/widgets/controls/DBCodeCombo.h"
 #include "runtime/widgets/controls/DBEdit.h"
 #include "runtime/widgets/controls/DBLookupCombo.h"
@@ -374,6 +375,11 @@ void TMainFrm::createControls()
         stbStatus->addWidget(panel);
         statusPanels_[size_t(i)] = panel;
     }
+    // The start's notes show for a while beside the count, never over it.
+    stbNote = new rt::StatusNote(stbStatus);
+    stbNote->setObjectName(u"stbNote"_s);
+    stbStatus->addWidget(stbNote, 1);
+    connect(stbNote, &rt::StatusNote::noteChanged, this, [this] { ShowStatusPanels(); });
     setStatusBar(stbStatus);
 }
 
@@ -688,4 +694,18 @@ void TMainFrm::FormCreate()
 QString TMainFrm::statusText(int panel) const
 {
     return statusPanels_.at(size_t(panel))->text();
+}
+
+void TMainFrm::SetStatusPanel(int panel, const QString& text)
+{
+    statusPanels_.at(size_t(panel))->setText(text);
+    ShowStatusPanels();
+}
+
+void TMainFrm::ShowStatusPanels()
+{
+    // While a note shows, the empty panels after the count give it their room.
+    const bool noting = !stbNote->note().isEmpty();
+    for (size_t i = 1; i < statusPanels_.size(); ++i)
+        statusPanels_[i]->setVisible(!noting || !statusPanels_[i]->text().isEmpty());
 }

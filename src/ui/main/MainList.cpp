@@ -5,6 +5,7 @@
 #include "reports/DBMod.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/ProgressDisplay.h"
+#include "runtime/ui/StatusNote.h"
 #include "runtime/widgets/grid/DBGrid.h"
 #include "ui/card/OrgFrmUnit.h"
 #include "ui/main/BranchFrmUnit.h"
@@ -52,8 +53,8 @@ void TMainFrm::FormShow()
     if (DBMod->ReadOnly)
         ShowReadOnly();
     else if (!DBMod->HasChangeLog)
-        // Said once, for a while: the panels come back after it.
-        stbStatus->showMessage(NoChangeLogNote(), 30000);
+        // Said once, for a while, beside the count.
+        stbNote->add(NoChangeLogNote(), NoteMs);
     QueueAutoBackup();
 }
 
@@ -72,11 +73,14 @@ void TMainFrm::ShowReadOnly()
     for (QAction* command : WritingCommands())
         command->setEnabled(false);
     SpeedButton1->setEnabled(false);
-    statusPanels_[1]->setText(u"Только чтение"_s);
-    rt::Dialogs::message(this, u"Только чтение"_s,
-                         u"Реестр открыт только для чтения: файл базы данных или его папка недоступны для "
-                         u"записи. Смотреть записи и составлять отчёты можно, изменения сохранить нельзя."_s,
-                         rt::MsgIcon::Information, rt::MsgButton::Ok);
+    SetStatusPanel(1, u"Только чтение"_s);
+    const QString text =
+        DBMod->ReadOnlyReason.isEmpty()
+            ? u"Реестр открыт только для чтения: файл базы данных или его папка недоступны для "
+              u"записи. Смотреть записи и составлять отчёты можно, изменения сохранить нельзя."_s
+            : u"Реестр открыт только для чтения: %1. Смотреть записи и составлять отчёты можно; чтобы "
+              u"сохранять изменения, выполните talven-admin upgrade."_s.arg(DBMod->ReadOnlyReason);
+    rt::Dialogs::message(this, u"Только чтение"_s, text, rt::MsgIcon::Information, rt::MsgButton::Ok);
 }
 
 void TMainFrm::ShowOrgCount()

@@ -41,7 +41,7 @@ void TMainFrm::noteRun(qint64 ms)
             throw;
         seenVersion_ = -1; // another program is writing: the next check runs the list again
     }
-    statusPanels_[1]->clear();
+    SetStatusPanel(1, QString());
 }
 
 void TMainFrm::refreshList()
@@ -96,7 +96,7 @@ void TMainFrm::CheckForeignChanges()
     if (version == seenVersion_)
         return;
     if (lastRunMs_ > QuickRunMs) {
-        statusPanels_[1]->setText(ChangedNote());
+        SetStatusPanel(1, ChangedNote());
         return;
     }
     refreshList();
