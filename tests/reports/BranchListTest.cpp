@@ -209,11 +209,26 @@ QStringList walk(TDBMod& m)
     return cellsOf(s);
 }
 
+// The report on the open list beside its ordered query walked just before it.
+class ReportBesideQuery : public ReportTest {
+protected:
+    // The report's workbook; expected: the cells of the walk.
+    rt::xlsx::Workbook reportBesideQuery(QStringList& expected)
+    {
+        useTemplate(u"list.xlsx"_s);
+        TDBMod& m = start();
+        m.myOrgs->open();
+        expected = walk(m);
+        m.ReportBranchList();
+        return shown();
+    }
+};
+
 // A register made by another tool: numbers stored as text or as reals, empty
 // ones, ties, codes of every kind. The report's cells are those of its
 // ordered query walked row by row (the numbers as integers, an empty one
 // first, ties by key), cell for cell.
-class BranchListMixed : public ReportTest {
+class BranchListMixed : public ReportBesideQuery {
 protected:
     void seed(rt::Connection& db) override
     {
@@ -235,13 +250,8 @@ protected:
 
 TEST_F(BranchListMixed, CellsAreThoseOfTheOrderedQuery)
 {
-    useTemplate(u"list.xlsx"_s);
-    TDBMod& m = start();
-    m.myOrgs->open();
-    const QStringList expected = walk(m);
-    m.ReportBranchList();
-    const QStringList got = cellsOf(shown().sheet(0));
-    EXPECT_EQ(got, expected);
+    QStringList expected;
+    EXPECT_EQ(cellsOf(reportBesideQuery(expected).sheet(0)), expected);
     // The cases above are there: the empty number first, 9 before 10, the tie by key.
     for (const QString& cell : {u"6,3 t:Без отрасли"_s, u"8,4 t:-"_s, u"9,2 t:код"_s, u"10,2 t:01.01-10"_s,
                                 u"12,3 t:Библиотека"_s, u"13,3 t:Та же"_s})
@@ -266,12 +276,8 @@ protected:
     // The report's cells are the ordered query's, among them one ending with cell.
     void expectTheQuerysCells(const QString& cell)
     {
-        useTemplate(u"list.xlsx"_s);
-        TDBMod& m = start();
-        m.myOrgs->open();
-        const QStringList expected = walk(m);
-        m.ReportBranchList();
-        EXPECT_EQ(cellsOf(shown().sheet(0)), expected);
+        QStringList expected;
+        EXPECT_EQ(cellsOf(reportBesideQuery(expected).sheet(0)), expected);
         EXPECT_EQ(expected.filter(cell).size(), 1);
     }
 };
@@ -300,7 +306,7 @@ TEST_F(BranchListPastPacking, CellsAreThoseOfTheOrderedQuery)
 // batches, a branch and a sub-branch without organisations, ties, and names
 // the file must escape (markup characters, the format's own _xHHHH_ escape,
 // blanks at either end, a line break, an empty name).
-class BranchListLong : public ReportTest {
+class BranchListLong : public ReportBesideQuery {
 protected:
     static constexpr int kOrganisations = 2600;
 
@@ -323,12 +329,8 @@ protected:
 
 TEST_P(BranchListLong, CellsAreThoseOfTheOrderedQueryAcrossTheStreamedRows)
 {
-    useTemplate(u"list.xlsx"_s);
-    TDBMod& m = start();
-    m.myOrgs->open();
-    const QStringList expected = walk(m);
-    m.ReportBranchList();
-    rt::xlsx::Workbook wb = shown();
+    QStringList expected;
+    rt::xlsx::Workbook wb = reportBesideQuery(expected);
     const rt::xlsx::Worksheet& s = wb.sheet(0);
     EXPECT_EQ(cellsOf(s), expected);
     // Five headings (Культура, Музеи, Библиотеки, Здравоохранение, Больницы)
