@@ -292,7 +292,7 @@ TEST(EacImportHostile, HostileArchivesAreRefusedWithinBoundedTime)
          [&](const QString& p) {
              xlsxtest::writeZip(p, {{"a.xml", bomb}});
          },
-         u"a.xml слишком велика"_s},
+         u"файл a.xml слишком велик"_s},
         {"an entry inflating past its declared size",
          [&](const QString& p) {
              xlsxtest::writeZip(p, {{"a.xml", std::string(3u << 20, ' ') + good}});

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cmath>
 #include <functional>
@@ -476,6 +478,30 @@ TEST_F(EngineTest, SavingFailsCleanlyAndLeavesNoTemporaryFile)
     book.save(target); // replaces
     EXPECT_EQ(Workbook::open(target).sheet(0).cell(1, 1).text, u"второй раз"_s);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// Another user of the folder reads a saved workbook as any new file of the
+// user's: by the umask, not only its owner. A replaced one keeps its mode.
+TEST_F(EngineTest, ASavedWorkbookHasTheModeAnyNewFileWouldHave)
+{
+    const mode_t previous = ::umask(022);
+    Workbook book = Workbook::blank();
+    const QString target = path();
+    book.save(target);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    book.save(target);
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    ::umask(027);
+    book.save(path(u"other.xlsx"_s));
+    ASSERT_EQ(::stat(QFile::encodeName(path(u"other.xlsx"_s)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ::umask(previous);
 }
 
 TEST_F(EngineTest, NumbersIgnoreTheCommaDecimalLocale)

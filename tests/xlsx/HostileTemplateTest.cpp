@@ -92,17 +92,38 @@ std::vector<HostileCase> cases()
                  R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>&b;</t></si></sst>)");
          },
          "DOCTYPE"});
-    out.push_back({"deep nesting",
-                   [] {
-                       std::string deep = "<worksheet><sheetData/><extLst>";
-                       for (int i = 0; i < 100000; ++i)
-                           deep += "<a>";
-                       for (int i = 0; i < 100000; ++i)
-                           deep += "</a>";
-                       deep += "</extLst></worksheet>";
-                       return withPart(templateParts(), "xl/worksheets/sheet2.xml", deep);
+    // 100,000 elements nested between head and tail, as the second sheet.
+    const auto deepSheet = [](const std::string& head, const std::string& tail) {
+        std::string deep = head;
+        for (int i = 0; i < 100000; ++i)
+            deep += "<a>";
+        for (int i = 0; i < 100000; ++i)
+            deep += "</a>";
+        return withPart(templateParts(), "xl/worksheets/sheet2.xml", deep + tail);
+    };
+    out.push_back(
+        {"deep nesting",
+         [deepSheet] { return deepSheet("<worksheet><sheetData/><extLst>", "</extLst></worksheet>"); },
+         "вложенность"});
+    out.push_back({"deep nesting inside the rows",
+                   [deepSheet] {
+                       return deepSheet("<worksheet><sheetData><row r=\"1\">",
+                                        "</row></sheetData></worksheet>");
                    },
                    "вложенность"});
+    out.push_back({"rows left in an unfinished comment",
+                   [] {
+                       return withPart(templateParts(), "xl/worksheets/sheet2.xml",
+                                       "<worksheet><sheetData><row r=\"1\"/><!-- </sheetData></worksheet>");
+                   },
+                   "разметка не закончена"});
+    out.push_back({"a row left open",
+                   [] {
+                       return withPart(templateParts(), "xl/worksheets/sheet2.xml",
+                                       "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>"
+                                       "</sheetData></worksheet>");
+                   },
+                   "ошибка XML"});
     out.push_back({"text that is not UTF-8",
                    [] {
                        return withPart(templateParts(), "xl/sharedStrings.xml",

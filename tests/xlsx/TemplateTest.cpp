@@ -180,6 +180,66 @@ TEST_F(TemplateTest, PrefixedNamespacesAndUnorderedRowsAreHandled)
     EXPECT_EQ(back.sheet(1).cell(4, 2).number, 5);
 }
 
+// A long sheet's rows are parsed a piece at a time: markup that looks like a
+// row's or the rows' end inside comments, CDATA and attribute values, rows
+// past several pieces, and inline texts (as a streamed sheet writes them)
+// read as the one document they are.
+TEST_F(TemplateTest, ALongSheetReadsAsOneDocumentWhateverItsMarkup)
+{
+    constexpr unsigned kRows = 30000; // about 3 MB of rows
+    std::string sheet =
+        R"(<?xml version="1.0" encoding="UTF-8"?><x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+        R"(<!-- <x:sheetData><x:row r="9"> --><x:sheetPr filterMode="0"/><x:sheetData>)";
+    for (unsigned r = 1; r <= kRows; ++r) {
+        if (r == 6) {
+            sheet += R"(<x:row r="6"/><?pi </x:sheetData>?>)";
+            continue;
+        }
+        const std::string n = std::to_string(r);
+        sheet += R"(<x:row r=")" + n + R"(" x:note="a>b</x:row>">)";
+        sheet += R"(<x:c r="A)" + n + R"("><x:v>)" + n + R"(</x:v></x:c>)";
+        sheet += R"(<x:c r="B)" + n + R"(" t="inlineStr"><x:is><x:t xml:space="preserve"> строка )" + n +
+                 R"( &amp; &lt;x:row&gt;</x:t></x:is></x:c>)";
+        if (r % 1000 == 0)
+            sheet += R"(<!-- </x:row></x:sheetData> -->)";
+        if (r % 777 == 0)
+            sheet += R"(<x:c r="C)" + n +
+                     R"(" t="inlineStr"><x:is><x:t><![CDATA[</x:row></x:sheetData>]]></x:t></x:is></x:c>)";
+        if (r % 501 == 0)
+            sheet +=
+                R"(<x:c r="D)" + n +
+                R"(" t="inlineStr"><x:is><x:r><x:t>жир</x:t></x:r><x:r><x:t>ный</x:t></x:r></x:is></x:c>)";
+        sheet += "</x:row>";
+    }
+    sheet +=
+        R"(</x:sheetData><x:pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/></x:worksheet>)";
+    xlsxtest::writeZip(templatePath(),
+                       xlsxtest::withPart(xlsxtest::templateParts(), "xl/worksheets/sheet2.xml", sheet));
+
+    for (const bool again : {false, true}) {
+        Workbook book = Workbook::open(again ? outPath() : templatePath());
+        const rt::xlsx::Worksheet& s = book.sheet(1);
+        EXPECT_EQ(s.lastRow(), kRows);
+        for (unsigned r : {1u, 5u, 7u, 777u, 1000u, 1001u, 1554u, 10020u, kRows}) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(s.cell(r, 1).number, r);
+            EXPECT_EQ(s.cell(r, 2).text, u" строка %1 & <x:row>"_s.arg(r));
+            EXPECT_EQ(s.cell(r, 3).text, r % 777 == 0 ? u"</x:row></x:sheetData>"_s : QString());
+            EXPECT_EQ(s.cell(r, 4).text, r % 501 == 0 ? u"жирный"_s : QString());
+        }
+        EXPECT_EQ(s.cell(6, 1).type, CellType::Empty);
+        if (!again) {
+            const auto parts = saved(book);
+            pugi::xml_document doc;
+            xlsxtest::parsePart(doc, parts, "xl/worksheets/sheet2.xml");
+            EXPECT_TRUE(doc.select_node("/x:worksheet/x:sheetPr"));
+            EXPECT_TRUE(doc.select_node("/x:worksheet/x:pageMargins"));
+            EXPECT_STREQ(doc.select_node("//x:row[@r='3']").node().attribute("x:note").value(),
+                         "a>b</x:row>");
+        }
+    }
+}
+
 TEST_F(TemplateTest, ATemplateWithoutStringsGetsThePartWhenTextIsWritten)
 {
     auto parts = xlsxtest::withoutPart(xlsxtest::templateParts(), "xl/sharedStrings.xml");

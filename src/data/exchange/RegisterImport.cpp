@@ -28,15 +28,17 @@ using detail::Type;
 namespace {
 
 // A workbook for import is read under caps of its own: the organisations
-// sheet takes about 1.1 kB a row (110 MB for 100,000 organisations, 47 MB
-// compressed at the export's level), so a register of 200,000 fits; a sheet
-// that inflates far more than its size (a zip bomb) is refused by the ratio.
+// sheet takes about 1.75 kB a row (175 MB for 100,000 organisations, every
+// sheet 310 MB, 54 MB compressed at the export's level), so a register of
+// 200,000 fits; the reader holds a sheet's cells, not its text, so the caps
+// bound the time it takes. A sheet that inflates far more than its size (a
+// zip bomb) is refused by the ratio.
 rt::xlsx::LoadLimits importLimits()
 {
     rt::xlsx::LoadLimits limits;
     limits.maxFileBytes = 128ull << 20;
-    limits.maxPartBytes = 256ull << 20;
-    limits.maxTotalBytes = 512ull << 20;
+    limits.maxPartBytes = 512ull << 20;
+    limits.maxTotalBytes = 1024ull << 20;
     return limits;
 }
 

@@ -9,6 +9,9 @@
 #include <QDate>
 #include <QHash>
 
+#include <optional>
+#include <vector>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace exchange {
@@ -173,6 +176,22 @@ void writeValue(rt::xlsx::Worksheet& sheet, unsigned row, unsigned column, const
     sheet.setText(row, column, text);
 }
 
+// One row of a sheet from the query's current row.
+void writeRow(rt::xlsx::Worksheet& sheet, unsigned row, const rt::Statement& st, const Sheet& s,
+              const std::vector<bool>& branchId, const QHash<qlonglong, QString>& codes)
+{
+    for (size_t c = 0; c < s.columns.size(); ++c) {
+        const unsigned column = unsigned(c) + 1;
+        if (!branchId[c]) {
+            writeValue(sheet, row, column, st, int(c), s.columns[c].kind);
+        } else if (st.columnClass(int(c)) != rt::StorageClass::Null) {
+            const QString code = codes.value(st.int64(int(c)));
+            if (!code.isEmpty())
+                sheet.setText(row, column, code);
+        }
+    }
+}
+
 } // namespace
 
 QStringList registerSheetNames()
@@ -209,9 +228,17 @@ QList<RegisterSheetQuery> registerSheetQueries()
 
 int exportRegisterWorkbook(rt::Connection& db, const QString& path, rt::Progress* progress)
 {
+    // Every sheet as of one moment: the rows counted are the rows each
+    // sheet's query gives while the file is written. A caller's own
+    // transaction is left alone.
+    std::optional<rt::Transaction> snapshot;
+    if (!db.inTransaction())
+        snapshot.emplace(db, rt::Transaction::Snapshot);
+
     const QHash<qlonglong, QString> codes = branchCodes(db);
     const auto& all = sheets();
 
+    std::vector<unsigned> counts;
     qint64 total = 0;
     for (const Sheet& s : all) {
         rt::Statement count =
@@ -221,50 +248,50 @@ int exportRegisterWorkbook(rt::Connection& db, const QString& path, rt::Progress
         if (rows + 1 > qint64(rt::xlsx::kMaxRows))
             throw rt::Error(u"В таблице %1 %2 строк: на лист книги помещается не больше %3."_s.arg(
                 QString::fromLatin1(s.name), QString::number(rows), QString::number(rt::xlsx::kMaxRows - 1)));
+        counts.push_back(unsigned(rows));
         total += rows;
     }
 
     const QList<RegisterSheetQuery> queries = registerSheetQueries();
     rt::xlsx::Workbook book = rt::xlsx::Workbook::blank(int(all.size()));
+    // The sheets are written one after another, each from its own query
+    // opened at its first row and closed after its last: one cursor at a
+    // time, and no sheet ever held whole.
+    std::optional<rt::Statement> cursor;
     qint64 done = 0;
-    int organisations = 0;
     for (size_t i = 0; i < all.size(); ++i) {
         const Sheet& s = all[i];
         const RegisterSheetQuery& q = queries[qsizetype(i)];
         rt::xlsx::Worksheet& sheet = book.sheet(int(i));
         sheet.setName(q.name);
         sheet.setRowBold(1);
-        std::vector<bool> branchId(s.columns.size(), false);
-        for (int c : q.branchColumns)
-            branchId[size_t(c)] = true;
         for (size_t c = 0; c < s.columns.size(); ++c) {
             sheet.setText(1, unsigned(c) + 1, q.columns[qsizetype(c)]);
             sheet.setColumnWidth(unsigned(c) + 1, 14);
         }
-        const bool isOrganisations = i == 0;
-        rt::Statement st = db.prepare(q.select);
-        unsigned row = 1;
-        while (st.step()) {
-            ++row;
-            for (size_t c = 0; c < s.columns.size(); ++c) {
-                const unsigned column = unsigned(c) + 1;
-                if (branchId[c]) {
-                    if (st.columnClass(int(c)) != rt::StorageClass::Null) {
-                        const QString code = codes.value(st.int64(int(c)));
-                        if (!code.isEmpty())
-                            sheet.setText(row, column, code);
-                    }
-                    continue;
-                }
-                writeValue(sheet, row, column, st, int(c), s.columns[c].kind);
+        const unsigned last = counts[i] + 1;
+        // The titles filter the rows, as the sheet opens.
+        sheet.setAutoFilter(1, 1, last, unsigned(s.columns.size()));
+        if (last < 2)
+            continue;
+        std::vector<bool> branchId(s.columns.size(), false);
+        for (int c : q.branchColumns)
+            branchId[size_t(c)] = true;
+        sheet.streamRows(2, last, unsigned(s.columns.size()), [&, i, last, branchId](unsigned row) {
+            if (row == 2)
+                cursor.emplace(db.prepare(queries[qsizetype(i)].select));
+            if (cursor->step()) {
+                writeRow(book.sheet(int(i)), row, *cursor, all[i], branchId, codes);
+                rt::advance(progress, ++done, total);
             }
-            if (isOrganisations)
-                ++organisations;
-            rt::advance(progress, ++done, total);
-        }
+            if (row == last)
+                cursor.reset();
+        });
     }
     book.save(path);
-    return organisations;
+    if (snapshot)
+        snapshot->commit();
+    return int(counts.front());
 }
 
 } // namespace exchange

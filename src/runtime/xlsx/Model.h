@@ -178,8 +178,11 @@ struct SheetModel {
 class PartStream;
 struct WorkbookModel;
 
-// Reads a worksheet part: its cells into the compact rows, the rest as a DOM.
-void loadSheet(SheetModel& sheet, const std::string& bytes, WorkbookModel& book);
+// Appends the next bytes of a part to its argument; false at the part's end.
+using PartPull = std::function<bool(std::string&)>;
+// Reads a worksheet part as it comes: its cells into the compact rows, the
+// rest as a DOM.
+void loadSheet(SheetModel& sheet, const PartPull& more, WorkbookModel& book);
 // Recomputes <dimension> and returns the stream that writes the sheet part;
 // rows holding wrapped text get the height their text needs (RowHeight.h).
 std::unique_ptr<PartStream> sheetStream(SheetModel& sheet, const Styles& styles,
@@ -204,6 +207,7 @@ struct WorkbookModel {
     Styles styles;
     std::string stringsPart;
     SharedStrings strings;
+    std::uint32_t loadedStrings = 0; // how many strings the template's part held
     std::vector<std::unique_ptr<SheetModel>> sheets;
     std::vector<std::unique_ptr<Worksheet>> handles;
     bool date1904 = false;

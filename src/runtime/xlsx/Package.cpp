@@ -15,7 +15,9 @@
 #include <exception>
 #include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,8 +50,9 @@ QString entryName(const std::string& raw)
 
 } // namespace
 
-PackageReader::PackageReader(const QString& path, const LoadLimits& limits, const QString& what)
-    : limits_(limits), path_(path), what_(what.isEmpty() ? u"Файл книги"_s : what)
+PackageReader::PackageReader(const QString& path, const LoadLimits& limits, const QString& what,
+                             Entries entries)
+    : limits_(limits), entries_(entries), path_(path), what_(what.isEmpty() ? u"Файл книги"_s : what)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -98,6 +101,16 @@ PackageReader::PackageReader(const QString& path, const LoadLimits& limits, cons
 void PackageReader::fail(const QString& what) const
 {
     throw Error(u"%1 повреждён или недопустим (%2): %3"_s.arg(what_, path_, what));
+}
+
+QString PackageReader::entry(const std::string& name) const
+{
+    return (entries_ == Entries::Parts ? u"часть %1"_s : u"файл %1"_s).arg(entryName(name));
+}
+
+QString PackageReader::tooBig(const std::string& name) const
+{
+    return entry(name) + (entries_ == Entries::Parts ? u" слишком велика"_s : u" слишком велик"_s);
 }
 
 PackageReader::~PackageReader()
@@ -198,60 +211,82 @@ std::optional<std::string> PackageReader::find(const std::string& name) const
     return std::nullopt;
 }
 
-std::string PackageReader::read(const std::string& name)
+struct PackageReader::Part::Open {
+    zip_file_t* file = nullptr;
+    unsigned long long declared = 0, compressed = 0, got = 0;
+};
+
+PackageReader::Part::Part(PackageReader& reader, std::string name)
+    : reader_(reader), name_(std::move(name)), open_(std::make_unique<Open>())
 {
-    auto it = index_.find(name);
-    if (it == index_.end())
-        fail(u"нет части %1"_s.arg(entryName(name)));
+    auto it = reader_.index_.find(name_);
+    if (it == reader_.index_.end())
+        reader_.fail((reader_.entries_ == Entries::Parts ? u"нет части %1"_s : u"нет файла %1"_s)
+                         .arg(entryName(name_)));
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(zip_, it->second, 0, &st) != 0)
-        fail(QString::fromUtf8(zip_strerror(zip_)));
-    if ((st.valid & ZIP_STAT_SIZE) && st.size > limits_.maxPartBytes)
-        fail(u"часть %1 слишком велика"_s.arg(entryName(name)));
-    const unsigned long long declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-    const unsigned long long compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    if (zip_stat_index(reader_.zip_, it->second, 0, &st) != 0)
+        reader_.fail(QString::fromUtf8(zip_strerror(reader_.zip_)));
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > reader_.limits_.maxPartBytes)
+        reader_.fail(reader_.tooBig(name_));
+    open_->declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    open_->compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    open_->file = zip_fopen_index(reader_.zip_, it->second, 0);
+    if (!open_->file)
+        reader_.fail(reader_.entry(name_) + u": "_s + QString::fromUtf8(zip_strerror(reader_.zip_)));
+}
 
-    zip_file_t* file = zip_fopen_index(zip_, it->second, 0);
-    if (!file)
-        fail(u"часть %1: %2"_s.arg(entryName(name), QString::fromUtf8(zip_strerror(zip_))));
-    std::string out;
-    out.reserve(static_cast<size_t>(std::min<unsigned long long>(declared, 1 << 20)));
+PackageReader::Part::~Part()
+{
+    if (open_->file)
+        zip_fclose(open_->file);
+}
+
+unsigned long long PackageReader::Part::declaredSize() const
+{
+    return open_->declared;
+}
+
+bool PackageReader::Part::readMore(std::string& out)
+{
+    if (!open_->file)
+        return false;
     char chunk[64 * 1024];
+    const zip_int64_t got = zip_fread(open_->file, chunk, sizeof chunk);
     QString failure;
-    for (;;) {
-        const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
-        if (got < 0) {
-            failure = QString::fromUtf8(zip_file_strerror(file));
-            break;
-        }
-        if (got == 0)
-            break;
-        out.append(chunk, static_cast<size_t>(got));
-        totalRead_ += static_cast<unsigned long long>(got);
-        if (out.size() > declared) {
+    if (got < 0) {
+        failure = QString::fromUtf8(zip_file_strerror(open_->file));
+    } else if (got == 0) {
+        zip_fclose(std::exchange(open_->file, nullptr));
+        if (open_->got != open_->declared)
+            reader_.fail(reader_.entry(name_) + u": размер не совпадает с объявленным"_s);
+        return false;
+    } else {
+        open_->got += static_cast<unsigned long long>(got);
+        reader_.totalRead_ += static_cast<unsigned long long>(got);
+        if (open_->got > open_->declared)
             failure = u"распаковывается больше объявленного размера"_s;
-            break;
-        }
-        if (out.size() > limits_.maxPartBytes) {
-            failure = u"слишком велика"_s;
-            break;
-        }
-        if (totalRead_ > limits_.maxTotalBytes) {
+        else if (open_->got > reader_.limits_.maxPartBytes)
+            reader_.fail(reader_.tooBig(name_));
+        else if (reader_.totalRead_ > reader_.limits_.maxTotalBytes)
             failure = u"превышен общий объём распакованных данных"_s;
-            break;
-        }
-        if (out.size() > (1u << 20) &&
-            out.size() / std::max<unsigned long long>(compressed, 1) > limits_.maxRatio) {
+        else if (open_->got > (1u << 20) &&
+                 open_->got / std::max<unsigned long long>(open_->compressed, 1) > reader_.limits_.maxRatio)
             failure = u"подозрительно высокая степень сжатия"_s;
-            break;
-        }
     }
-    zip_fclose(file);
-    if (failure.isEmpty() && out.size() != declared)
-        failure = u"размер не совпадает с объявленным"_s;
     if (!failure.isEmpty())
-        fail(u"часть %1: %2"_s.arg(entryName(name), failure));
+        reader_.fail(reader_.entry(name_) + u": "_s + failure);
+    out.append(chunk, static_cast<size_t>(got));
+    return true;
+}
+
+std::string PackageReader::read(const std::string& name)
+{
+    Part part(*this, name);
+    std::string out;
+    out.reserve(static_cast<size_t>(std::min<unsigned long long>(part.declaredSize(), 1 << 20)));
+    while (part.readMore(out)) {
+    }
     return out;
 }
 
@@ -304,86 +339,150 @@ struct PackageWriter::StreamEntry {
     }
 };
 
-PackageWriter::PackageWriter(int deflateLevel) : level_(deflateLevel)
-{
+// The archive's own bytes, written by libzip straight into the file that
+// replaces the target: nothing of the archive is held in memory.
+struct ArchiveSink {
+    AtomicFile& file;
     zip_error_t error;
-    zip_error_init(&error);
-    buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (buffer_) {
-        zip_source_keep(buffer_);
-        zip_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &error);
-    }
-    const QString message = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    if (!zip_)
-        throw Error(u"Не удалось создать архив книги: %1"_s.arg(message));
-}
+    std::exception_ptr exception;
+    zip_uint64_t position = 0, length = 0;
 
-PackageWriter::~PackageWriter()
-{
-    if (zip_)
-        zip_discard(zip_);
-    if (buffer_)
-        zip_source_free(buffer_);
-}
+    explicit ArchiveSink(AtomicFile& f) : file(f) { zip_error_init(&error); }
+    ~ArchiveSink() { zip_error_fini(&error); }
+
+    static zip_int64_t callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        auto* self = static_cast<ArchiveSink*>(userdata);
+        try {
+            switch (cmd) {
+            case ZIP_SOURCE_OPEN:
+            case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
+            case ZIP_SOURCE_BEGIN_WRITE:
+            case ZIP_SOURCE_COMMIT_WRITE:
+            case ZIP_SOURCE_ROLLBACK_WRITE: // the file is dropped unless committed
+            case ZIP_SOURCE_REMOVE:
+            case ZIP_SOURCE_READ: // the archive starts empty
+            case ZIP_SOURCE_SEEK:
+            case ZIP_SOURCE_TELL:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* st = static_cast<zip_stat_t*>(data);
+                zip_stat_init(st);
+                st->size = 0;
+                st->valid |= ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_WRITE:
+                self->file.write(static_cast<const char*>(data), static_cast<size_t>(len));
+                self->position += len;
+                self->length = std::max(self->length, self->position);
+                return static_cast<zip_int64_t>(len);
+            case ZIP_SOURCE_SEEK_WRITE: {
+                const zip_int64_t at =
+                    zip_source_seek_compute_offset(self->position, self->length, data, len, &self->error);
+                if (at < 0)
+                    return -1;
+                self->file.seek(at);
+                self->position = static_cast<zip_uint64_t>(at);
+                return 0;
+            }
+            case ZIP_SOURCE_TELL_WRITE:
+                return static_cast<zip_int64_t>(self->position);
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&self->error, data, len);
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(
+                    ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+                    ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS,
+                    ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
+                    ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+            default:
+                zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+            }
+        } catch (...) {
+            // Kept and rethrown after zip_close, as a stream's error is.
+            self->exception = std::current_exception();
+            zip_error_set(&self->error, ZIP_ER_WRITE, 0);
+            return -1;
+        }
+    }
+};
+
+PackageWriter::PackageWriter(int deflateLevel) : level_(deflateLevel) {}
+
+PackageWriter::~PackageWriter() = default;
 
 void PackageWriter::fail(const QString& what)
 {
     throw Error(u"Не удалось записать книгу: %1"_s.arg(what));
 }
 
-void PackageWriter::addSource(const std::string& name, zip_source_t* source)
-{
-    if (!source)
-        fail(QString::fromUtf8(zip_strerror(zip_)));
-    const zip_int64_t idx = zip_file_add(zip_, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (idx < 0) {
-        zip_source_free(source);
-        fail(QString::fromUtf8(zip_strerror(zip_)));
-    }
-    if (zip_set_file_compression(zip_, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE,
-                                 static_cast<zip_uint32_t>(level_)) != 0)
-        fail(QString::fromUtf8(zip_strerror(zip_)));
-}
-
 void PackageWriter::add(const std::string& name, std::string bytes)
 {
     blobs_.push_back(std::move(bytes));
-    const std::string& b = blobs_.back();
-    addSource(name, zip_source_buffer(zip_, b.data(), b.size(), 0));
+    entries_.push_back({name, &blobs_.back(), nullptr});
 }
 
 void PackageWriter::addStream(const std::string& name, std::unique_ptr<PartStream> stream)
 {
     auto entry = std::make_unique<StreamEntry>();
     entry->stream = std::move(stream);
-    StreamEntry* raw = entry.get();
+    entries_.push_back({name, nullptr, entry.get()});
     streams_.push_back(std::move(entry));
-    addSource(name, zip_source_function(zip_, &StreamEntry::callback, raw));
 }
 
 void PackageWriter::save(const QString& path)
 {
-    if (zip_close(zip_) != 0) {
-        const QString message = QString::fromUtf8(zip_strerror(zip_));
+    AtomicFile file(path);
+    ArchiveSink sink(file);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_function_create(&ArchiveSink::callback, &sink, &error);
+    zip_t* zip = target ? zip_open_from_source(target, ZIP_TRUNCATE, &error) : nullptr;
+    const QString opening = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    if (!zip) {
+        if (target)
+            zip_source_free(target);
+        throw Error(u"Не удалось создать архив книги: %1"_s.arg(opening));
+    }
+    // Until zip_close has written the archive, the archive is dropped on any error.
+    struct Open {
+        zip_t*& zip;
+        ~Open()
+        {
+            if (zip)
+                zip_discard(zip);
+        }
+    } open{zip};
+    for (const Entry& e : entries_) {
+        zip_source_t* source = e.blob ? zip_source_buffer(zip, e.blob->data(), e.blob->size(), 0)
+                                      : zip_source_function(zip, &StreamEntry::callback, e.stream);
+        if (!source)
+            fail(QString::fromUtf8(zip_strerror(zip)));
+        const zip_int64_t idx =
+            zip_file_add(zip, e.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (idx < 0) {
+            zip_source_free(source);
+            fail(QString::fromUtf8(zip_strerror(zip)));
+        }
+        if (zip_set_file_compression(zip, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE,
+                                     static_cast<zip_uint32_t>(level_)) != 0)
+            fail(QString::fromUtf8(zip_strerror(zip)));
+    }
+    if (zip_close(zip) != 0) {
+        const QString message = QString::fromUtf8(zip_strerror(zip));
         for (const auto& s : streams_)
             if (s->exception)
                 std::rethrow_exception(s->exception);
+        if (sink.exception)
+            std::rethrow_exception(sink.exception);
         fail(message);
     }
-    zip_ = nullptr;
-    if (zip_source_open(buffer_) != 0)
-        fail(QString::fromUtf8(zip_error_strerror(zip_source_error(buffer_))));
-    QString readError;
-    writeFileAtomically(path, [&](char* buf, size_t len) -> size_t {
-        const zip_int64_t got = zip_source_read(buffer_, buf, len);
-        if (got < 0) {
-            readError = QString::fromUtf8(zip_error_strerror(zip_source_error(buffer_)));
-            throw Error(u"Не удалось записать книгу: %1"_s.arg(readError));
-        }
-        return static_cast<size_t>(got);
-    });
-    zip_source_close(buffer_);
+    zip = nullptr;
+    file.commit();
 }
 
 // ---------------------------------------------------------------------------
@@ -397,63 +496,98 @@ void setWriteFunction(Workbook::WriteFunction write)
     writeFunction = write;
 }
 
-void writeFileAtomically(const QString& path, const std::function<size_t(char*, size_t)>& next)
+AtomicFile::AtomicFile(const QString& path) : path_(path)
+{
+    const QFileInfo info(path);
+    folder_ = QFile::encodeName(info.absolutePath());
+    temp_ = folder_ + '/' + '.' + QFile::encodeName(info.fileName()) + ".XXXXXX";
+    fd_ = ::mkstemp(temp_.data());
+    if (fd_ < 0)
+        throw error(u"создание временного файла"_s);
+    // mkstemp makes the file readable by its owner only. A workbook replaced
+    // keeps who may read it; a new one gets the usual 0666 less the umask, as
+    // any program's new file does.
+    struct stat old {};
+    mode_t mode;
+    if (::stat(QFile::encodeName(path_).constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd_, mode) != 0) {
+        const IoError failure = error(u"создание временного файла"_s);
+        ::close(std::exchange(fd_, -1));
+        ::unlink(temp_.constData());
+        throw failure;
+    }
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (committed_)
+        return;
+    if (fd_ >= 0)
+        ::close(fd_);
+    ::unlink(temp_.constData());
+}
+
+IoError AtomicFile::error(const QString& what) const
+{
+    return IoError(u"Не удалось записать файл %1: %2: %3"_s.arg(path_, what, systemErrorText(errno)));
+}
+
+void AtomicFile::write(const char* data, size_t size)
 {
     const Workbook::WriteFunction write = writeFunction.load();
-    const QFileInfo info(path);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    QByteArray pattern = folder + '/' + '.' + QFile::encodeName(info.fileName()) + ".XXXXXX";
-    auto sysError = [&](const QString& what) {
-        return IoError(u"Не удалось записать файл %1: %2: %3"_s.arg(path, what, systemErrorText(errno)));
-    };
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        throw sysError(u"создание временного файла"_s);
-    const QByteArray tempName = pattern;
-    bool open = true;
-    try {
-        std::vector<char> buffer(1 << 20);
-        for (;;) {
-            const size_t got = next(buffer.data(), buffer.size());
-            if (got == 0)
-                break;
-            size_t done = 0;
-            while (done < got) {
-                const ssize_t written = write ? write(fd, buffer.data() + done, got - done)
-                                              : ::write(fd, buffer.data() + done, got - done);
-                if (written < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    throw sysError(u"запись"_s);
-                }
-                if (written == 0) {
-                    errno = ENOSPC;
-                    throw sysError(u"запись"_s);
-                }
-                done += static_cast<size_t>(written);
-            }
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t written =
+            write ? write(fd_, data + done, size - done) : ::write(fd_, data + done, size - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throw error(u"запись"_s);
         }
-        if (::fsync(fd) != 0)
-            throw sysError(u"сброс на диск"_s);
-        open = false;
-        if (::close(fd) != 0)
-            throw sysError(u"закрытие"_s);
-    } catch (...) {
-        if (open)
-            ::close(fd);
-        ::unlink(tempName.constData());
-        throw;
+        if (written == 0) {
+            errno = ENOSPC;
+            throw error(u"запись"_s);
+        }
+        done += static_cast<size_t>(written);
     }
-    if (::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
-        const IoError error = sysError(u"переименование"_s);
-        ::unlink(tempName.constData());
-        throw error;
-    }
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+}
+
+void AtomicFile::seek(long long offset)
+{
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+        throw error(u"запись"_s);
+}
+
+void AtomicFile::commit()
+{
+    if (::fsync(fd_) != 0)
+        throw error(u"сброс на диск"_s);
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0)
+        throw error(u"закрытие"_s);
+    if (::rename(temp_.constData(), QFile::encodeName(path_).constData()) != 0)
+        throw error(u"переименование"_s);
+    committed_ = true;
+    const int dir = ::open(folder_.constData(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+void writeFileAtomically(const QString& path, const std::function<size_t(char*, size_t)>& next)
+{
+    AtomicFile file(path);
+    std::vector<char> buffer(1 << 20);
+    while (const size_t got = next(buffer.data(), buffer.size()))
+        file.write(buffer.data(), got);
+    file.commit();
 }
 
 } // namespace rt::xlsx::detail

@@ -1,5 +1,6 @@
 // How a worksheet prints: orientation, paper, scaling to the page width, print
-// titles (a defined name of the workbook) and the page footer.
+// titles (a defined name of the workbook) and the page footer; and the sheet's
+// filter range, a defined name too.
 
 #include "runtime/core/Error.h"
 #include "runtime/xlsx/Model.h"
@@ -20,6 +21,7 @@ namespace detail {
 namespace {
 
 constexpr char kPrintTitles[] = "_xlnm.Print_Titles";
+constexpr char kFilterRange[] = "_xlnm._FilterDatabase";
 constexpr unsigned kA4 = 9;
 constexpr double kPixelsPerInch = 96;
 
@@ -64,23 +66,31 @@ int sheetIndex(const pugi::xml_node& entry)
     return index;
 }
 
-pugi::xml_node printTitlesOf(const pugi::xml_node& definedNames, int index)
+pugi::xml_node builtinNameOf(const pugi::xml_node& definedNames, const char* name, int index)
 {
     for (pugi::xml_node n = definedNames.first_child(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_element && std::string_view(attr(n, "name").value()) == kPrintTitles &&
+        if (n.type() == pugi::node_element && std::string_view(attr(n, "name").value()) == name &&
             attr(n, "localSheetId").as_int(-1) == index)
             return n;
     return {};
 }
 
-void setPrintTitles(WorkbookModel& book, const SheetModel& sheet, unsigned from, unsigned to)
+pugi::xml_node printTitlesOf(const pugi::xml_node& definedNames, int index)
+{
+    return builtinNameOf(definedNames, kPrintTitles, index);
+}
+
+// Sets the sheet's own defined name of a built-in kind to the reference
+// (after the sheet's quoted name and '!'); an empty one removes it.
+void setBuiltinName(WorkbookModel& book, const SheetModel& sheet, const char* kind, const QString& ref,
+                    bool hidden)
 {
     pugi::xml_node root = book.workbook.document_element();
     const int index = sheetIndex(sheet.entry);
     pugi::xml_node names = child(root, "definedNames");
-    if (pugi::xml_node old = printTitlesOf(names, index))
+    if (pugi::xml_node old = builtinNameOf(names, kind, index))
         names.remove_child(old);
-    if (from == 0)
+    if (ref.isEmpty())
         return;
     if (!names) {
         // After the sheets and what the schema puts between them and the names.
@@ -91,11 +101,17 @@ void setPrintTitles(WorkbookModel& book, const SheetModel& sheet, unsigned from,
         names = root.insert_child_after((prefixOf(root) + "definedNames").c_str(), after);
     }
     pugi::xml_node n = names.append_child((prefixOf(root) + "definedName").c_str());
-    n.append_attribute("name").set_value(kPrintTitles);
+    n.append_attribute("name").set_value(kind);
     n.append_attribute("localSheetId").set_value(index);
+    if (hidden)
+        n.append_attribute("hidden").set_value(1);
     const QString name = QString::fromUtf8(sheet.entry.attribute("name").value());
-    const QString ref = u"%1!$%2:$%3"_s.arg(quotedSheetName(name)).arg(from).arg(to);
-    n.text().set(ref.toUtf8().constData());
+    n.text().set((quotedSheetName(name) + u'!' + ref).toUtf8().constData());
+}
+
+void setPrintTitles(WorkbookModel& book, const SheetModel& sheet, unsigned from, unsigned to)
+{
+    setBuiltinName(book, sheet, kPrintTitles, from == 0 ? QString() : u"$%1:$%2"_s.arg(from).arg(to), false);
 }
 
 void setFooter(SheetModel& sheet, const QString& footer)
@@ -186,6 +202,30 @@ void Worksheet::setPageSetup(const PageSetup& setup)
     }
     detail::setPrintTitles(*book_, *sheet_, setup.titleRowsFrom, setup.titleRowsTo);
     detail::setFooter(*sheet_, setup.footer);
+}
+
+void Worksheet::setAutoFilter(unsigned firstRow, unsigned firstColumn, unsigned lastRow, unsigned lastColumn)
+{
+    detail::checkCell(firstRow, firstColumn);
+    detail::checkCell(lastRow, lastColumn);
+    if (lastRow < firstRow || lastColumn < firstColumn)
+        throw Error(u"Неверный диапазон фильтра листа %1"_s.arg(name()));
+    std::string ref;
+    detail::appendColumnName(ref, firstColumn);
+    ref += std::to_string(firstRow) + ':';
+    detail::appendColumnName(ref, lastColumn);
+    ref += std::to_string(lastRow);
+    pugi::xml_node filter = sheet_->ensureChild("autoFilter");
+    filter.remove_children();
+    (detail::attr(filter, "ref") ? detail::attr(filter, "ref") : filter.append_attribute("ref"))
+        .set_value(ref.c_str());
+    // Programs find the filtered range through the sheet's hidden name.
+    std::string absolute = "$";
+    detail::appendColumnName(absolute, firstColumn);
+    absolute += '$' + std::to_string(firstRow) + ":$";
+    detail::appendColumnName(absolute, lastColumn);
+    absolute += '$' + std::to_string(lastRow);
+    detail::setBuiltinName(*book_, *sheet_, detail::kFilterRange, QString::fromStdString(absolute), true);
 }
 
 PageSetup Worksheet::pageSetup() const

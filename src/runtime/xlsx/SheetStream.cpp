@@ -44,10 +44,14 @@ public:
         const size_t n = std::min(len, buf_.size() - pos_);
         std::memcpy(out, buf_.data() + pos_, n);
         pos_ += n;
-        if (pos_ == buf_.size()) {
+        if (pos_ == buf_.size() && phase_ == 3) {
+            // Done: the buffer goes now, not with the archive's other parts.
+            std::string().swap(buf_);
+            pos_ = 0;
+        } else if (pos_ == buf_.size()) {
             buf_.clear();
             pos_ = 0;
-        } else if (pos_ > (1u << 20)) {
+        } else if (pos_ > (64u << 10)) {
             buf_.erase(0, pos_);
             pos_ = 0;
         }
@@ -218,7 +222,7 @@ private:
         }
         if (phase_ == 1) {
             const auto& rows = sheet_.rows;
-            const size_t target = buf_.size() + (256u << 10);
+            const size_t target = buf_.size() + (64u << 10);
             while (next_ < rows.size() && buf_.size() < target) {
                 writeRow(rows[next_], heights_(rows[next_]));
                 ++next_;
@@ -226,6 +230,11 @@ private:
             if (next_ < rows.size())
                 return;
             if (!sheet_.fill || filled_ > sheet_.fillLast) {
+                if (sheet_.fill) {
+                    // The rows filled are gone with their room.
+                    std::vector<Row>().swap(sheet_.rows);
+                    std::vector<std::string>().swap(sheet_.inlines);
+                }
                 phase_ = 2;
                 return;
             }
@@ -243,7 +252,7 @@ private:
                 explicit Streaming(bool& flag) : on(flag) { on = true; }
                 ~Streaming() { on = false; }
             } streaming(sheet_.streaming);
-            for (unsigned n = 0; n < 1024 && filled_ <= sheet_.fillLast; ++n)
+            for (unsigned n = 0; n < 64 && filled_ <= sheet_.fillLast; ++n)
                 sheet_.fill(filled_++);
             return;
         }

@@ -84,6 +84,8 @@ public:
     virtual ~Source() = default;
     virtual std::optional<std::string> find(const std::string& name) const = 0;
     virtual std::string read(const std::string& name) = 0;
+    // The part as it comes, for a part that may be long.
+    virtual PartPull pull(const std::string& name) = 0;
 };
 
 class FileSource : public Source {
@@ -91,6 +93,11 @@ public:
     FileSource(const QString& path, const LoadLimits& limits) : reader_(path, limits) {}
     std::optional<std::string> find(const std::string& name) const override { return reader_.find(name); }
     std::string read(const std::string& name) override { return reader_.read(name); }
+    PartPull pull(const std::string& name) override
+    {
+        auto part = std::make_shared<PackageReader::Part>(reader_, name);
+        return [part](std::string& out) { return part->readMore(out); };
+    }
 
 private:
     PackageReader reader_;
@@ -104,6 +111,15 @@ public:
         return parts.count(name) ? std::optional<std::string>(name) : std::nullopt;
     }
     std::string read(const std::string& name) override { return parts.at(name); }
+    PartPull pull(const std::string& name) override
+    {
+        return [bytes = &parts.at(name), done = false](std::string& out) mutable {
+            if (done)
+                return false;
+            out += *bytes;
+            return done = true;
+        };
+    }
 };
 
 [[noreturn]] void bad(const QString& what)
@@ -313,6 +329,7 @@ private:
                 m_.stringsPart = rel.target;
                 loaded_.insert(rel.target);
                 m_.strings.load(src_.read(rel.target), rel.target, m_.limits.maxDepth);
+                m_.loadedStrings = m_.strings.size();
             }
         }
         if (m_.stylesPart.empty()) {
@@ -350,7 +367,7 @@ private:
             sheet->partName = rel.target;
             sheet->entry = s;
             loaded_.insert(rel.target);
-            loadSheet(*sheet, src_.read(rel.target), m_);
+            loadSheet(*sheet, src_.pull(rel.target), m_);
             enqueueRels(rel.target);
             m_.sheets.push_back(std::move(sheet));
         }

@@ -111,6 +111,10 @@ public:
     // scaling, print titles and footer. What the sheet had before in other
     // respects (margins, print options, a header) stays.
     void setPageSetup(const PageSetup& setup);
+    // Filter buttons on the first row of the range (its titles), for the rows
+    // below them; replaces the sheet's filter range.
+    void setAutoFilter(unsigned firstRow, unsigned firstColumn, unsigned lastRow, unsigned lastColumn);
+
     // The page set-up as stored; an orientation decided by width reads as
     // ByWidth until the workbook is saved.
     PageSetup pageSetup() const;

@@ -132,7 +132,7 @@ void checkCharacterReferences(const std::string& bytes, const std::string& partN
 
 } // namespace
 
-void parseXml(pugi::xml_document& doc, const std::string& bytes, const std::string& partName, int maxDepth)
+void checkXmlText(const std::string& bytes, const std::string& partName)
 {
     if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr)
         badPart(partName, u"содержит нулевой байт"_s);
@@ -141,12 +141,25 @@ void parseXml(pugi::xml_document& doc, const std::string& bytes, const std::stri
     if (bytes.find("<!DOCTYPE") != std::string::npos || bytes.find("<!ENTITY") != std::string::npos)
         badPart(partName, u"объявление DOCTYPE не допускается"_s);
     checkCharacterReferences(bytes, partName);
-    const pugi::xml_parse_result result = doc.load_buffer(
-        bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+}
+
+void parseXml(pugi::xml_document& doc, const std::string& bytes, const std::string& partName, int maxDepth)
+{
+    checkXmlText(bytes, partName);
+    // Not parsed in place: the bytes are only read.
+    parseCheckedXml(doc, const_cast<char*>(bytes.data()), bytes.size(), partName, maxDepth, false);
+}
+
+void parseCheckedXml(pugi::xml_document& doc, char* bytes, size_t size, const std::string& partName,
+                     int maxDepth, bool inPlace, long long offsetBase)
+{
+    constexpr unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
+    const pugi::xml_parse_result result =
+        inPlace ? doc.load_buffer_inplace(bytes, size, options, pugi::encoding_utf8)
+                : doc.load_buffer(bytes, size, options, pugi::encoding_utf8);
     if (!result)
-        badPart(
-            partName,
-            u"ошибка XML в позиции %1: %2"_s.arg(result.offset).arg(QString::fromUtf8(result.description())));
+        badPart(partName, u"ошибка XML в позиции %1: %2"_s.arg(offsetBase + result.offset)
+                              .arg(QString::fromUtf8(result.description())));
     if (!doc.document_element())
         badPart(partName, u"нет корневого элемента"_s);
 

@@ -21,6 +21,13 @@ bool isValidUtf8(std::string_view bytes);
 // not allow (lone surrogates, most controls), malformed XML and nesting deeper
 // than maxDepth. partName goes into the error message.
 void parseXml(pugi::xml_document& doc, const std::string& bytes, const std::string& partName, int maxDepth);
+// The checks of parseXml before its parse: NUL, UTF-8, DOCTYPE, references.
+void checkXmlText(const std::string& bytes, const std::string& partName);
+// The parse of parseXml for bytes that passed checkXmlText (a piece of a part
+// they were checked in); inPlace parses the bytes where they are. An error's
+// position is counted from offsetBase.
+void parseCheckedXml(pugi::xml_document& doc, char* bytes, size_t size, const std::string& partName,
+                     int maxDepth, bool inPlace, long long offsetBase = 0);
 
 // Serializes a document or node as it will be stored (no indentation).
 std::string serialize(const pugi::xml_document& doc);

@@ -39,7 +39,8 @@ void ZipWriter::save(const QString& path)
 }
 
 ZipReader::ZipReader(const QString& path, const LoadLimits& limits, const QString& what)
-    : reader_(std::make_unique<detail::PackageReader>(path, limits, what))
+    : reader_(
+          std::make_unique<detail::PackageReader>(path, limits, what, detail::PackageReader::Entries::Files))
 {
 }
 
