@@ -9,7 +9,8 @@
 //   an empty register made by talven-admin init (which keeps a change log,
 //   so every field imported is logged; once more into a copy without the
 //   log), beside our workbook reader and a bare loop of prepared inserts of
-//   the same rows in one transaction;
+//   the same rows in one transaction, and the same loop writing the same
+//   change log entries with one prepared insert;
 // - the EAC-CPF records written as a zip, beside the same text appended to a
 //   string from bare loops and stored by libzip at the same level, 6.
 // Both sides read the register inside the timing; each iteration imports into
@@ -121,7 +122,13 @@ const std::map<std::string, std::function<long long(int level)>>& sides()
          [](int) {
              rt::Connection db;
              db.open(paths.target, {});
-             return bench::insertWorkbookBare(paths.workbook, db);
+             return bench::insertWorkbookBare(paths.workbook, db, false);
+         }},
+        {"import-bare-logged",
+         [](int) {
+             rt::Connection db;
+             db.open(paths.target, {});
+             return bench::insertWorkbookBare(paths.workbook, db, true);
          }},
         {"eac",
          [](int) {
@@ -212,6 +219,10 @@ void BM_Workbook_ImportBare(benchmark::State& state)
 {
     runSide(state, "import-bare", 0);
 }
+void BM_Workbook_ImportBareLogged(benchmark::State& state)
+{
+    runSide(state, "import-bare-logged", 0);
+}
 void BM_Eac_Export(benchmark::State& state)
 {
     runSide(state, "eac", 6);
@@ -238,6 +249,7 @@ BENCHMARK(BM_Workbook_Libxlsxwriter)
 BENCHMARK(BM_Workbook_Import)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Workbook_ImportUnlogged)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Workbook_ImportBare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Workbook_ImportBareLogged)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Eac_Export)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Eac_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -304,12 +316,37 @@ void checkReferences()
     freshTarget("import");
     sides().at("import")(0);
     const QString imported = counts(paths.target);
+    const QString logged = paths.out + u".logged.sdb"_s;
+    QFile::remove(logged);
+    QFile::rename(paths.target, logged);
     freshTarget("import-bare");
     sides().at("import-bare")(0);
     const QString inserted = counts(paths.target);
-    std::fprintf(stderr, "source:   %s\nimported: %s\ninserted: %s\n", qPrintable(counts(paths.source)),
-                 qPrintable(imported), qPrintable(inserted));
-    if (differing != 0 || a.size() != b.size() || imported != inserted)
+    freshTarget("import-bare-logged");
+    sides().at("import-bare-logged")(0);
+    // The same entries but for their ids, in either direction.
+    qlonglong entries = 0, missing = 0;
+    {
+        rt::Connection c;
+        c.open(paths.target, {});
+        rt::Statement count(c, u"SELECT COUNT(*) FROM change_log"_s);
+        count.step();
+        entries = count.int64(0);
+        c.exec(u"ATTACH DATABASE '%1' AS ours"_s.arg(QString(logged).replace(u'\'', u"''"_s)));
+        const QString columns = u"user_name, db_role, org_id, org_code, org_name, table_name, row_id, kind, "
+                                u"field, label, old_value, new_value"_s;
+        rt::Statement differ(
+            c, u"SELECT (SELECT COUNT(*) FROM (SELECT %1 FROM change_log EXCEPT SELECT %1 FROM "
+               u"ours.change_log)), (SELECT COUNT(*) FROM (SELECT %1 FROM ours.change_log "
+               u"EXCEPT SELECT %1 FROM change_log)), (SELECT COUNT(*) FROM ours.change_log)"_s.arg(columns));
+        differ.step();
+        missing = differ.int64(0) + differ.int64(1) + qAbs(differ.int64(2) - entries);
+    }
+    QFile::remove(logged);
+    std::fprintf(
+        stderr, "source:   %s\nimported: %s\ninserted: %s\nchange log entries: %lld, %lld differing\n",
+        qPrintable(counts(paths.source)), qPrintable(imported), qPrintable(inserted), entries, missing);
+    if (differing != 0 || a.size() != b.size() || imported != inserted || missing != 0)
         std::fprintf(stderr, "the references do not do the same work\n");
 }
 

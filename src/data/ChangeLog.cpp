@@ -110,6 +110,14 @@ QString ChangeLog::role()
     return *role_;
 }
 
+// Looked up once: a bulk import logs many rows, each asking for it.
+const QString& ChangeLog::user()
+{
+    if (!user_)
+        user_ = loginName();
+    return *user_;
+}
+
 void ChangeLog::rowWritten(rt::Connection&, const rt::Dataset&, const rt::RowWrite& write)
 {
     logWrite(write);
@@ -148,7 +156,7 @@ void ChangeLog::logWrite(const rt::RowWrite& w)
     }
 
     const QString when = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-    const QString user = loginName();
+    const QString& user = this->user();
     const QString dbRole = role();
     if (!insert_)
         insert_.emplace(db_, u"INSERT INTO change_log (changed_at, user_name, db_role, org_id, org_code, "
@@ -208,25 +216,49 @@ void ChangeLog::logRowsDeleting(const QString& table, const QString& column, con
 
 void ChangeLog::logInserted(const QString& table, const QStringList& columns, qlonglong from, qlonglong to)
 {
-    const QString when = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-    const QString dbRole = role();
+    QStringList fields;
     const bool own = table == u"organisations";
-    // Names of the program's own tables and columns, never outside text.
+    for (const QString& column : columns)
+        if (column != u"id" && (column != u"org_id" || own) && !fields.contains(column))
+            fields << column;
+    if (fields.isEmpty() || from > to)
+        return;
+    // One pass over the rows, each joined with the list of fields. No order
+    // is asked for, as sorting the entries cost as much as writing them: on a
+    // file the rows come by id, a row's entries together in the order of the
+    // fields, as a post writes them. Names of the program's own tables and
+    // columns, never outside text.
     const QString source =
         own ? u"organisations r"_s : table + u" r LEFT JOIN organisations o ON o.id = r.org_id"_s;
-    const QString org = own ? u"r.id, r.code, r.shortname"_s : u"r.org_id, o.code, o.shortname"_s;
-    for (const QString& column : columns) {
-        if (column == u"id" || (column == u"org_id" && !own))
-            continue;
-        rt::Statement st(db_, u"INSERT INTO change_log (changed_at, user_name, db_role, org_id, org_code, "
-                              u"org_name, table_name, row_id, kind, field, label, old_value, new_value) "
-                              u"SELECT ?, ?, ?, %1, ?, r.id, %4, ?, ?, NULL, CAST(r.\"%2\" AS TEXT) FROM %3 "
-                              u"WHERE r.id BETWEEN ? AND ? AND r.\"%2\" IS NOT NULL ORDER BY r.id"_s.arg(
-                                  org, column, source, QString::number(int(ChangeKind::Insert))));
-        st.bind(1, when).bind(2, loginName()).bind(3, dbRole.isEmpty() ? QVariant() : QVariant(dbRole));
-        st.bind(4, table).bind(5, column).bind(6, fieldLabel(table, column)).bind(7, from).bind(8, to);
-        st.exec();
+    const QString org = own ? u"r.id AS org_id, r.code AS org_code, r.shortname AS org_name"_s
+                            : u"r.org_id AS org_id, o.code AS org_code, o.shortname AS org_name"_s;
+    QStringList list, cases;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        list << u"SELECT %1 AS n, CAST(? AS TEXT) AS field, CAST(? AS TEXT) AS label"_s.arg(i);
+        cases << u"WHEN %1 THEN CAST(r.\"%2\" AS TEXT)"_s.arg(i).arg(fields[i]);
     }
+    const QString sql =
+        u"INSERT INTO change_log (changed_at, user_name, db_role, org_id, org_code, org_name, table_name, "
+        u"row_id, kind, field, label, old_value, new_value) "
+        u"SELECT ?, ?, ?, e.org_id, e.org_code, e.org_name, ?, e.row_id, %1, e.field, e.label, NULL, e.value "
+        u"FROM (SELECT r.id AS row_id, %2, f.n AS n, f.field AS field, f.label AS label, CASE f.n %3 END AS "
+        u"value FROM %4 CROSS JOIN (%5) f WHERE r.id BETWEEN ? AND ?) e "
+        u"WHERE e.value IS NOT NULL"_s.arg(QString::number(int(ChangeKind::Insert)), org, cases.join(u' '),
+                                           source, list.join(u" UNION ALL "_s));
+    rt::Statement st(db_, sql);
+    int p = 0;
+    const QString dbRole = role();
+    st.bind(++p, QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+    st.bind(++p, user());
+    st.bind(++p, dbRole.isEmpty() ? QVariant() : QVariant(dbRole));
+    st.bind(++p, table);
+    for (const QString& field : std::as_const(fields)) {
+        st.bind(++p, field);
+        st.bind(++p, fieldLabel(table, field));
+    }
+    st.bind(++p, from);
+    st.bind(++p, to);
+    st.exec();
 }
 
 ChangeLog::Snapshot ChangeLog::snapshot(const QString& table, const QVariant& key)

@@ -85,7 +85,8 @@ public:
     void logSince(const Snapshot& before);
     // Logs as inserted the rows of table with ids from..to that a writer of
     // many rows (the import) has just stored, one entry a non-empty field of
-    // columns, read back by one statement a column. The columns hold no
+    // columns, read back by one statement in one pass over the rows. The
+    // columns hold no
     // real numbers (their text would differ by engine): log those with
     // logWrite().
     void logInserted(const QString& table, const QStringList& columns, qlonglong from, qlonglong to);
@@ -95,9 +96,11 @@ public:
 
 private:
     QString role();
+    const QString& user();
 
     rt::Connection& db_;
     std::optional<QString> role_;
+    std::optional<QString> user_;
     // Prepared once: a post writes its entries with them.
     std::optional<rt::Statement> insert_;
     std::optional<rt::Statement> org_;

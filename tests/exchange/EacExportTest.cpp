@@ -199,8 +199,7 @@ TEST_P(EacExportTest, OnlyTheOrganisationsAsked)
               QStringList{u"predecessor"_s});
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EacExportTest, ::testing::Values(test::Engine::File, test::Engine::Server),
-                         test::engineName);
+TALVEN_ON_BOTH_ENGINES(EacExportTest);
 
 // The change log's entries of an organisation as its record's maintenance
 // events: the card's stores, each with its user and time, then the export.

@@ -268,8 +268,7 @@ TEST_P(EacImportTest, EveryBadRecordIsListedAndNothingIsWritten)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EacImportTest, ::testing::Values(test::Engine::File, test::Engine::Server),
-                         test::engineName);
+TALVEN_ON_BOTH_ENGINES(EacImportTest);
 
 struct HostileArchive {
     const char* name;

@@ -18,12 +18,12 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-class ExchangeTest : public ::testing::TestWithParam<test::Engine> {
+class ExchangeTest : public test::EngineTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        if (GetParam() == test::Engine::File) {
+        if (engine() == test::Engine::File) {
             test::createRegister(dir.filePath(u"talvendata.sdb"_s));
             db.open(dir.filePath(u"talvendata.sdb"_s), {});
         } else {
@@ -37,7 +37,7 @@ protected:
     // A second, empty register on the same engine.
     void openTarget()
     {
-        if (GetParam() == test::Engine::File) {
+        if (engine() == test::Engine::File) {
             test::createRegister(dir.filePath(u"target.sdb"_s));
             target.open(dir.filePath(u"target.sdb"_s), {});
         } else {

@@ -189,43 +189,93 @@ TEST_P(RegisterImportRefusals, EveryBadRowIsListedAndNothingIsWritten)
 
 // The check's counts are what the run does, on rows the matching can get
 // wrong: codes shared in the file and in the register, the same name twice
-// under one code, a code taken by another organisation, no code at all.
-TEST_P(RegisterImportTest, ThePlanIsWhatTheRunDoes)
-{
-    openTarget();
+// under one code, a code taken by another organisation, no code at all;
+// with the change log on, what it logs is what the run did.
+class RegisterImportPlans : public RegisterImportTest {
+protected:
+    void planIsWhatTheRunDoes(bool logged)
     {
-        exchange::RegisterImport first(target);
-        ASSERT_TRUE(first.check(exported()).problems.isEmpty());
-        first.run();
-    }
-    // The register gains a second "Школа № 1" under its code and an
-    // organisation holding a code the file gives to another; the file gains
-    // two more rows of "Школа № 1" under that code, with a former name each.
-    target.exec(u"INSERT INTO organisations (branch, subbranch, num, code, shortname) SELECT branch, "
-                "subbranch, 9, code, shortname FROM organisations WHERE shortname = 'Школа № 1'"_s);
-    target.exec(u"UPDATE organisations SET shortname = 'Другая дума' WHERE code = '01.03-2'"_s);
-    for (int i = 0; i < 2; ++i) {
-        const qlonglong extra = addOrganisation(u"01.03-9"_s, u"школа  №  1"_s);
-        exec(u"INSERT INTO names (org_id, fullname, date_s) VALUES (?, 'Начальная школа', '1930')"_s,
-             {extra});
-    }
+        openTarget();
+        if (logged)
+            data::createChangeLog(target);
+        {
+            exchange::RegisterImport first(target);
+            ASSERT_TRUE(first.check(exported()).problems.isEmpty());
+            first.run();
+        }
+        // The register gains a second "Школа № 1" under its code and an
+        // organisation holding a code the file gives to another; the file
+        // gains two more rows of "Школа № 1" under that code, with a former
+        // name each.
+        target.exec(u"INSERT INTO organisations (branch, subbranch, num, code, shortname) SELECT branch, "
+                    "subbranch, 9, code, shortname FROM organisations WHERE shortname = 'Школа № 1'"_s);
+        target.exec(u"UPDATE organisations SET shortname = 'Другая дума' WHERE code = '01.03-2'"_s);
+        for (int i = 0; i < 2; ++i) {
+            const qlonglong extra = addOrganisation(u"01.03-9"_s, u"школа  №  1"_s);
+            exec(u"INSERT INTO names (org_id, fullname, date_s) VALUES (?, 'Начальная школа', '1930')"_s,
+                 {extra});
+        }
+        const qlonglong lastEntry = logged ? maxId(u"change_log"_s) : 0;
 
-    exchange::RegisterImport import(target);
-    const exchange::ImportPlan plan = import.check(exported());
-    ASSERT_TRUE(plan.problems.isEmpty()) << exchange::problemText(plan.problems.constFirst()).toStdString();
-    // duma, twinA, twinB, hostile, and the register's second "Школа № 1";
-    // new: the one without a code, the council whose code is taken now, the
-    // third "Школа № 1".
-    EXPECT_EQ(plan.updatedOrganisations, 5);
-    EXPECT_EQ(plan.newOrganisations, 3);
-    const qlonglong orgs = rows(target, u"organisations"_s);
-    const qlonglong names = rows(target, u"names"_s);
-    const exchange::ImportPlan did = import.run();
-    EXPECT_EQ(did.updatedOrganisations, plan.updatedOrganisations);
-    EXPECT_EQ(did.newOrganisations, plan.newOrganisations);
-    EXPECT_EQ(did.detailRows, plan.detailRows);
-    EXPECT_EQ(rows(target, u"organisations"_s), orgs + plan.newOrganisations);
-    EXPECT_EQ(rows(target, u"names"_s), names + plan.detailRows.value(u"names"_s));
+        exchange::RegisterImport import(target);
+        const exchange::ImportPlan plan = import.check(exported());
+        ASSERT_TRUE(plan.problems.isEmpty())
+            << exchange::problemText(plan.problems.constFirst()).toStdString();
+        // duma, twinA, twinB, hostile, and the register's second "Школа №
+        // 1"; new: the one without a code, the council whose code is taken
+        // now, the third "Школа № 1".
+        EXPECT_EQ(plan.updatedOrganisations, 5);
+        EXPECT_EQ(plan.newOrganisations, 3);
+        const qlonglong orgs = rows(target, u"organisations"_s);
+        const qlonglong names = rows(target, u"names"_s);
+        const qlonglong firstNew = maxId(u"organisations"_s) + 1;
+        const exchange::ImportPlan did = import.run();
+        EXPECT_EQ(did.updatedOrganisations, plan.updatedOrganisations);
+        EXPECT_EQ(did.newOrganisations, plan.newOrganisations);
+        EXPECT_EQ(did.detailRows, plan.detailRows);
+        EXPECT_EQ(rows(target, u"organisations"_s), orgs + plan.newOrganisations);
+        EXPECT_EQ(rows(target, u"names"_s), names + plan.detailRows.value(u"names"_s));
+        if (!logged)
+            return;
+        // Every row the run added is logged as inserted, the register's
+        // second "Школа № 1" as changed, no row the run left as it was.
+        rt::Statement st(target,
+                         u"SELECT table_name, kind, COUNT(DISTINCT row_id) FROM change_log WHERE id > ? "
+                         "GROUP BY table_name, kind"_s);
+        st.bind(1, lastEntry);
+        QStringList groups;
+        while (st.step())
+            groups << u"%1 %2 %3"_s.arg(st.text(0)).arg(st.int64(1)).arg(st.int64(2));
+        QStringList expected{u"organisations 1 3"_s, u"organisations 2 1"_s};
+        for (auto it = plan.detailRows.cbegin(); it != plan.detailRows.cend(); ++it)
+            if (it.value() > 0)
+                expected << u"%1 1 %2"_s.arg(it.key()).arg(it.value());
+        groups.sort();
+        expected.sort();
+        EXPECT_EQ(groups, expected);
+        rt::Statement added(target, u"SELECT MIN(row_id), MAX(row_id) FROM change_log WHERE id > ? AND "
+                                    "table_name = 'organisations' AND kind = 1"_s);
+        added.bind(1, lastEntry);
+        ASSERT_TRUE(added.step());
+        EXPECT_EQ(added.int64(0), firstNew);
+        EXPECT_EQ(added.int64(1), firstNew + 2);
+    }
+    qlonglong maxId(const QString& table)
+    {
+        rt::Statement st(target, u"SELECT COALESCE(MAX(id), 0) FROM "_s + table);
+        st.step();
+        return st.int64(0);
+    }
+};
+
+TEST_P(RegisterImportPlans, ThePlanIsWhatTheRunDoes)
+{
+    planIsWhatTheRunDoes(false);
+}
+
+TEST_P(RegisterImportPlans, ThePlanIsWhatTheRunDoesWithTheChangeLog)
+{
+    planIsWhatTheRunDoes(true);
 }
 
 // Where the register keeps a change log, the import's inserts and changes are
@@ -274,6 +324,66 @@ TEST_P(RegisterImportTest, TheImportIsInTheChangeLog)
     EXPECT_EQ(changed.text(2), u"ул. Мира, 2"_s);
 }
 
+// The import logs the rows it inserts in bulk; its entries are those of the
+// same rows logged one by one, as a post logs a row it inserts: the same
+// fields, texts, labels and organisations (a real number, a zero, a memo
+// with a line break among them).
+TEST_P(RegisterImportTest, EachRowIsLoggedAsAPostWouldLogIt)
+{
+    exec(u"UPDATE organisations SET arch_area = 12.5, arch_staff = 0, notes = 'две\nстроки' WHERE id = ?"_s,
+         {duma});
+    openTarget();
+    data::createChangeLog(target);
+    exchange::RegisterImport import(target);
+    ASSERT_TRUE(import.check(exported()).problems.isEmpty());
+    import.run();
+    const auto entries = [&] {
+        QStringList all;
+        rt::Statement st(target,
+                         u"SELECT user_name, db_role, org_id, org_code, org_name, table_name, row_id, "
+                         "kind, field, label, old_value, new_value FROM change_log"_s);
+        while (st.step()) {
+            QStringList entry;
+            for (int i = 0; i < st.columnCount(); ++i)
+                entry << (st.columnClass(i) == rt::StorageClass::Null ? u"<null>"_s : st.text(i));
+            all << entry.join(u" | "_s);
+        }
+        all.sort();
+        return all;
+    };
+    const QStringList imported = entries();
+    const QStringList area = imported.filter(u"| arch_area |"_s);
+    ASSERT_EQ(area.size(), 1);
+    EXPECT_TRUE(
+        area[0].contains(u"| 01.03-1 | Дума муниципального образования «Карагай» | organisations |"_s))
+        << area[0].toStdString();
+    EXPECT_TRUE(area[0].endsWith(u"| <null> | 12.5"_s)) << area[0].toStdString();
+    EXPECT_EQ(imported.filter(u"| notes |"_s).size(), 1);
+    target.exec(u"DELETE FROM change_log"_s);
+    data::ChangeLog log(target);
+    QList<rt::RowWrite> writes;
+    for (const QString& table : exchange::registerSheetNames()) {
+        rt::Statement st(target, u"SELECT * FROM "_s + table + u" ORDER BY id"_s);
+        while (st.step()) {
+            rt::RowWrite w;
+            w.kind = rt::RowWrite::Kind::Insert;
+            w.table = table;
+            for (int i = 0; i < st.columnCount(); ++i) {
+                w.columns << st.columnName(i);
+                w.before << QVariant();
+                w.after << st.value(i);
+                if (!st.value(i).isNull())
+                    w.written << i;
+            }
+            w.key = w.after.value(int(w.columns.indexOf(u"id"_s)));
+            writes << w;
+        }
+    }
+    for (const rt::RowWrite& w : std::as_const(writes))
+        log.logWrite(w);
+    EXPECT_EQ(imported, entries());
+}
+
 // A register keeping the folded names has every name the import wrote
 // folded by the end of its transaction.
 TEST_P(RegisterImportTest, TheNamesWrittenAreFolded)
@@ -297,7 +407,7 @@ TEST_P(RegisterImportTest, TheNamesWrittenAreFolded)
 TEST_P(RegisterImportTest, AFailureHalfWayLeavesNothing)
 {
     openTarget();
-    if (GetParam() == test::Engine::File) {
+    if (engine() == test::Engine::File) {
         target.exec(
             u"CREATE TRIGGER refuse BEFORE INSERT ON names BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
     } else {
@@ -311,10 +421,9 @@ TEST_P(RegisterImportTest, AFailureHalfWayLeavesNothing)
     EXPECT_EQ(counts(target), (QList<qlonglong>{0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RegisterImportTest,
-                         ::testing::Values(test::Engine::File, test::Engine::Server), test::engineName);
-INSTANTIATE_TEST_SUITE_P(Engines, RegisterImportRefusals,
-                         ::testing::Values(test::Engine::File, test::Engine::Server), test::engineName);
+TALVEN_ON_BOTH_ENGINES(RegisterImportTest);
+TALVEN_ON_BOTH_ENGINES(RegisterImportRefusals);
+TALVEN_ON_BOTH_ENGINES(RegisterImportPlans);
 
 class RegisterImportHostile : public ::testing::Test {
 protected:

@@ -249,7 +249,6 @@ TEST_P(RegisterWorkbookTest, AFailureWhileWritingLeavesNoWorkbook)
     EXPECT_EQ(rt::xlsx::Workbook::open(path).sheet(0).lastRow(), 7u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RegisterWorkbookTest,
-                         ::testing::Values(test::Engine::File, test::Engine::Server), test::engineName);
+TALVEN_ON_BOTH_ENGINES(RegisterWorkbookTest);
 
 } // namespace

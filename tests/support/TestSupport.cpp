@@ -91,6 +91,11 @@ QByteArray readFile(const QString& path)
     return f.readAll();
 }
 
+void PrintTo(Engine engine, std::ostream* os)
+{
+    *os << (engine == Engine::File ? "File" : "Server");
+}
+
 void PrintTo(const EngineCase& c, std::ostream* os)
 {
     *os << (c.engine == Engine::File ? "File" : "Server");

@@ -50,6 +50,8 @@ void createRegister(const QString& path, const std::function<void(rt::Connection
 
 // The database engines every data test runs on.
 enum class Engine { File, Server };
+// "File" or "Server" where a fixture over the bare engines prints its case.
+void PrintTo(Engine engine, std::ostream* os);
 
 // One case of a fixture whose cases run on both engines: the engine and, for
 // a fixture with a table of cases, the row of the table.

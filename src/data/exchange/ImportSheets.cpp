@@ -140,31 +140,33 @@ std::vector<qlonglong> branchPath(const QString& codeText)
     return path;
 }
 
-CellResult readCell(const rt::xlsx::Worksheet& sheet, unsigned row, unsigned column, const ColumnSpec& spec)
-{
-    return readValue(sheet.cell(row, column), spec);
-}
-
 CellResult readValue(const rt::xlsx::CellValue& cell, const ColumnSpec& spec)
 {
     const bool isNumber = cell.type == rt::xlsx::CellType::Number;
-    QString shown = isNumber ? numberText(cell.number) : cell.text;
-    if (cell.type == rt::xlsx::CellType::Empty || (!isNumber && shown.trimmed().isEmpty())) {
+    // The cell as a person sees it, for the texts and the reasons.
+    const auto shown = [&] { return isNumber ? numberText(cell.number) : cell.text; };
+    const auto blank = [](const QString& t) {
+        for (const QChar c : t)
+            if (!c.isSpace())
+                return false;
+        return true;
+    };
+    if (cell.type == rt::xlsx::CellType::Empty || (!isNumber && blank(cell.text))) {
         if (spec.required)
             return {{}, u"не заполнен столбец %1"_s.arg(QString::fromLatin1(spec.name))};
         return {};
     }
+    const auto column = [&] { return QString::fromLatin1(spec.name); };
     if (cell.type == rt::xlsx::CellType::Error || cell.type == rt::xlsx::CellType::Boolean)
-        return {{}, u"в столбце %1 не значение: «%2»"_s.arg(QString::fromLatin1(spec.name), shown)};
+        return {{}, u"в столбце %1 не значение: «%2»"_s.arg(column(), shown())};
 
     const auto integerValue = [&]() -> std::optional<qlonglong> {
         if (isNumber)
             return whole(cell.number);
         bool ok = false;
-        const qlonglong v = shown.trimmed().toLongLong(&ok);
+        const qlonglong v = cell.text.trimmed().toLongLong(&ok);
         return ok ? std::optional<qlonglong>(v) : std::nullopt;
     };
-    const QString column_ = QString::fromLatin1(spec.name);
 
     switch (spec.type) {
     case Type::Text:
@@ -173,32 +175,32 @@ CellResult readValue(const rt::xlsx::CellValue& cell, const ColumnSpec& spec)
     case Type::BranchRef:
     case Type::SubbranchRef:
     case Type::BranchCode:
-        return {shown};
+        return {shown()};
     case Type::AsEntered:
         if (isNumber) {
             if (const auto w = whole(cell.number))
                 return {*w};
             return {cell.number};
         }
-        return {shown};
+        return {cell.text};
     case Type::Integer:
         if (const auto v = integerValue())
             return {*v};
-        return {{}, u"в столбце %1 не целое число: «%2»"_s.arg(column_, shown)};
+        return {{}, u"в столбце %1 не целое число: «%2»"_s.arg(column(), shown())};
     case Type::Real: {
         if (isNumber)
             return {cell.number};
         bool ok = false;
-        const double v = QString(shown).replace(u',', u'.').trimmed().toDouble(&ok);
+        const double v = QString(cell.text).replace(u',', u'.').trimmed().toDouble(&ok);
         if (ok && std::isfinite(v))
             return {v};
-        return {{}, u"в столбце %1 не число: «%2»"_s.arg(column_, shown)};
+        return {{}, u"в столбце %1 не число: «%2»"_s.arg(column(), shown())};
     }
     case Type::Flag: {
         const auto v = integerValue();
         if (v && (*v == 0 || *v == 1))
             return {*v};
-        return {{}, u"в столбце %1 должно быть 0 или 1, а не «%2»"_s.arg(column_, shown)};
+        return {{}, u"в столбце %1 должно быть 0 или 1, а не «%2»"_s.arg(column(), shown())};
     }
     case Type::Code: {
         const auto v = integerValue();
@@ -206,7 +208,7 @@ CellResult readValue(const rt::xlsx::CellValue& cell, const ColumnSpec& spec)
         const bool none = v && *v == 0 && spec.list == codes::formReceive;
         if (v && (none || !codes::textOf(spec.list(), int(*v)).isEmpty()))
             return {*v};
-        return {{}, u"в столбце %1 код «%2» не входит в его список"_s.arg(column_, shown)};
+        return {{}, u"в столбце %1 код «%2» не входит в его список"_s.arg(column(), shown())};
     }
     case Type::Date: {
         QDate d;
@@ -214,19 +216,20 @@ CellResult readValue(const rt::xlsx::CellValue& cell, const ColumnSpec& spec)
             if (const auto serial = whole(cell.number); serial && *serial > 0 && *serial < 2958466)
                 d = QDate(1899, 12, 30).addDays(*serial);
         } else {
-            const QString t = shown.trimmed();
+            const QString t = cell.text.trimmed().left(10);
             for (const QString& format : {u"yyyy-MM-dd"_s, u"dd.MM.yyyy"_s, u"d.M.yyyy"_s}) {
-                d = QDate::fromString(t.left(10), format);
+                d = QDate::fromString(t, format);
                 if (d.isValid())
                     break;
             }
         }
         if (d.isValid())
-            return {d.toString(u"yyyy-MM-dd"_s)};
-        return {{}, u"в столбце %1 не дата: «%2»"_s.arg(column_, shown)};
+            return {d.toString(Qt::ISODate)}; // yyyy-MM-dd
+
+        return {{}, u"в столбце %1 не дата: «%2»"_s.arg(column(), shown())};
     }
     }
-    return {shown};
+    return {shown()};
 }
 
 } // namespace exchange::detail

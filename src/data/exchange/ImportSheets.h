@@ -56,7 +56,6 @@ struct CellResult {
     QVariant value;
     QString problem;
 };
-CellResult readCell(const rt::xlsx::Worksheet& sheet, unsigned row, unsigned column, const ColumnSpec& spec);
 CellResult readValue(const rt::xlsx::CellValue& cell, const ColumnSpec& spec);
 
 // "01" -> {1}, "01.02" -> {1, 2}; empty for any other text.

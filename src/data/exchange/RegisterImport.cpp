@@ -52,6 +52,12 @@ QVariant value(const ParsedSheet& s, const Row& r, const char* column)
     return c < 0 ? QVariant() : r.values[size_t(c)];
 }
 
+// A row's value in the column of its sheet's spec; null for -1.
+QVariant at(const Row& r, int column)
+{
+    return column < 0 ? QVariant() : r.values[size_t(column)];
+}
+
 QString pathText(const std::vector<qlonglong>& path)
 {
     QStringList parts;
@@ -251,36 +257,59 @@ ImportPlan plan(rt::Connection& db, const RegisterImport::State& state, const Re
     QHash<QString, int> firstRow; // the file's code -> its first row
     QSet<qlonglong> taken;
     if (const ParsedSheet* orgs = state.sheet("organisations")) {
-        for (const Row& r : orgs->rows) {
-            const QString branch = value(*orgs, r, "branch").toString().trimmed();
-            const QString sub = value(*orgs, r, "subbranch").toString().trimmed();
+        const int branchColumn = detail::columnOf(*orgs->spec, "branch");
+        const int subColumn = detail::columnOf(*orgs->spec, "subbranch");
+        const int visorColumn = detail::columnOf(*orgs->spec, "kurator");
+        const int codeColumn = detail::columnOf(*orgs->spec, "code");
+        const int nameColumn = detail::columnOf(*orgs->spec, "shortname");
+        // What is wrong with a branch and sub-branch, the same for every row
+        // that gives them.
+        struct Branches {
+            QString unknownBranch, unknownSub, apart;
+        };
+        QHash<QPair<QString, QString>, Branches> branchesOf;
+        const auto checkBranches = [&](const QString& branch, const QString& sub) {
+            Branches b;
             const std::vector<qlonglong> bp = detail::branchPath(branch);
             const std::vector<qlonglong> sp = detail::branchPath(sub);
             const bool branchOk = branch.isEmpty() || (bp.size() == 1 && branchKnown(pathText(bp)));
             const bool subOk = sub.isEmpty() || (sp.size() == 2 && branchKnown(pathText(sp)));
             if (!branchOk)
-                problem(*orgs, r, "branch", u"неизвестная отрасль «%1»"_s.arg(branch));
+                b.unknownBranch = u"неизвестная отрасль «%1»"_s.arg(branch);
             if (!subOk)
-                problem(*orgs, r, "subbranch", u"неизвестная подотрасль «%1»"_s.arg(sub));
+                b.unknownSub = u"неизвестная подотрасль «%1»"_s.arg(sub);
             if (branchOk && subOk && !sub.isEmpty() && !branch.isEmpty() && sp[0] != bp[0])
-                problem(*orgs, r, "subbranch",
-                        u"подотрасль %1 не относится к отрасли %2"_s.arg(pathText(sp), pathText(bp)));
-            const QString visor = value(*orgs, r, "kurator").toString();
+                b.apart = u"подотрасль %1 не относится к отрасли %2"_s.arg(pathText(sp), pathText(bp));
+            return b;
+        };
+        for (const Row& r : orgs->rows) {
+            const QString branch = at(r, branchColumn).toString().trimmed();
+            const QString sub = at(r, subColumn).toString().trimmed();
+            auto checked = branchesOf.constFind({branch, sub});
+            if (checked == branchesOf.cend())
+                checked = branchesOf.insert({branch, sub}, checkBranches(branch, sub));
+            if (!checked->unknownBranch.isEmpty())
+                problem(*orgs, r, "branch", checked->unknownBranch);
+            if (!checked->unknownSub.isEmpty())
+                problem(*orgs, r, "subbranch", checked->unknownSub);
+            if (!checked->apart.isEmpty())
+                problem(*orgs, r, "subbranch", checked->apart);
+            const QString visor = at(r, visorColumn).toString();
             if (!visor.isEmpty() && !reg.supervisors.contains(visor) && !sheetSupervisors.contains(visor))
                 problem(*orgs, r, "kurator", u"неизвестный куратор «%1»"_s.arg(visor));
 
-            const QString code = value(*orgs, r, "code").toString();
-            // The name's key only matters when the register has the code.
-            const QString key = !code.isEmpty() && reg.organisations.contains(code)
-                                    ? data::nameKey(value(*orgs, r, "shortname").toString())
-                                    : QString();
+            const QString code = at(r, codeColumn).toString();
             qlonglong target = 0;
-            if (!code.isEmpty())
-                for (const auto& [id, storedKey] : reg.organisations.value(code))
+            const auto stored = code.isEmpty() ? reg.organisations.cend() : reg.organisations.constFind(code);
+            if (stored != reg.organisations.cend()) {
+                // The name's key only matters when the register has the code.
+                const QString key = data::nameKey(at(r, nameColumn).toString());
+                for (const auto& [id, storedKey] : *stored)
                     if (storedKey == key && !taken.contains(id)) {
                         target = id;
                         break;
                     }
+            }
             if (target != 0) {
                 taken.insert(target);
                 ++p.updatedOrganisations;
@@ -304,16 +333,20 @@ ImportPlan plan(rt::Connection& db, const RegisterImport::State& state, const Re
         std::optional<rt::Statement> exists;
         QSet<QString> planned; // rows of updated organisations the file gives twice
         std::vector<Matching::Owner>& owners = match.owners[QString::fromLatin1(spec.name)];
+        const int codeColumn = detail::columnOf(spec, "org_code");
         int rows = 0;
         for (const Row& r : s->rows) {
             Matching::Owner owner;
-            const QString code = value(*s, r, "org_code").toString();
+            const QString code = at(r, codeColumn).toString();
+            const auto first = r.owner >= 0 ? firstRow.cend() : firstRow.constFind(code);
+            const auto stored = r.owner >= 0 || first != firstRow.cend() ? reg.organisations.cend()
+                                                                         : reg.organisations.constFind(code);
             if (r.owner >= 0)
                 owner.row = r.owner;
-            else if (firstRow.contains(code))
-                owner.row = firstRow.value(code);
-            else if (reg.organisations.contains(code))
-                owner.id = reg.organisations.value(code).constFirst().first;
+            else if (first != firstRow.cend())
+                owner.row = *first;
+            else if (stored != reg.organisations.cend())
+                owner.id = stored->constFirst().first;
             else
                 problem(*s, r, "org_code", u"нет организации с кодом «%1»"_s.arg(code));
             const qlonglong updated = owner.row >= 0 ? match.targets[size_t(owner.row)] : 0;
@@ -392,21 +425,23 @@ detail::ReadResult readWorkbook(const QString& path, rt::Progress* progress)
                 problems.append(
                     {name, 1, u"нет столбца %1"_s.arg(QString::fromLatin1(spec->columns[k].name))});
 
+        std::vector<rt::xlsx::CellValue> cells(spec->columns.size());
         for (unsigned r = 2; r <= sheet.lastRow(); ++r) {
+            bool any = false;
+            for (size_t k = 0; k < spec->columns.size(); ++k) {
+                cells[k] =
+                    parsed.present[k] ? sheet.cell(r, unsigned(sheetColumn[k])) : rt::xlsx::CellValue();
+                any = any || cells[k].type != rt::xlsx::CellType::Empty;
+            }
+            if (!any)
+                continue;
             Row row;
             row.sheetRow = int(r);
             row.values.resize(spec->columns.size());
-            bool any = false;
-            for (size_t k = 0; k < spec->columns.size(); ++k)
-                any = any || (parsed.present[k] &&
-                              sheet.cell(r, unsigned(sheetColumn[k])).type != rt::xlsx::CellType::Empty);
-            if (!any)
-                continue;
             for (size_t k = 0; k < spec->columns.size(); ++k) {
                 if (!parsed.present[k])
                     continue;
-                detail::CellResult cell =
-                    detail::readCell(sheet, r, unsigned(sheetColumn[k]), spec->columns[k]);
+                detail::CellResult cell = detail::readValue(cells[k], spec->columns[k]);
                 if (!cell.problem.isEmpty())
                     problems.append({name, int(r), cell.problem});
                 row.values[k] = std::move(cell.value);
@@ -488,21 +523,19 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
     if (data::hasChangeLog(db_))
         log.emplace(db_);
     ImportPlan did;
-    // The rows inserted, table by table: logged at the end by a statement a
-    // column, the ids of one table being consecutive under the write lock.
+    // The rows inserted, table by table: logged at the end by one statement a
+    // table, the ids of one table being consecutive under the write lock.
     struct Inserted {
         qlonglong from = 0, to = 0;
         QStringList columns;
     };
     std::map<QString, Inserted> inserted;
-    const auto noteInsert = [&](const QString& table, qlonglong id, const QStringList& columns) {
+    const auto noteInsert = [&](const QString& table, qlonglong id) {
         Inserted& i = inserted[table];
         if (i.from == 0)
             i.from = id;
         i.to = id;
-        for (const QString& c : columns)
-            if (!i.columns.contains(c))
-                i.columns << c;
+        return &i;
     };
 
     qint64 total = 0, done = 0;
@@ -556,66 +589,107 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
     // register had taken is numbered again in its sub-branch.
     std::vector<qlonglong> ids; // by row: the register's id now
     const ParsedSheet* orgs = state_->sheet("organisations");
-    QSet<QString> realColumns;
-    for (const ColumnSpec& c : orgs->spec->columns)
-        if (c.type == Type::Real)
-            realColumns.insert(QString::fromLatin1(c.target));
-    // Rows of the same columns share one prepared statement.
-    std::map<QString, rt::Statement> prepared;
-    const auto statement = [&](const QString& sql) -> rt::Statement& {
-        auto it = prepared.find(sql);
-        if (it == prepared.end())
-            it = prepared.emplace(sql, db_.prepare(sql)).first;
-        it->second.reset();
-        return it->second;
+    // The register's columns the sheet fills, the same for every row; a row
+    // numbered again gains num when the sheet lacks it.
+    enum class Fill { Value, Branch, Supervisor };
+    struct Target {
+        size_t column; // of the sheet's spec
+        Fill fill;
     };
+    std::vector<Target> targets;
+    QStringList columns;
+    for (size_t k = 0; k < orgs->spec->columns.size(); ++k) {
+        const ColumnSpec& c = orgs->spec->columns[k];
+        if (!orgs->present[k])
+            continue;
+        if (c.type == Type::BranchRef || c.type == Type::SubbranchRef) {
+            columns << QString::fromLatin1(c.name);
+            targets.push_back({k, Fill::Branch});
+        } else if (c.type == Type::Supervisor) {
+            columns << u"kurator_id"_s;
+            targets.push_back({k, Fill::Supervisor});
+        } else {
+            columns << QString::fromLatin1(c.target);
+            targets.push_back({k, Fill::Value});
+        }
+    }
+    const int codeColumn = int(columns.indexOf(u"code"_s));
+    const int subColumn = int(columns.indexOf(u"subbranch"_s));
+    const int numColumn = int(columns.indexOf(u"num"_s));
+    const int sheetCode = detail::columnOf(*orgs->spec, "code");
+    // Real numbers are logged as the program writes them, row by row; the
+    // code and the name go with them for the entry.
+    QList<int> realColumns;
+    for (int i = 0; i < columns.size(); ++i)
+        if (orgs->spec->columns[targets[size_t(i)].column].type == Type::Real)
+            realColumns << i;
+    QHash<QString, QVariant> branchIds; // a cell's text -> the branch's id
+    const auto branchId = [&](const QVariant& v) {
+        const QString text = v.toString();
+        if (text.isEmpty())
+            return QVariant();
+        auto it = branchIds.constFind(text);
+        if (it == branchIds.cend())
+            it = branchIds.insert(text, reg.branches.value(pathText(detail::branchPath(text))));
+        return *it;
+    };
+    QStringList withNum = columns;
+    withNum << u"num"_s;
+    const auto insertSql = [&](const QStringList& c) {
+        return u"INSERT INTO organisations ("_s + quotedList(c, u"\"%1\""_s, u", "_s) + u") VALUES ("_s +
+               marks(c) + u')';
+    };
+    std::optional<rt::Statement> insertRow, insertNumbered, updateRow, maxNum;
+    bool numbered = false; // a row gained num
+    QVariantList values;
     for (size_t row = 0; row < orgs->rows.size(); ++row) {
         const Row& r = orgs->rows[row];
-        QStringList columns;
-        QVariantList values;
-        for (size_t k = 0; k < orgs->spec->columns.size(); ++k) {
-            const ColumnSpec& c = orgs->spec->columns[k];
-            if (!orgs->present[k])
-                continue;
-            const QVariant v = r.values[k];
-            if (c.type == Type::BranchRef || c.type == Type::SubbranchRef) {
-                columns << QString::fromLatin1(c.name);
-                values << (v.toString().isEmpty()
-                               ? QVariant()
-                               : QVariant(reg.branches.value(pathText(detail::branchPath(v.toString())))));
-            } else if (c.type == Type::Supervisor) {
-                columns << u"kurator_id"_s;
-                values << (v.toString().isEmpty() ? QVariant()
-                                                  : QVariant(reg.supervisors.value(v.toString())));
-            } else {
-                columns << QString::fromLatin1(c.target);
-                values << v;
+        values.resize(columns.size());
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const QVariant& v = r.values[targets[i].column];
+            switch (targets[i].fill) {
+            case Fill::Value:
+                values[qsizetype(i)] = v;
+                break;
+            case Fill::Branch:
+                values[qsizetype(i)] = branchId(v);
+                break;
+            case Fill::Supervisor:
+                values[qsizetype(i)] =
+                    v.toString().isEmpty() ? QVariant() : QVariant(reg.supervisors.value(v.toString()));
+                break;
             }
         }
-        const QString code = value(*orgs, r, "code").toString();
+        const QString code = sheetCode < 0 ? QString() : r.values[size_t(sheetCode)].toString();
         qlonglong target = match.targets[row];
-        if (target == 0 && !code.isEmpty() && reg.organisations.contains(code)) {
-            const int sub = int(columns.indexOf(u"subbranch"_s));
-            if (sub >= 0 && !values[sub].isNull()) {
-                rt::Statement max = db_.prepare(u"SELECT MAX(num) FROM organisations WHERE subbranch = ?"_s);
-                max.bind(1, values[sub]);
-                max.step();
-                const qlonglong num = max.columnClass(0) == rt::StorageClass::Null ? 1 : max.int64(0) + 1;
-                const QString renumbered = code.section(u'-', 0, 0) + u'-' + QString::number(num);
-                const int numColumn = int(columns.indexOf(u"num"_s));
-                if (numColumn >= 0)
-                    values[numColumn] = num;
-                else
-                    columns << u"num"_s, values << num;
-                values[columns.indexOf(u"code"_s)] = renumbered;
-            }
+        bool gainsNum = false;
+        if (target == 0 && !code.isEmpty() && reg.organisations.contains(code) && subColumn >= 0 &&
+            !values[subColumn].isNull()) {
+            if (!maxNum)
+                maxNum.emplace(db_.prepare(u"SELECT MAX(num) FROM organisations WHERE subbranch = ?"_s));
+            maxNum->reset();
+            maxNum->bind(1, values[subColumn]);
+            maxNum->step();
+            const qlonglong num = maxNum->columnClass(0) == rt::StorageClass::Null ? 1 : maxNum->int64(0) + 1;
+            maxNum->reset();
+            const QString renumbered = code.section(u'-', 0, 0) + u'-' + QString::number(num);
+            gainsNum = numColumn < 0;
+            if (gainsNum)
+                values << num;
+            else
+                values[numColumn] = num;
+            values[codeColumn] = renumbered;
         }
         if (target != 0) {
             std::optional<data::ChangeLog::Snapshot> before;
             if (log)
                 before = log->snapshot(u"organisations"_s, target);
-            rt::Statement& up = statement(u"UPDATE organisations SET "_s +
-                                          quotedList(columns, u"\"%1\" = ?"_s, u", "_s) + u" WHERE id = ?"_s);
+            if (!updateRow)
+                updateRow.emplace(db_.prepare(u"UPDATE organisations SET "_s +
+                                              quotedList(columns, u"\"%1\" = ?"_s, u", "_s) +
+                                              u" WHERE id = ?"_s));
+            rt::Statement& up = *updateRow;
+            up.reset();
             for (qsizetype i = 0; i < values.size(); ++i)
                 up.bind(int(i) + 1, values[i]);
             up.bind(int(values.size()) + 1, target).exec();
@@ -623,25 +697,50 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
                 log->logSince(*before);
             ++did.updatedOrganisations;
         } else {
-            rt::Statement& ins =
-                statement(u"INSERT INTO organisations ("_s + quotedList(columns, u"\"%1\""_s, u", "_s) +
-                          u") VALUES ("_s + marks(columns) + u')');
+            std::optional<rt::Statement>& prepared = gainsNum ? insertNumbered : insertRow;
+            if (!prepared)
+                prepared.emplace(db_.prepare(insertSql(gainsNum ? withNum : columns)));
+            rt::Statement& ins = *prepared;
+            ins.reset();
             for (qsizetype i = 0; i < values.size(); ++i)
                 ins.bind(int(i) + 1, values[i]);
             ins.exec();
             target = db_.lastInsertRowId();
             if (log) {
-                // Real numbers are logged as the program writes them.
-                rt::RowWrite w = insertedRow(u"organisations"_s, target, columns, values);
-                w.written.removeIf([&](int i) { return !realColumns.contains(columns[i]); });
-                if (!w.written.isEmpty())
+                rt::RowWrite w;
+                w.kind = rt::RowWrite::Kind::Insert;
+                w.table = u"organisations"_s;
+                w.key = target;
+                for (int i : std::as_const(realColumns))
+                    if (!values[i].isNull()) {
+                        w.written << int(w.columns.size());
+                        w.columns << columns[i];
+                        w.before << QVariant();
+                        w.after << values[i];
+                    }
+                if (!w.written.isEmpty()) {
+                    for (const int i : {codeColumn, int(columns.indexOf(u"shortname"_s))})
+                        if (i >= 0) {
+                            w.columns << columns[i];
+                            w.before << QVariant();
+                            w.after << values[i];
+                        }
                     log->logWrite(w);
-                noteInsert(u"organisations"_s, target, columns);
+                }
+                noteInsert(u"organisations"_s, target);
+                numbered = numbered || gainsNum;
             }
             ++did.newOrganisations;
         }
         ids.push_back(target);
         rt::advance(progress, ++done, total);
+    }
+    if (const auto it = inserted.find(u"organisations"_s); it != inserted.end()) {
+        for (int i = 0; i < columns.size(); ++i)
+            if (!realColumns.contains(i))
+                it->second.columns << columns[i];
+        if (numbered)
+            it->second.columns << u"num"_s;
     }
 
     // Detail rows, to whom the plan gave them.
@@ -649,10 +748,10 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
         const ParsedSheet* s = state_->sheet(spec.name);
         if (!s || detail::columnOf(spec, "org_code") < 0)
             continue;
-        const QStringList columns = detailColumns(*s);
+        const QStringList detail = detailColumns(*s);
         const QString table = QString::fromLatin1(spec.table);
         rt::Statement ins = db_.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-            table, quotedList(columns, u"\"%1\""_s, u", "_s), marks(columns)));
+            table, quotedList(detail, u"\"%1\""_s, u", "_s), marks(detail)));
         const std::vector<Matching::Owner>& owners = match.owners.at(QString::fromLatin1(spec.name));
         int rows = 0;
         for (size_t i = 0; i < s->rows.size(); ++i) {
@@ -665,7 +764,7 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
                     ins.bind(int(v) + 1, values[v]);
                 ins.exec();
                 if (log)
-                    noteInsert(table, db_.lastInsertRowId(), columns);
+                    noteInsert(table, db_.lastInsertRowId())->columns = detail;
                 ++rows;
             }
             rt::advance(progress, ++done, total);
@@ -673,12 +772,8 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
         did.detailRows.insert(QString::fromLatin1(spec.name), rows);
     }
     if (log)
-        for (const auto& [table, rows] : inserted) {
-            QStringList columns = rows.columns;
-            columns.removeIf(
-                [&](const QString& c) { return table == u"organisations" && realColumns.contains(c); });
-            log->logInserted(table, columns, rows.from, rows.to);
-        }
+        for (const auto& [table, rows] : inserted)
+            log->logInserted(table, rows.columns, rows.from, rows.to);
     // The names written, kept unfolded by the register's triggers, folded.
     if (data::hasNameFolds(db_))
         data::foldKeptNames(db_);
