@@ -120,11 +120,12 @@ for n in $sizes; do
         printf '\r\n[DATABASE]\r\nserver=%s\r\n' "$db" >>"$dir/register/talven.ini"
         export TALVEN_TABLE_SERVER="$db"
         target="$base/target_$n"
-        # The restore's reference: pg_dump's rows as INSERTs of 64 rows (as
-        # the program sends them) read by psql in one transaction.
-        # (The register's name index calls its functions by their plain
-        # names, so the script keeps the usual search path.)
-        pg_dump --data-only --inserts --rows-per-insert=64 "$db" | grep -v "set_config('search_path'" >"$dir/reference.sql"
+        # The restore's reference: pg_dump's own default output (COPY ...
+        # FROM stdin for the rows of each table, then the sequences) read by
+        # psql in one transaction. (The register's name index calls its
+        # functions by their plain names, so the script keeps the usual
+        # search path.)
+        pg_dump --data-only "$db" | grep -v "set_config('search_path'" >"$dir/reference.sql"
     else
         db="$dir/register/talvendata.sdb"
         target="$dir/target.sdb"
@@ -194,7 +195,7 @@ if [ "$engine" = server ]; then
     bare_title="Bare libpq (the whole result at once)"
     dump_title="pg_dump --data-only"
     dump_ratio="pg_dump"
-    restore_title="psql reading pg_dump's rows as INSERTs of 64 rows (one transaction)"
+    restore_title="psql -1 reading pg_dump --data-only (its default: COPY FROM stdin)"
     restore_ratio="psql restore"
 else
     bare_title="Bare sqlite3_step loop"

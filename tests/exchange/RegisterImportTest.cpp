@@ -11,12 +11,14 @@
 #include "data/exchange/RegisterImport.h"
 #include "data/exchange/RegisterWorkbook.h"
 #include "runtime/core/Error.h"
+#include "runtime/core/Progress.h"
 #include "runtime/xlsx/Workbook.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 
 #include <functional>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -382,6 +384,45 @@ TEST_P(RegisterImportTest, EachRowIsLoggedAsAPostWouldLogIt)
     for (const rt::RowWrite& w : std::as_const(writes))
         log.logWrite(w);
     EXPECT_EQ(imported, entries());
+}
+
+// Rows another user stores while the import runs take ids between the
+// import's own; they are not logged as imported. On a file a trigger stands
+// in for the other user (a file has one writer at a time), on a server a
+// second connection stores a former name at every step of the import.
+TEST_P(RegisterImportTest, RowsStoredMeanwhileByAnotherAreNotLoggedAsImported)
+{
+    openTarget();
+    data::createChangeLog(target);
+    std::optional<rt::Connection> other;
+    struct Meanwhile : rt::Progress {
+        rt::Connection* other = nullptr;
+        void advance(qint64, qint64) override
+        {
+            if (other)
+                other->exec(u"INSERT INTO names (org_id, fullname) VALUES (NULL, 'чужое')"_s);
+        }
+    } meanwhile;
+    if (engine() == test::Engine::File) {
+        target.exec(u"CREATE TRIGGER meanwhile AFTER INSERT ON names WHEN NEW.fullname <> 'чужое' BEGIN "
+                    "INSERT INTO names (org_id, fullname) VALUES (NULL, 'чужое'); END"_s);
+    } else {
+        other.emplace();
+        other->openServer(targetServer->uri());
+        meanwhile.other = &*other;
+    }
+    exchange::RegisterImport import(target);
+    ASSERT_TRUE(import.check(exported()).problems.isEmpty());
+    import.run(&meanwhile);
+    rt::Statement theirs(target, u"SELECT COUNT(*) FROM names WHERE fullname = 'чужое'"_s);
+    ASSERT_TRUE(theirs.step());
+    ASSERT_GE(theirs.int64(0), 2) << "the other rows were stored between the import's";
+    rt::Statement logged(target, u"SELECT COUNT(*), SUM(CASE WHEN n.fullname = 'чужое' THEN 1 ELSE 0 END) "
+                                 "FROM change_log l JOIN names n ON n.id = l.row_id "
+                                 "WHERE l.table_name = 'names' AND l.field = 'fullname'"_s);
+    ASSERT_TRUE(logged.step());
+    EXPECT_EQ(logged.int64(0), 2) << "the workbook's two former names";
+    EXPECT_EQ(logged.int64(1), 0);
 }
 
 // A register keeping the folded names has every name the import wrote

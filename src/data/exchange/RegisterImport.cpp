@@ -14,6 +14,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -523,18 +524,21 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
     if (data::hasChangeLog(db_))
         log.emplace(db_);
     ImportPlan did;
-    // The rows inserted, table by table: logged at the end by one statement a
-    // table, the ids of one table being consecutive under the write lock.
+    // The rows inserted, table by table, as runs of consecutive ids: logged
+    // at the end by one statement a run. On a file the write lock makes each
+    // table's ids one run; on a server another user's rows stored meanwhile
+    // take ids between ours, and a range over them would log those as ours.
     struct Inserted {
-        qlonglong from = 0, to = 0;
+        std::vector<std::pair<qlonglong, qlonglong>> runs;
         QStringList columns;
     };
     std::map<QString, Inserted> inserted;
     const auto noteInsert = [&](const QString& table, qlonglong id) {
         Inserted& i = inserted[table];
-        if (i.from == 0)
-            i.from = id;
-        i.to = id;
+        if (i.runs.empty() || id != i.runs.back().second + 1)
+            i.runs.emplace_back(id, id);
+        else
+            i.runs.back().second = id;
         return &i;
     };
 
@@ -773,7 +777,8 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
     }
     if (log)
         for (const auto& [table, rows] : inserted)
-            log->logInserted(table, rows.columns, rows.from, rows.to);
+            for (const auto& [from, to] : rows.runs)
+                log->logInserted(table, rows.columns, from, to);
     // The names written, kept unfolded by the register's triggers, folded.
     if (data::hasNameFolds(db_))
         data::foldKeptNames(db_);
