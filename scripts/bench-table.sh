@@ -95,7 +95,7 @@ once() {
     fi
 }
 
-module_steps="startup open bare bare-shown again again-changed again-changed-whole sorted escape resident export export-menu export6 lxw lxw-constant summary summary-sql branchlist branchlist-ref"
+module_steps="startup open bare bare-shown bare-list again again-changed again-changed-whole sorted escape resident export export-menu export6 lxw lxw-constant summary summary-sql branchlist branchlist-ref"
 steps="$module_steps backup dump restore shell-restore"
 # STEPS="summary summary-sql restore shell-restore" runs only those (each
 # beside its reference: name both); the tables then show only their rows.
@@ -120,11 +120,12 @@ for n in $sizes; do
         printf '\r\n[DATABASE]\r\nserver=%s\r\n' "$db" >>"$dir/register/talven.ini"
         export TALVEN_TABLE_SERVER="$db"
         target="$base/target_$n"
-        # The restore's reference: pg_dump's rows as INSERTs of 64 rows (as
-        # the program sends them) read by psql in one transaction.
-        # (The register's name index calls its functions by their plain
-        # names, so the script keeps the usual search path.)
-        pg_dump --data-only --inserts --rows-per-insert=64 "$db" | grep -v "set_config('search_path'" >"$dir/reference.sql"
+        # The restore's reference: pg_dump's own default output (COPY ...
+        # FROM stdin for the rows of each table, then the sequences) read by
+        # psql in one transaction. (The register's name index calls its
+        # functions by their plain names, so the script keeps the usual
+        # search path.)
+        pg_dump --data-only "$db" | grep -v "set_config('search_path'" >"$dir/reference.sql"
     else
         db="$dir/register/talvendata.sdb"
         target="$dir/target.sdb"
@@ -194,7 +195,7 @@ if [ "$engine" = server ]; then
     bare_title="Bare libpq (the whole result at once)"
     dump_title="pg_dump --data-only"
     dump_ratio="pg_dump"
-    restore_title="psql reading pg_dump's rows as INSERTs of 64 rows (one transaction)"
+    restore_title="psql -1 reading pg_dump --data-only (its default: COPY FROM stdin)"
     restore_ratio="psql restore"
 else
     bare_title="Bare sqlite3_step loop"
@@ -243,6 +244,7 @@ startup|Start-up to first paint (list open, its first rows)
 open|Open of the list (data module, read whole)
 bare|*$bare_title over the list's query*
 bare-shown|*$bare_title over the columns the list shows*
+bare-list|*$bare_title over the columns the list reads (shown, colours, code order, key)*
 again|Back to all ("любая") after one form of ownership
 again-changed|The same, another program having changed one organisation meanwhile (first rows and count shown)
 again-changed-whole|The same, until the rest of the list is read in idle time
@@ -288,6 +290,7 @@ open / bare read|open|1|bare|1
 back to all / bare read of the shown columns|again|1|bare-shown|1
 back to all, register changed / bare read of the shown columns|again-changed|1|bare-shown|1
 the same, the whole list read / bare read of the shown columns|again-changed-whole|1|bare-shown|1
+the same, the whole list read / bare read of the columns the list reads|again-changed-whole|1|bare-list|1
 sorted re-run / bare read of the shown columns|sorted|1|bare-shown|1
 Esc in "Поиск" / bare read of the shown columns|escape|1|bare-shown|1
 sorted re-run / bare read|sorted|1|bare|1

@@ -27,7 +27,9 @@
 // open list and writing the same cells, default and constant-memory mode),
 // backup (the backup script into OUT_FILE), bare (the bare sqlite3_step loop
 // over the list's query), bare-shown (the same over the columns the main
-// window's list shows), again (the whole list narrowed to one form of
+// window's list shows), bare-list (the same over the columns the list reads
+// with its rows: those shown, those its colours and its order by code need,
+// and the key), again (the whole list narrowed to one form of
 // ownership, then back to all: "любая"), again-changed (the same, another
 // program having changed one organisation meanwhile: until the first rows
 // and the count are shown), again-changed-whole (the same until the rest is
@@ -358,8 +360,8 @@ int onModule(const QString& step, const QString& out)
     const bool again = sorted || step == u"again" || step == u"again-changed" || whole;
     if (sorted) // as a user comes to it: the whole list first, then narrowed
         orgs.setOrder(u"shortname"_s);
-    if (step != u"open" && step != u"bare" && step != u"bare-shown" && !step.endsWith(u"-ref") &&
-        step != u"summary-sql") {
+    const bool bareStep = step == u"bare" || step == u"bare-shown" || step == u"bare-list";
+    if (step != u"open" && !bareStep && !step.endsWith(u"-ref") && step != u"summary-sql") {
         orgs.open();
         orgs.fetchAll(); // as after a moment's idle time
     }
@@ -382,7 +384,11 @@ int onModule(const QString& step, const QString& out)
     const QString shownColumns = u"SELECT code, shortname, date_description, year_description_ls, "
                                  u"date_movement, year_transfer_ls, nextcheck FROM organisations"_s;
     std::unique_ptr<BareLibpq> libpq;
-    if (!serverUri().isEmpty() && (step == u"bare" || step == u"bare-shown"))
+    QStringList listed;
+    for (const QString& column : orgs.bulkColumns())
+        listed << column;
+    const QString listColumns = u"SELECT "_s + listed.join(u", "_s) + u" FROM organisations"_s;
+    if (!serverUri().isEmpty() && bareStep)
         libpq = std::make_unique<BareLibpq>();
     if (step == u"export6")
         rt::xlsx::Workbook::setDeflateLevel(6);
@@ -398,8 +404,8 @@ int onModule(const QString& step, const QString& out)
         orgs.open();
         orgs.fetchAll();
         ok = orgs.recordCount() == organisations;
-    } else if (step == u"bare" || step == u"bare-shown") {
-        const QString sql = step == u"bare" ? orgs.sql() : shownColumns;
+    } else if (bareStep) {
+        const QString sql = step == u"bare" ? orgs.sql() : step == u"bare-list" ? listColumns : shownColumns;
         ok = (libpq ? libpq->rows(sql) : bench::readEveryColumn(module.myServer, sql).rows) == organisations;
     } else if (again) {
         orgs.setFilter(QString());

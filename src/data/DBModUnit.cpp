@@ -65,6 +65,16 @@ TDBModData::TDBModData(QObject* parent, rt::Connection::PasswordFunction askPass
     // A large register shows its first rows and its count at once; the rest
     // is read while the user looks at them.
     myOrgs->setFirstRows(FirstRows);
+    // The list holds the columns it shows, colours its rows by and orders the
+    // code by; a row's other columns are read when the card (or a command)
+    // asks for them.
+    myOrgs->setBulkColumns({u"id"_s, u"code"_s, u"shortname"_s, u"date_description"_s,
+                            u"year_description_ls"_s, u"date_movement"_s, u"year_transfer_ls"_s,
+                            u"nextcheck"_s, u"date_nomenclature"_s, u"store_years"_s, u"branch"_s,
+                            u"subbranch"_s, u"num"_s});
+    // Unsorted, the list keeps its rows in key order on a server too: an
+    // organisation changed stays where it was.
+    myOrgs->setKeyOrder(true);
     myDocs = makeDataset(u"SELECT * FROM documents"_s, srcDocs);
     myVisors = makeDataset(u"SELECT * FROM supervisors"_s, srcVisors);
     myBranch = makeDataset(u"SELECT id, title, code, parent_id FROM branches"_s, srcBranch);

@@ -172,6 +172,178 @@ TEST_P(DatabaseEngineTest, ADatasetReadsFiltersAndRefusesAnythingButOneQuery)
     EXPECT_THROW(two.open(), rt::DbError);
 }
 
+// A statement of many parameters (a batch of rows, a long list of keys)
+// runs, or is refused with a message saying why, and the connection goes on
+// working either way. The server's protocol counts parameters in 16 bits
+// (and libpq breaks the connection over a description of more than about
+// 7,500 of them); the file engine takes more.
+TEST_P(DatabaseEngineTest, StatementsOfManyParametersRunOrAreRefusedClearly)
+{
+    QStringList columns;
+    for (int c = 0; c < 41; ++c)
+        columns << u"c%1 BIGINT"_s.arg(c);
+    db.exec(u"CREATE TABLE wide (%1)"_s.arg(columns.join(u", "_s)));
+    struct {
+        const char* name;
+        int rows, columns;
+        bool onFile, onServer;
+        const char* says; // of a refusal on the server
+    } cases[] = {
+        {"a batch of 256 rows of 41 values", 256, 41, true, true, nullptr},
+        {"10,000 rows of one value", 10'000, 1, true, true, nullptr},
+        {"the most the server takes", 65'535, 1, true, true, nullptr},
+        {"one more than the server takes", 65'536, 1, true, false, "не больше 65535"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec(u"DELETE FROM wide"_s);
+        QStringList names, marks;
+        for (int i = 0; i < c.columns; ++i) {
+            names << u"c%1"_s.arg(i);
+            marks << u"?"_s;
+        }
+        const QString row = u'(' + marks.join(u", "_s) + u')';
+        const QString sql = u"INSERT INTO wide (%1) VALUES "_s.arg(names.join(u", "_s)) +
+                            QStringList(c.rows, row).join(u", "_s);
+        const bool runs = onServer() ? c.onServer : c.onFile;
+        try {
+            rt::Statement insert(db, sql);
+            for (int i = 1; i <= c.rows * c.columns; ++i)
+                insert.bind(i, qlonglong(i));
+            insert.exec();
+            EXPECT_TRUE(runs) << "stored";
+            EXPECT_EQ(db.changes(), c.rows);
+        } catch (const rt::DbError& e) {
+            EXPECT_FALSE(runs) << e.message().toStdString();
+            if (onServer() && c.says) {
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.says))) << e.message().toStdString();
+            }
+        }
+        rt::Statement count(db, u"SELECT count(*), sum(c0) FROM wide"_s);
+        ASSERT_TRUE(count.step());
+        EXPECT_EQ(count.int64(0), runs ? c.rows : 0);
+        if (runs) {
+            EXPECT_EQ(count.int64(1), qlonglong(c.rows) * (c.rows - 1) / 2 * c.columns + c.rows);
+        }
+    }
+
+    // A query of as many parameters gives its rows and its columns.
+    db.exec(u"DELETE FROM wide"_s);
+    rt::Statement fill(db, u"INSERT INTO wide (c0, c1) VALUES "_s +
+                               QStringList(5'000, u"(?, ?)"_s).join(u", "_s));
+    for (int part = 0; part < 2; ++part) {
+        fill.reset();
+        for (int i = 0; i < 5'000; ++i)
+            fill.bind(2 * i + 1, qlonglong(part * 5'000 + i + 1)).bind(2 * i + 2, qlonglong(0));
+        fill.exec();
+    }
+    const int keys = 10'000;
+    rt::Statement query(db, u"SELECT c0, c1 FROM wide WHERE c0 IN (%1) ORDER BY c0"_s.arg(
+                                QStringList(keys, u"?"_s).join(u", "_s)));
+    for (int i = 1; i <= keys; ++i)
+        query.bind(i, qlonglong(i * 2 - 1));
+    int rows = 0;
+    while (query.step()) {
+        EXPECT_EQ(query.columnCount(), 2);
+        EXPECT_EQ(query.columnName(1), u"c1"_s);
+        EXPECT_EQ(query.int64(0), rows * 2 + 1);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 5'000);
+}
+
+// A stream of rows stores what the same values bound to an insert store,
+// in columns of every type; a row the engine refuses is named.
+TEST_P(DatabaseEngineTest, ARowStreamStoresWhatBindingStores)
+{
+    const QString blob = onServer() ? u"BYTEA"_s : u"BLOB"_s;
+    for (const QString& table : {u"bound"_s, u"streamed"_s})
+        db.exec(u"CREATE TABLE %1 (n INTEGER PRIMARY KEY, t TEXT, i BIGINT, r %2, b %3, d DATE)"_s.arg(
+            table, db.columnType(rt::Connection::ColumnType::Real), blob));
+    const QList<QVariant> values = {
+        QVariant(),
+        u"текст"_s,
+        u"таб\tи\\обратная\\N черта"_s,
+        u"строка\r\nи ещё\nи\rещё"_s,
+        u"\\."_s,
+        u"до нуля"_s + QChar(0) + u"после"_s,
+        u"'кавычки' \"и\" ;"_s,
+        qlonglong(-9007199254740993LL),
+        0.1,
+        -1e300,
+        QByteArray("\x00\xff\\\t\n"_ba),
+        QByteArray(),
+    };
+    const QStringList columns = {u"n"_s, u"t"_s, u"i"_s, u"r"_s, u"b"_s, u"d"_s};
+    const auto rowOf = [&](int n) {
+        const QVariant& v = values[n % values.size()];
+        const bool number = rt::storageClass(v) == rt::StorageClass::Integer;
+        const bool real = rt::storageClass(v) == rt::StorageClass::Real;
+        const bool bytes = rt::storageClass(v) == rt::StorageClass::Blob;
+        return std::vector<QVariant>{qlonglong(n),
+                                     bytes || number || real ? QVariant() : v,
+                                     number ? v : QVariant(),
+                                     real ? v : QVariant(),
+                                     bytes ? v : QVariant(),
+                                     n % 3 ? QVariant() : QVariant(QDate(2001, 2, n % 28 + 1))};
+    };
+    // More rows than one piece of a stream holds.
+    const int count = 3'000;
+    {
+        rt::Transaction tx(db);
+        rt::Statement insert(db, u"INSERT INTO bound VALUES (?, ?, ?, ?, ?, ?)"_s);
+        rt::RowStream stream(db, u"streamed"_s, columns);
+        for (int n = 0; n < count; ++n) {
+            const std::vector<QVariant> row = rowOf(n);
+            stream.add(row);
+        }
+        EXPECT_EQ(stream.finish(), count);
+        for (int n = 0; n < count; ++n) {
+            const std::vector<QVariant> row = rowOf(n);
+            insert.reset();
+            for (int c = 0; c < int(row.size()); ++c)
+                insert.bind(c + 1, row[size_t(c)]);
+            insert.exec();
+        }
+        tx.commit();
+    }
+    const auto contents = [&](const QString& table) {
+        QStringList out;
+        rt::Statement st(db, u"SELECT * FROM %1 ORDER BY n"_s.arg(table));
+        while (st.step()) {
+            QStringList row;
+            for (int c = 0; c < st.columnCount(); ++c)
+                row << u"%1:%2"_s.arg(int(st.columnClass(c)))
+                           .arg(QString::fromLatin1(st.value(c).toByteArray().toHex()));
+            out << row.join(u'|');
+        }
+        return out;
+    };
+    const QStringList bound = contents(u"bound"_s);
+    EXPECT_EQ(bound.size(), count);
+    EXPECT_EQ(contents(u"streamed"_s), bound);
+
+    // A refused row (a key stored already) is named among the rows sent.
+    for (const int refused : {0, 1'700}) {
+        SCOPED_TRACE(refused);
+        rt::Transaction tx(db);
+        rt::RowStream stream(db, u"streamed"_s, columns);
+        try {
+            for (int n = 0; n < 2'000; ++n)
+                stream.add(rowOf(n == refused ? 5 : count + n));
+            stream.finish();
+            ADD_FAILURE() << "a row of a key stored already was taken";
+        } catch (const rt::DbError& e) {
+            EXPECT_EQ(e.code(), 19) << e.message().toStdString();
+            EXPECT_EQ(stream.failedRow(), refused);
+        }
+    }
+    // The connection goes on working.
+    rt::Statement st(db, u"SELECT count(*) FROM streamed"_s);
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.int64(0), count);
+}
+
 TALVEN_ON_BOTH_ENGINES(DatabaseEngineTest);
 
 } // namespace

@@ -209,19 +209,46 @@ TEST_P(DatasetParts, WhatNeedsRowsNotReadYetGetsTheWholeRun)
     }
 }
 
-TEST_P(DatasetParts, AWaitForTheRestIsToldAndAShortOneIsNot)
+// Notes the progress it is told as "done/total" and whether it is gone.
+class NotedProgress : public rt::Progress {
+public:
+    explicit NotedProgress(QStringList& notes) : notes_(notes) {}
+    ~NotedProgress() override { notes_ << u"gone"_s; }
+    void advance(qint64 done, qint64 total) override
+    {
+        const QString note = QString::number(done) + u'/' + QString::number(total);
+        if (notes_.isEmpty() || notes_.last() != note)
+            notes_ << note;
+    }
+
+private:
+    QStringList& notes_;
+};
+
+TEST_P(DatasetParts, AWaitForTheRestIsToldAndShownAndAShortOneIsNot)
 {
     int told = 0;
-    rt::Dataset::setWaitNotifier([&told] { ++told; });
+    QStringList notes;
+    QList<bool> inView;
+    rt::Dataset::setWaitNotifier([&](bool view) -> std::unique_ptr<rt::Progress> {
+        ++told;
+        inView << view;
+        return std::make_unique<NotedProgress>(notes);
+    });
     auto ds = opened();
     ds->value(kFirst + 10, 0); // within a part of the rows read
     EXPECT_EQ(told, 0);
+    const int readBefore = ds->rowsRead();
     ds->value(kRows - 1, 0);
     EXPECT_EQ(told, 1);
     auto ordered = opened();
     ordered->setOrder(u"name"_s);
     EXPECT_EQ(told, 2);
     rt::Dataset::setWaitNotifier({});
+    EXPECT_EQ(inView, (QList<bool>{true, false})) << "a value asked for by a view, an order";
+    const QString all = u"/"_s + QString::number(kRows);
+    EXPECT_EQ(notes, (QStringList{QString::number(readBefore) + all, u"gone"_s, QString::number(kFirst) + all,
+                                  u"gone"_s}));
 }
 
 TEST_P(DatasetParts, ASmallRunAndAnOrderedOneAreReadWhole)

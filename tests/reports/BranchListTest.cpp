@@ -5,6 +5,8 @@
 #include "reports/branchlist/FormLabel.h"
 #include "runtime/ui/Dialogs.h"
 
+#include <algorithm>
+
 using rt::xlsx::CellType;
 
 namespace {
@@ -155,11 +157,78 @@ TEST_P(BranchList, MissingTemplateFailsBeforeTheListIsTouched)
     EXPECT_TRUE(spy.opened.isEmpty());
 }
 
+// What the cells hold, rows 5 on, columns 1 to 5: "b:" for bold, then the
+// type and the value.
+QStringList cellsOf(const rt::xlsx::Worksheet& s)
+{
+    QStringList out;
+    for (unsigned r = 5; r <= s.lastRow(); ++r)
+        for (unsigned c = 1; c <= 5; ++c) {
+            const rt::xlsx::CellValue v = s.cell(r, c);
+            const QString value = v.type == CellType::Number ? u"n:"_s + QString::number(v.number)
+                                  : v.type == CellType::Text ? u"t:"_s + v.text
+                                                             : QString();
+            out << u"%1,%2 %3%4"_s.arg(r).arg(c).arg(s.isBold(r, c) ? u"b:"_s : QString(), value);
+        }
+    return out;
+}
+
+// The report as its ordered query reads, into a blank sheet.
+QStringList walk(TDBMod& m)
+{
+    rt::xlsx::Workbook book = rt::xlsx::Workbook::blank();
+    rt::xlsx::Worksheet& s = book.sheet(0);
+    rt::Statement st(m.myServer,
+                     u"SELECT code, shortname, form_recieve, branch, subbranch FROM organisations "
+                     u"ORDER BY CAST(branch AS INTEGER), CAST(subbranch AS INTEGER), "
+                     u"CAST(num AS INTEGER), id"_s);
+    unsigned r = 5;
+    qlonglong pb = 0, ps = 0;
+    auto heading = [&](qlonglong id) {
+        s.setText(r, 2, m.GetBranchTitle(quint16(id)));
+        s.setBold(r++, 2);
+    };
+    auto put = [&](unsigned c, const QVariant& v) {
+        if (v.typeId() == QMetaType::LongLong)
+            s.setInteger(r, c, v.toLongLong());
+        else if (v.typeId() == QMetaType::Double)
+            s.setNumber(r, c, v.toDouble());
+        else if (!v.toString().isEmpty())
+            s.setText(r, c, v.toString());
+    };
+    while (st.step()) {
+        if (const qlonglong b = rt::asInt(st.value(3)); b != pb)
+            heading(pb = b);
+        if (const qlonglong sb = rt::asInt(st.value(4)); sb != ps)
+            heading(ps = sb);
+        put(2, st.value(0));
+        put(3, st.value(1));
+        put(4, reports::formOfReceiptLabel(st.value(2)));
+        ++r;
+    }
+    return cellsOf(s);
+}
+
+// The report on the open list beside its ordered query walked just before it.
+class ReportBesideQuery : public ReportTest {
+protected:
+    // The report's workbook; expected: the cells of the walk.
+    rt::xlsx::Workbook reportBesideQuery(QStringList& expected)
+    {
+        useTemplate(u"list.xlsx"_s);
+        TDBMod& m = start();
+        m.myOrgs->open();
+        expected = walk(m);
+        m.ReportBranchList();
+        return shown();
+    }
+};
+
 // A register made by another tool: numbers stored as text or as reals, empty
 // ones, ties, codes of every kind. The report's cells are those of its
 // ordered query walked row by row (the numbers as integers, an empty one
 // first, ties by key), cell for cell.
-class BranchListMixed : public ReportTest {
+class BranchListMixed : public ReportBesideQuery {
 protected:
     void seed(rt::Connection& db) override
     {
@@ -177,70 +246,12 @@ protected:
              u"(8, NULL, 2, 1, 'y', 'Без отрасли', 1),"
              u"(9, 10, 11, 1, 'z', 'Отделение', 1)"_s);
     }
-
-    // What the cells hold, rows 5 on, columns 1 to 5: "b:" for bold, then the
-    // type and the value.
-    static QStringList cellsOf(const rt::xlsx::Worksheet& s)
-    {
-        QStringList out;
-        for (unsigned r = 5; r <= s.lastRow(); ++r)
-            for (unsigned c = 1; c <= 5; ++c) {
-                const rt::xlsx::CellValue v = s.cell(r, c);
-                const QString value = v.type == CellType::Number ? u"n:"_s + QString::number(v.number)
-                                      : v.type == CellType::Text ? u"t:"_s + v.text
-                                                                 : QString();
-                out << u"%1,%2 %3%4"_s.arg(r).arg(c).arg(s.isBold(r, c) ? u"b:"_s : QString(), value);
-            }
-        return out;
-    }
-
-    // The report as its ordered query reads, into a blank sheet.
-    static QStringList walk(TDBMod& m)
-    {
-        rt::xlsx::Workbook book = rt::xlsx::Workbook::blank();
-        rt::xlsx::Worksheet& s = book.sheet(0);
-        rt::Statement st(m.myServer,
-                         u"SELECT code, shortname, form_recieve, branch, subbranch FROM organisations "
-                         u"ORDER BY CAST(branch AS INTEGER), CAST(subbranch AS INTEGER), "
-                         u"CAST(num AS INTEGER), id"_s);
-        unsigned r = 5;
-        qlonglong pb = 0, ps = 0;
-        auto heading = [&](qlonglong id) {
-            s.setText(r, 2, m.GetBranchTitle(quint16(id)));
-            s.setBold(r++, 2);
-        };
-        auto put = [&](unsigned c, const QVariant& v) {
-            if (v.typeId() == QMetaType::LongLong)
-                s.setInteger(r, c, v.toLongLong());
-            else if (v.typeId() == QMetaType::Double)
-                s.setNumber(r, c, v.toDouble());
-            else if (!v.toString().isEmpty())
-                s.setText(r, c, v.toString());
-        };
-        while (st.step()) {
-            if (const qlonglong b = rt::asInt(st.value(3)); b != pb)
-                heading(pb = b);
-            if (const qlonglong sb = rt::asInt(st.value(4)); sb != ps)
-                heading(ps = sb);
-            put(2, st.value(0));
-            put(3, st.value(1));
-            put(4, reports::formOfReceiptLabel(st.value(2)));
-            ++r;
-        }
-        return cellsOf(s);
-    }
 };
 
 TEST_F(BranchListMixed, CellsAreThoseOfTheOrderedQuery)
 {
-    useTemplate(u"list.xlsx"_s);
-    TDBMod& m = start();
-    m.myOrgs->open();
-    const QStringList expected = walk(m);
-    m.ReportBranchList();
-    const QStringList got = cellsOf(shown().sheet(0));
-    EXPECT_EQ(got, expected);
-    // The cases above are there: 9 before 10, the empty number first, the tie by key.
+    QStringList expected;
+    EXPECT_EQ(cellsOf(reportBesideQuery(expected).sheet(0)), expected);
     // The cases above are there: the empty number first, 9 before 10, the tie by key.
     for (const QString& cell : {u"6,3 t:Без отрасли"_s, u"8,4 t:-"_s, u"9,2 t:код"_s, u"10,2 t:01.01-10"_s,
                                 u"12,3 t:Библиотека"_s, u"13,3 t:Та же"_s})
@@ -265,12 +276,8 @@ protected:
     // The report's cells are the ordered query's, among them one ending with cell.
     void expectTheQuerysCells(const QString& cell)
     {
-        useTemplate(u"list.xlsx"_s);
-        TDBMod& m = start();
-        m.myOrgs->open();
-        const QStringList expected = walk(m);
-        m.ReportBranchList();
-        EXPECT_EQ(cellsOf(shown().sheet(0)), expected);
+        QStringList expected;
+        EXPECT_EQ(cellsOf(reportBesideQuery(expected).sheet(0)), expected);
         EXPECT_EQ(expected.filter(cell).size(), 1);
     }
 };
@@ -292,6 +299,51 @@ TEST_F(BranchListLargeNumbers, CellsAreThoseOfTheOrderedQuery)
 TEST_F(BranchListPastPacking, CellsAreThoseOfTheOrderedQuery)
 {
     expectTheQuerysCells(u"t:Отрицательный"_s);
+}
+
+// A register longer than the rows the sheet is filled with at a time while
+// it is written, on either engine: sub-branches whose rows run across those
+// batches, a branch and a sub-branch without organisations, ties, and names
+// the file must escape (markup characters, the format's own _xHHHH_ escape,
+// blanks at either end, a line break, an empty name).
+class BranchListLong : public ReportBesideQuery {
+protected:
+    static constexpr int kOrganisations = 2600;
+
+    void seed(rt::Connection& db) override
+    {
+        exec(db, u"INSERT INTO branches (id, title, code, parent_id) VALUES (1, 'Культура', 1, 0),"
+                 u"(2, 'Музеи', 1, 1), (3, 'Библиотеки', 2, 1), (4, 'Здравоохранение', 2, 0),"
+                 u"(5, 'Больницы', 1, 4), (6, 'Образование', 3, 0), (7, 'Школы', 1, 6),"
+                 u"(8, 'Архивы', 3, 1)"_s);
+        exec(db, u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                 u"INSERT INTO organisations (id, branch, subbranch, num, code, shortname, form_recieve) "
+                 u"SELECT i, CASE WHEN i %% 5 = 0 THEN 4 ELSE 1 END, "
+                 u"CASE WHEN i %% 5 = 0 THEN 5 WHEN i %% 5 < 3 THEN 2 ELSE 3 END, i %% 97, 'к-' || i, "
+                 u"CASE i %% 5 WHEN 0 THEN 'Музей <' || i || '> & «Дом» \"x\"' "
+                 u"WHEN 1 THEN ' Архив _x0041_ ' || i || ' ' WHEN 2 THEN 'Библиотека\nстрока ' || i "
+                 u"WHEN 3 THEN '' ELSE 'Школа № ' || i || ' имени 😀' END, i %% 4 FROM n"_s.arg(kOrganisations)
+                     .replace(u"%%"_s, u"%"_s));
+    }
+};
+
+TEST_P(BranchListLong, CellsAreThoseOfTheOrderedQueryAcrossTheStreamedRows)
+{
+    QStringList expected;
+    rt::xlsx::Workbook wb = reportBesideQuery(expected);
+    const rt::xlsx::Worksheet& s = wb.sheet(0);
+    EXPECT_EQ(cellsOf(s), expected);
+    // Five headings (Культура, Музеи, Библиотеки, Здравоохранение, Больницы)
+    // and every organisation; none for Образование, Школы or Архивы.
+    EXPECT_EQ(s.lastRow(), unsigned(4 + 5 + kOrganisations));
+    for (const QString& title : {u"Образование"_s, u"Школы"_s, u"Архивы"_s})
+        EXPECT_TRUE(expected.filter(title).isEmpty()) << title.toStdString();
+    for (const QString& cell : {u"t:Музей <5> & «Дом» \"x\""_s, u"t: Архив _x0041_ 1 "_s,
+                                u"t:Библиотека\nстрока 2"_s, u"t:Школа № 4 имени 😀"_s})
+        EXPECT_EQ(std::count_if(expected.begin(), expected.end(),
+                                [&](const QString& c) { return c.endsWith(cell); }),
+                  1)
+            << cell.toStdString();
 }
 
 class EmptyRegister : public ReportTest {};
@@ -343,3 +395,4 @@ TEST_P(BranchList, LibreOfficeReadsTheFilledListWithTheTemplateLook)
 
 TALVEN_ON_BOTH_ENGINES(BranchList);
 TALVEN_ON_BOTH_ENGINES(EmptyRegister);
+TALVEN_ON_BOTH_ENGINES(BranchListLong);

@@ -38,6 +38,10 @@ void seed(rt::Connection& db)
              "INSERT INTO events (id, org_id, \"type\", \"date\", result) VALUES (1, 1, 1, '2023-05-06', 2)",
              "INSERT INTO seminars (id, org_id, \"date\", topic, person) VALUES (1, 1, '2022', 'Описи', '')",
              "INSERT INTO names (id, org_id, fullname, date_s) VALUES (1, 1, 'Завод «Заря»', '1950')",
+             // What a stream of rows to a server escapes: a tab, backslashes, its
+             // own marks of NULL and of the end, line breaks.
+             "INSERT INTO names (id, org_id, fullname, date_e) VALUES (2, 2, 'таб' || char(9) || "
+             "'и \\ черта \\N \\. \\' || char(13) || 'конец' || char(10), '\\N')",
          })
         db.exec(QString::fromUtf8(sql));
 }
@@ -120,6 +124,16 @@ TEST_F(RegisterCopy, TheSameRegisterOnAServerGivesTheSameScript)
     const test::AdminRun restored = test::runAdmin({u"restore"_s, fromFile, server.uri()});
     ASSERT_EQ(restored.exitCode, 0) << restored.err.toStdString();
     EXPECT_TRUE(restored.out.contains(u"Контрольная сумма совпадает"_s)) << restored.out.toStdString();
+
+    // Restored again over itself: the server's triggers folded each name
+    // restored, and no name is kept twice.
+    ASSERT_EQ(test::runAdmin({u"restore"_s, fromFile, server.uri()}).exitCode, 0);
+    EXPECT_EQ(scalar(server.uri(), u"SELECT count(*) FROM name_folds"_s), 4);
+    EXPECT_EQ(scalar(server.uri(),
+                     u"SELECT count(*) FROM name_folds n WHERE folded = name_fold(source) AND "
+                     u"source = CASE kind WHEN 0 THEN (SELECT shortname FROM organisations WHERE "
+                     u"id = n.row_id) ELSE (SELECT fullname FROM names WHERE id = n.row_id) END"_s),
+              4);
 
     const QString fromServer = backupOf(server.uri(), u"server.sql"_s);
     EXPECT_EQ(body(fromServer), body(fromFile));
@@ -310,6 +324,63 @@ TEST_F(RegisterCopy, RestoreOnAServerKeepsEveryCheckOfAFile)
         }
         EXPECT_EQ(scalar(server.uri(), u"SELECT count(*) FROM branches"_s), classifier);
         EXPECT_EQ(scalar(server.uri(), u"SELECT count(*) FROM organisations"_s), 0);
+    }
+}
+
+// A row the server refuses is named by its own line, in whichever block and
+// place of the block it stands, by the restore and the dry run alike.
+TEST_F(RegisterCopy, RestoreOnAServerNamesTheLineOfARowItRefuses)
+{
+    {
+        // A block longer than one piece of the stream to the server.
+        rt::Connection db;
+        db.open(original, rt::Connection::Options{});
+        db.exec(u"WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                u"INSERT INTO seminars (id, org_id, topic) SELECT i, 1, 'Тема ' || i FROM n"_s);
+    }
+    const QString script = backupOf(original, u"copy.sql"_s);
+    const QByteArray good = test::readFile(script);
+    QFile::remove(script + u".sha256"_s);
+    const auto lineOf = [&](const QByteArray& text) {
+        const qsizetype at = good.indexOf(text);
+        EXPECT_GE(at, 0) << text.toStdString();
+        return int(good.left(at).count('\n')) + 1;
+    };
+    const QByteArray manyLines = "'" + QByteArray("\r\n").repeated(300) + "'";
+    struct {
+        const char* name;
+        QByteArray from, to;
+        const char* says;
+        int linesAfter = 0; // the row refused: lines after the start of from
+    } cases[] = {
+        {"a date the column refuses", "'2023-05-06'", "'вчера'", "вчера"},
+        {"a key stored already, the block's second row", "INSERT INTO organisations VALUES (2,",
+         "INSERT INTO organisations VALUES (1,", "organisations_pkey"},
+        {"a key stored already, far into the block", "INSERT INTO seminars VALUES (2900,",
+         "INSERT INTO seminars VALUES (1,", "seminars_pkey"},
+        {"a text for a number", "INSERT INTO seminars VALUES (2901, 1,",
+         "INSERT INTO seminars VALUES (2901, 'один',", "один"},
+        {"a key stored already after a text of 300 lines",
+         "'Тема 2899', NULL);\r\nINSERT INTO seminars VALUES (2900,",
+         manyLines + ", NULL);\r\nINSERT INTO seminars VALUES (1,", "seminars_pkey", 301},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ServerDatabase server;
+        ASSERT_EQ(test::runAdmin({u"init"_s, server.uri()}).exitCode, 0);
+        // The script is in Windows-1251.
+        const QByteArray from = rt::cp1251::encode(QString::fromUtf8(c.from));
+        const int line = lineOf(from) + c.linesAfter;
+        test::writeFile(script, QByteArray(good).replace(from, rt::cp1251::encode(QString::fromUtf8(c.to))));
+        for (const QStringList& args : {QStringList{u"restore"_s, script, server.uri()},
+                                        QStringList{u"restore"_s, u"--dry-run"_s, script, server.uri()}}) {
+            const test::AdminRun r = test::runAdmin(args);
+            EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+            EXPECT_TRUE(r.err.contains(u"строка %1: "_s.arg(line))) << line << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(u"База данных не изменена."_s)) << r.err.toStdString();
+        }
+        EXPECT_EQ(scalar(server.uri(), u"SELECT count(*) FROM seminars"_s), 0);
     }
 }
 

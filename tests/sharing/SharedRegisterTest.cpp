@@ -36,6 +36,9 @@ protected:
         for (TDBModData* m : {mine.get(), theirs.get()}) {
             ASSERT_FALSE(m->ConnectFailed);
             m->myOrgs->open();
+            // Each user has the organisation's card open: it read the row
+            // afresh as it opened (the list holds only the columns it shows).
+            ASSERT_TRUE(m->myOrgs->rereadCurrentRow());
             m->myChecks->open();
             m->myVisors->open();
         }

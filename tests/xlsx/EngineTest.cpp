@@ -392,9 +392,22 @@ TEST_F(EngineTest, TextGivenInUtf8IsStoredAsItsDecodedText)
                                  "\xc2\x80",
                                  "abcdefgh\xf5\x80\x80\x80",
                                  "abcdefghijklmno\xd1"};
-    const std::string cases[] = {valid,    invalid,  longAscii, longCyrillic, edges[0],
-                                 edges[1], edges[2], edges[3],  edges[4],     edges[5],
-                                 edges[6], edges[7], edges[8],  edges[9],     edges[10]};
+    // Cyrillic is read eight bytes at a time too: a character across two
+    // words, its lead last of a word and the next word not continuing it, a
+    // continuation after ASCII, an overlong lead among letters, a longer
+    // character in a word, a character across a word and the last bytes.
+    const std::string words[] = {"абвxя12345678",
+                                 "абвx\xd1"
+                                 "12345678",
+                                 "12345678\x80"
+                                 "abcdefg",
+                                 "аб\xc0\x80вгде",
+                                 "абв—где 12345678",
+                                 "абвx\xd1\x8f",
+                                 "абвx\xd1z"};
+    std::vector<std::string> cases = {valid, invalid, longAscii, longCyrillic};
+    cases.insert(cases.end(), std::begin(edges), std::end(edges));
+    cases.insert(cases.end(), std::begin(words), std::end(words));
     Workbook decoded = Workbook::blank();
     Workbook given = Workbook::blank();
     unsigned r = 1;
@@ -416,7 +429,7 @@ TEST_F(EngineTest, TextGivenInUtf8IsStoredAsItsDecodedText)
     const auto parts = xlsxtest::readZip(path());
     pugi::xml_document strings;
     xlsxtest::parsePart(strings, parts, "xl/sharedStrings.xml");
-    EXPECT_EQ(strings.select_nodes("//si").size(), std::size(cases)) << "one string for both ways";
+    EXPECT_EQ(strings.select_nodes("//si").size(), cases.size()) << "one string for both ways";
 }
 
 TEST_F(EngineTest, ArgumentsOutsideTheLimitsAreRefused)

@@ -1,5 +1,4 @@
 #include "ScriptRestore.h"
-#include "BatchInsert.h"
 #include "ScriptReader.h"
 #include "ScriptStatements.h"
 
@@ -38,6 +37,27 @@ private:
     const char* at_;
     int line_;
 };
+
+void RowLines::add(int line)
+{
+    const qint64 step = qint64(line) - last_;
+    if (!steps_.empty() && step >= 0 && step < kFar) {
+        steps_.push_back(quint8(step));
+    } else {
+        steps_.push_back(kFar);
+        far_.push_back(line);
+    }
+    last_ = line;
+}
+
+int RowLines::lineOf(qlonglong row) const
+{
+    int line = 0;
+    size_t far = 0;
+    for (qlonglong r = 0; r <= row; ++r)
+        line = steps_[size_t(r)] == kFar ? far_[far++] : line + steps_[size_t(r)];
+    return line;
+}
 
 namespace {
 
@@ -161,23 +181,28 @@ qlonglong ScriptRestore::runOnServer(const Step& step, const QString& table, int
     }
     if (!rows_ || rowsTable_ != table) {
         flushRows();
-        rt::Statement columns(db_, u"SELECT * FROM "_s + rt::quotedSqlName(table));
         QStringList names;
-        for (int c = 0; c < columns.columnCount(); ++c)
-            names << columns.columnName(c);
-        rows_.emplace(db_, table, names);
+        {
+            rt::Statement columns(db_, u"SELECT * FROM "_s + rt::quotedSqlName(table));
+            for (int c = 0; c < columns.columnCount(); ++c)
+                names << columns.columnName(c);
+        }
         rowsTable_ = table;
+        rowLines_.clear();
+        try {
+            rows_.emplace(db_, table, names);
+        } catch (const rt::DbError& e) {
+            throw ScriptProblem{line, rt::explainedEngineError(e.code(), e.message())};
+        }
     }
-    for (std::vector<QVariant>& row : values_.rows) {
+    for (const std::vector<QVariant>& row : values_.rows) {
         if (int(row.size()) != rows_->columns())
             throw ScriptProblem{0, u"в таблице %1 столбцов %2, а в строке сценария значений %3"_s.arg(table)
                                        .arg(rows_->columns())
                                        .arg(row.size())};
-        if (rows_->pending() == 0)
-            rowsLine_ = line;
-        rowsLastLine_ = line;
+        rowLines_.add(line);
         try {
-            rows_->add(std::move(row));
+            rows_->add(row);
         } catch (const rt::DbError& e) {
             refuseRows(e);
         }
@@ -185,26 +210,37 @@ qlonglong ScriptRestore::runOnServer(const Step& step, const QString& table, int
     return qlonglong(values_.rows.size());
 }
 
+// Ends the stream of the block at hand: the server has judged its rows.
 void ScriptRestore::flushRows()
 {
     if (!rows_)
         return;
     try {
-        rows_->flush();
+        rows_->finish();
     } catch (const rt::DbError& e) {
         refuseRows(e);
     }
+    rows_.reset();
+    rowLines_.clear();
 }
 
-// The server refuses one of the rows sent together: the lines they come from.
-void ScriptRestore::refuseRows(const rt::DbError& e) const
+// The server refuses a row of the block: its line, where the server names
+// the row, else the lines of the block's rows.
+void ScriptRestore::refuseRows(const rt::DbError& e)
 {
     QString message = rt::explainedEngineError(e.code(), e.message());
-    if (rowsLastLine_ > rowsLine_)
+    const qlonglong row = rows_ ? rows_->failedRow() : -1;
+    // The stream is over: the connection is free for the rollback.
+    rows_.reset();
+    if (row >= 0 && row < rowLines_.size())
+        throw ScriptProblem{rowLines_.lineOf(row), message};
+    const int first = rowLines_.size() ? rowLines_.lineOf(0) : 0;
+    const int last = rowLines_.size() ? rowLines_.lineOf(rowLines_.size() - 1) : 0;
+    if (last > first)
         message += u" (в одной из строк таблицы %1 со строки %2 по строку %3)"_s.arg(rowsTable_)
-                       .arg(rowsLine_)
-                       .arg(rowsLastLine_);
-    throw ScriptProblem{rowsLine_, message};
+                       .arg(first)
+                       .arg(last);
+    throw ScriptProblem{first, message};
 }
 
 // The keys of every table go on above the restored ones: the highest key a
@@ -235,6 +271,13 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
         tables.push_back({name, 0});
     }
     std::vector<bool> hasBlock(tables.size(), false);
+
+    // A server's triggers fold each name as its row arrives: the kept names
+    // are emptied first and then hold every name restored. A file's keep
+    // the names unfolded, so they are folded again at the end.
+    const bool keptNames = execute && data::hasNameFolds(db_);
+    if (keptNames && server)
+        db_.exec(u"DELETE FROM "_s + data::nameFoldsTable());
 
     qlonglong statements = 0;
     size_t block = tables.size(); // the table whose block the script is in
@@ -323,10 +366,17 @@ std::vector<TableRows> ScriptRestore::run(bool execute, const Progress& progress
             throw ScriptProblem{0, rt::explainedEngineError(e.code(), e.message())};
         }
     }
-    if (execute && data::hasNameFolds(db_)) {
+    if (keptNames) {
         const auto found = indexOf.constFind(data::nameFoldsTable());
-        if (found != indexOf.cend())
-            tables[found.value()].rows = data::rebuildNameFolds(db_);
+        if (found != indexOf.cend()) {
+            const size_t t = found.value();
+            if (server && !hasBlock[t]) {
+                rt::Statement kept(db_, u"SELECT count(*) FROM "_s + data::nameFoldsTable());
+                tables[t].rows = kept.step() ? kept.int64(0) : 0;
+            } else {
+                tables[t].rows = data::rebuildNameFolds(db_);
+            }
+        }
     }
     return tables;
 }

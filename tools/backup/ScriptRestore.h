@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BatchInsert.h"
 #include "ScriptStatements.h"
 
 #include "runtime/sqlite/Sqlite.h"
@@ -31,6 +30,28 @@ struct TableRows {
 class LineCounter;
 class ScriptReader;
 
+// The script's line of each row of a block, kept as the step from the line
+// of the row before (a byte a row: a row of a line, of two or three lines,
+// or rows of one line), so that a block of millions of rows takes little.
+class RowLines {
+public:
+    void clear()
+    {
+        steps_.clear();
+        far_.clear();
+    }
+    void add(int line);
+    qlonglong size() const { return qlonglong(steps_.size()); }
+    // The line of a row (from 0, < size()); found by going through the rows.
+    int lineOf(qlonglong row) const;
+
+private:
+    static constexpr quint8 kFar = 255; // the row's line is the next of far_
+    std::vector<quint8> steps_;
+    std::vector<int> far_;
+    int last_ = 0;
+};
+
 // Reads a backup script back into a database that has its tables. The script
 // has no end marker, so its completeness is judged here: it must end with a
 // complete statement and its line end, hold only the emptying statement and
@@ -45,8 +66,9 @@ class ScriptReader;
 // statement is compiled by the engine on its own and checked, so a script
 // that the quick way does not take is judged as the engine judges it. A
 // server is sent no text of the script: each statement is read here and its
-// values bound as parameters, and after the rows every
-// table's key goes on above the restored ones.
+// values sent as parameters would be, the rows of a table's block in one
+// stream (a COPY), and after the rows every table's key goes on above the
+// restored ones.
 class ScriptRestore {
 public:
     // Statements done, bytes of the script done, bytes in all.
@@ -69,18 +91,18 @@ private:
     Step readForServer(const char* start, const char* end, LineCounter& lines, int startLine);
     qlonglong runOnServer(const Step& step, const QString& table, int line);
     void flushRows();
-    [[noreturn]] void refuseRows(const rt::DbError& e) const;
+    [[noreturn]] void refuseRows(const rt::DbError& e);
     void continueKeys(const std::vector<TableRows>& tables);
 
     rt::Connection& db_;
     ScriptReader& reader_;
-    // A server's: the statement read, the rows being sent and the highest
-    // keys the script gives (by lower-case table name).
+    // A server's: the statement read, the rows of the block at hand (one
+    // stream, with the line of each row) and the highest keys the script
+    // gives (by lower-case table name).
     ScriptValues values_;
-    std::optional<BatchInsert> rows_; // the rows of the block at hand
+    std::optional<rt::RowStream> rows_;
     QString rowsTable_;
-    int rowsLine_ = 0; // the lines of the rows not yet sent
-    int rowsLastLine_ = 0;
+    RowLines rowLines_;
     QHash<QString, qlonglong> keys_;
     // A file's: the insert of one table with its values bound, prepared once
     // for all the rows of the table's block.

@@ -1,6 +1,7 @@
 // The list by branches: every organisation of the register under bold
 // headings for its branch and sub-branch, filled into a copy of list.xlsx.
 #include "reports/DBMod.h"
+#include "reports/branchlist/BranchOrder.h"
 #include "reports/branchlist/FormLabel.h"
 #include "reports/spreadsheet/ReportSheet.h"
 #include "reports/spreadsheet/Spreadsheet.h"
@@ -10,8 +11,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,162 +21,54 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The register's organisations with what the report prints of them, read in
-// one plain scan and put in the report's order here: an ORDER BY over the
-// whole register makes the engine sort every row with its texts, which took
-// several times as long as reading them and grew faster than the register.
+// one plain scan and put in the report's order afterwards (BranchOrder.h).
 const QString kSourceQuery =
     u"SELECT id, CAST(branch AS INTEGER), CAST(subbranch AS INTEGER), CAST(num AS INTEGER), branch, "
     u"subbranch, code, shortname, form_recieve FROM organisations"_s;
 
-// A field as the engine gave it, its text kept in the texts of all rows.
+// A field as the engine gave it, a text's bytes kept by the report's texts.
 struct Field {
-    rt::StorageClass kind = rt::StorageClass::Null;
     union {
         qlonglong integer;
         double real;
-        struct {
-            size_t offset, size;
-        } bytes; // Text and Blob
+        const char* bytes; // Text and Blob
     } v{};
+    quint32 size = 0; // of bytes
+    rt::StorageClass kind = rt::StorageClass::Null;
 };
 
 struct Organisation {
     qlonglong branch, subbranch; // as the headings compare them
     Field code, name;
-    QString form;
+    quint8 form; // index of its label
 };
 
-// The report's order: branch, sub-branch and number compared as the engine
-// casts them to integers (an empty one before every number, as the file
-// engine orders them), then the key, so that the order is the same on every
-// engine and for every run.
-struct SortKey {
-    std::array<qlonglong, 3> numbers;
-    qlonglong id;
-    quint32 row;   // index into the organisations read
-    quint8 absent; // bit i: numbers[i] was empty
-};
-
-bool comesBefore(const SortKey& a, const SortKey& b)
-{
-    for (size_t i = 0; i < a.numbers.size(); ++i) {
-        const bool emptyA = a.absent & (1u << i), emptyB = b.absent & (1u << i);
-        if (emptyA != emptyB)
-            return emptyA;
-        if (!emptyA && a.numbers[i] != b.numbers[i])
-            return a.numbers[i] < b.numbers[i];
-    }
-    return a.id < b.id;
-}
-
-// The report's order as one number and the key, when branch, sub-branch and
-// number are all below 2^20 and not negative (as a register has them): each
-// gives 21 bits, a set top bit for a number (an empty one, all zero, comes
-// first). Two integers compare much faster than the three numbers one by one.
-struct PackedKey {
-    std::uint64_t numbers;
-    qlonglong id;
-    quint32 row;
-};
-
-constexpr qlonglong kPackedLimit = qlonglong(1) << 20;
-
-bool pack(const SortKey& k, PackedKey& out)
-{
-    std::uint64_t numbers = 0;
-    for (size_t i = 0; i < k.numbers.size(); ++i) {
-        std::uint64_t part = 0;
-        if (!(k.absent & (1u << i))) {
-            if (k.numbers[i] < 0 || k.numbers[i] >= kPackedLimit)
-                return false;
-            part = std::uint64_t(kPackedLimit) | std::uint64_t(k.numbers[i]);
-        }
-        numbers = (numbers << 21) | part;
-    }
-    out = {numbers, k.id, k.row};
-    return true;
-}
-
-// Puts keys (key i of row i) in the report's order.
-void sortInReportOrder(std::vector<SortKey>& keys)
-{
-    std::vector<PackedKey> packed(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (!pack(keys[i], packed[i])) {
-            std::sort(keys.begin(), keys.end(), comesBefore);
-            return;
-        }
-    }
-    std::sort(packed.begin(), packed.end(), [](const PackedKey& a, const PackedKey& b) {
-        return a.numbers != b.numbers ? a.numbers < b.numbers : a.id < b.id;
-    });
-    std::vector<SortKey> sorted;
-    sorted.reserve(keys.size());
-    for (const PackedKey& p : packed)
-        sorted.push_back(keys[p.row]);
-    keys = std::move(sorted);
-}
-
-// Every organisation compactly: a million of them are read before the first
-// is written, so their texts share one UTF-8 buffer instead of a string each.
-struct OrderedOrganisations {
-    std::vector<Organisation> rows;
-    std::vector<SortKey> order;
-    std::vector<char> texts; // UTF-8 texts and blobs of every field, one after another
-
-    Field take(const rt::Statement::Cell& cell)
+// The bytes of every text read, in large blocks: a million organisations are
+// read before the first is written, and one buffer grown to hold them would
+// be copied as it grows and hold up to twice their size.
+class Texts {
+public:
+    const char* keep(const char* p, size_t n)
     {
-        Field f;
-        f.kind = cell.type;
-        switch (f.kind) {
-        case rt::StorageClass::Integer:
-            f.v.integer = cell.i;
-            break;
-        case rt::StorageClass::Real:
-            f.v.real = cell.r;
-            break;
-        case rt::StorageClass::Null:
-            break;
-        case rt::StorageClass::Text:
-        case rt::StorageClass::Blob:
-            f.v.bytes = {texts.size(), static_cast<size_t>(cell.len)};
-            texts.insert(texts.end(), cell.p, cell.p + cell.len);
-            break;
+        if (n > left_) {
+            const size_t size = std::max(n, kBlock);
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+            free_ = blocks_.back().get();
+            left_ = size;
         }
-        return f;
+        char* at = free_;
+        if (n > 0)
+            std::memcpy(at, p, n);
+        free_ += n;
+        left_ -= n;
+        return at;
     }
 
-    // The field as the list's dataset would give it.
-    QVariant value(const Field& f) const
-    {
-        switch (f.kind) {
-        case rt::StorageClass::Integer:
-            return QVariant(f.v.integer);
-        case rt::StorageClass::Real:
-            return QVariant(f.v.real);
-        case rt::StorageClass::Text:
-            return QVariant(QString::fromUtf8(bytesOf(f)));
-        case rt::StorageClass::Blob:
-            return QVariant(bytesOf(f).toByteArray());
-        case rt::StorageClass::Null:
-            break;
-        }
-        return QVariant();
-    }
-
-    // Writes the field into a cell: a text straight from its UTF-8.
-    void write(reports::SpreadsheetSheet& sheet, int row, int column, const Field& f) const
-    {
-        if (f.kind == rt::StorageClass::Text)
-            sheet.setCellUtf8(row, column, bytesOf(f));
-        else
-            sheet.setCell(row, column, value(f));
-    }
-
-    QByteArrayView bytesOf(const Field& f) const
-    {
-        return QByteArrayView(texts.data() + f.v.bytes.offset, qsizetype(f.v.bytes.size));
-    }
+private:
+    static constexpr size_t kBlock = size_t(1) << 20;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;
+    size_t left_ = 0;
 };
 
 // A column of the row read as the list's dataset gives it.
@@ -195,6 +89,79 @@ QVariant valueOf(const rt::Statement::Cell& cell)
     return QVariant();
 }
 
+// Every organisation compactly, in the report's order.
+struct OrderedOrganisations {
+    std::vector<Organisation> rows;
+    std::vector<quint32> order;    // indexes into rows in the report's order
+    std::vector<QByteArray> forms; // the labels of the forms of receipt, UTF-8
+    Texts texts;
+    std::array<quint8, 8> byNumber{}; // of forms 0 to 7: the label's index + 1, 0 before the first
+
+    Field take(const rt::Statement::Cell& cell)
+    {
+        Field f;
+        f.kind = cell.type;
+        switch (f.kind) {
+        case rt::StorageClass::Integer:
+            f.v.integer = cell.i;
+            break;
+        case rt::StorageClass::Real:
+            f.v.real = cell.r;
+            break;
+        case rt::StorageClass::Null:
+            break;
+        case rt::StorageClass::Text:
+        case rt::StorageClass::Blob:
+            f.v.bytes = texts.keep(cell.p, size_t(cell.len));
+            f.size = quint32(cell.len);
+            break;
+        }
+        return f;
+    }
+
+    // The index of the label of a stored form of receipt; a small whole
+    // number (as the card stores them) is labelled once.
+    quint8 form(const rt::Statement::Cell& cell)
+    {
+        if (cell.type != rt::StorageClass::Integer || cell.i < 0 || cell.i >= qint64(byNumber.size()))
+            return form(reports::formOfReceiptLabel(valueOf(cell)));
+        quint8& known = byNumber[size_t(cell.i)];
+        if (known == 0)
+            known = quint8(form(reports::formOfReceiptLabel(valueOf(cell))) + 1);
+        return quint8(known - 1);
+    }
+
+    quint8 form(const QString& label)
+    {
+        const QByteArray utf8 = label.toUtf8();
+        const auto at = std::find(forms.begin(), forms.end(), utf8);
+        if (at != forms.end())
+            return quint8(at - forms.begin());
+        forms.push_back(utf8);
+        return quint8(forms.size() - 1);
+    }
+
+    // The field as the list's dataset would give it.
+    static QVariant value(const Field& f)
+    {
+        switch (f.kind) {
+        case rt::StorageClass::Integer:
+            return QVariant(f.v.integer);
+        case rt::StorageClass::Real:
+            return QVariant(f.v.real);
+        case rt::StorageClass::Text:
+            return QVariant(QString::fromUtf8(bytesOf(f)));
+        case rt::StorageClass::Blob:
+            return QVariant(bytesOf(f).toByteArray());
+        case rt::StorageClass::Null:
+            break;
+        }
+        return QVariant();
+    }
+
+    static QByteArrayView bytesOf(const Field& f) { return QByteArrayView(f.v.bytes, qsizetype(f.size)); }
+};
+
 // rt::asInt of the column, without a QVariant for an integer.
 qlonglong wholeOf(const rt::Statement::Cell& cell)
 {
@@ -203,29 +170,111 @@ qlonglong wholeOf(const rt::Statement::Cell& cell)
 
 // expected: about how many organisations there are (room is made for them
 // at once rather than by growing).
-OrderedOrganisations readInReportOrder(rt::Connection& db, int expected)
+std::unique_ptr<OrderedOrganisations> readInReportOrder(rt::Connection& db, int expected)
 {
-    OrderedOrganisations out;
-    out.rows.reserve(size_t(expected));
-    out.order.reserve(size_t(expected));
-    out.texts.reserve(size_t(expected) * 64);
+    auto out = std::make_unique<OrderedOrganisations>();
+    reports::BranchOrder order;
+    out->rows.reserve(size_t(expected));
+    order.reserve(size_t(expected));
     rt::Statement st(db, kSourceQuery);
     std::array<rt::Statement::Cell, 9> c;
     while (st.step()) {
         st.readRow(c.data(), int(c.size()));
-        SortKey key{{}, wholeOf(c[0]), static_cast<quint32>(out.rows.size()), 0};
+        reports::BranchOrderKey key{{}, wholeOf(c[0]), static_cast<quint32>(out->rows.size()), 0};
         for (size_t i = 0; i < 3; ++i) {
             if (c[1 + i].type == rt::StorageClass::Null)
                 key.absent |= quint8(1u << i);
             else
                 key.numbers[i] = wholeOf(c[1 + i]);
         }
-        out.order.push_back(key);
-        out.rows.push_back({wholeOf(c[4]), wholeOf(c[5]), out.take(c[6]), out.take(c[7]),
-                            reports::formOfReceiptLabel(valueOf(c[8]))});
+        order.add(key);
+        out->rows.push_back(
+            {wholeOf(c[4]), wholeOf(c[5]), out->take(c[6]), out->take(c[7]), out->form(c[8])});
     }
-    sortInReportOrder(out.order);
+    out->order = order.take();
     return out;
+}
+
+// The report's lines in order: a heading where the branch changes, one
+// where the sub-branch changes, then the organisation.
+class Lines {
+public:
+    struct Line {
+        const Organisation* organisation; // null for a heading
+        qlonglong heading;                // the branch or sub-branch headed
+    };
+
+    explicit Lines(const OrderedOrganisations& orgs) : orgs_(orgs) {}
+
+    bool next(Line& out)
+    {
+        if (next_ == orgs_.order.size())
+            return false;
+        const Organisation& o = orgs_.rows[orgs_.order[next_]];
+        if (o.branch != branch_) {
+            branch_ = o.branch;
+            out = {nullptr, o.branch};
+        } else if (o.subbranch != subbranch_) {
+            subbranch_ = o.subbranch;
+            out = {nullptr, o.subbranch};
+        } else {
+            out = {&o, 0};
+            ++next_;
+            prefetch();
+        }
+        return true;
+    }
+
+private:
+    // The rows are visited in the report's order, not the order they were
+    // read and stored in: each would be a wait for memory. The rows a few
+    // lines on, and then their texts, are asked for ahead of their turn.
+    void prefetch() const
+    {
+        constexpr size_t kRowsAhead = 16, kTextsAhead = 8;
+        const auto& order = orgs_.order;
+        if (next_ + kRowsAhead < order.size())
+            __builtin_prefetch(&orgs_.rows[order[next_ + kRowsAhead]]);
+        if (next_ + kTextsAhead < order.size()) {
+            const Organisation& o = orgs_.rows[order[next_ + kTextsAhead]];
+            for (const Field* f : {&o.code, &o.name})
+                if (f->kind == rt::StorageClass::Text)
+                    for (quint32 at = 0; at < f->size; at += 64)
+                        __builtin_prefetch(f->v.bytes + at);
+        }
+    }
+
+    const OrderedOrganisations& orgs_;
+    size_t next_ = 0;
+    qlonglong branch_ = 0, subbranch_ = 0;
+};
+
+// Writes a field into a cell as setCell writes the dataset's value: a text
+// straight from its UTF-8 (an empty one empties the cell).
+void writeField(reports::SpreadsheetSheet& sheet, rt::xlsx::Worksheet& cells, int row, int column,
+                const Field& f)
+{
+    if (f.kind != rt::StorageClass::Text) {
+        sheet.setCell(row, column, OrderedOrganisations::value(f));
+        return;
+    }
+    const auto r = unsigned(row), c = unsigned(column);
+    if (f.size == 0)
+        cells.clear(r, c);
+    else
+        cells.setTextUtf8(r, c, std::string_view(f.v.bytes, f.size));
+}
+
+// The title of every branch and sub-branch by its key, in one query rather
+// than one a heading (on a server each is a round trip), as the data module's
+// GetBranchTitle gives them.
+QHash<qlonglong, QString> branchTitles(rt::Connection& db)
+{
+    QHash<qlonglong, QString> titles;
+    rt::Statement st(db, u"SELECT id, title FROM branches"_s);
+    while (st.step())
+        titles.insert(rt::asInt(st.value(0)), rt::asText(st.value(1)));
+    return titles;
 }
 
 } // namespace
@@ -233,57 +282,64 @@ OrderedOrganisations readInReportOrder(rt::Connection& db, int expected)
 void TDBMod::ReportBranchList(rt::Progress* progress)
 {
     reports::Spreadsheet excel;
-    excel.setVisible(true);
+    excel.setVisible(false);
     excel.workbooksAdd(reports::Spreadsheet::templatePath(u"list"_s));
     reports::SpreadsheetSheet sheet = excel.worksheet(1, 1);
     sheet.setName(u"Список организаций"_s);
 
-    // The list itself is left alone until the workbook is complete: a
+    // The list itself is left alone until the workbook is written: a
     // failure on the way leaves it as it was.
     {
-        const OrderedOrganisations orgs = readInReportOrder(
+        const std::unique_ptr<OrderedOrganisations> orgs = readInReportOrder(
             myServer, myOrgs->isOpen() && myOrgs->filter().isEmpty() ? myOrgs->recordCount() : 0);
 
-        // Titles do not change while the report runs: each is looked up once.
+        // Every line counted, and the titles read at the first heading,
+        // before the workbook is written: its rows are filled while it is
+        // saved, and the sheet is told how many there are.
         QHash<qlonglong, QString> titles;
-        auto title = [&](qlonglong id) -> const QString& {
-            auto it = titles.find(id);
-            if (it == titles.end()) {
-                const bool inRange = id >= 0 && id <= std::numeric_limits<quint16>::max();
-                it = titles.insert(id, inRange ? GetBranchTitle(quint16(id)) : u"Отрасль не найдена"_s);
+        bool titlesRead = false;
+        int count = 0;
+        Lines::Line line{};
+        for (Lines walk(*orgs); walk.next(line); ++count) {
+            if (!line.organisation && !titlesRead) {
+                titles = branchTitles(myServer);
+                titlesRead = true;
             }
-            return *it;
-        };
-        auto heading = [&](int row, qlonglong id) {
-            sheet.setBold(row, 2);
-            sheet.setCell(row, 2, title(id));
+        }
+        auto title = [&](qlonglong id) {
+            const bool inRange = id >= 0 && id <= std::numeric_limits<quint16>::max();
+            const auto it = inRange ? titles.constFind(id) : titles.cend();
+            return it != titles.cend() ? *it : u"Отрасль не найдена"_s;
         };
 
-        int r = 5;
-        qlonglong previousBranch = 0, previousSubbranch = 0;
-        const int count = static_cast<int>(orgs.order.size());
-        for (int i = 0; i < count; ++i) {
-            rt::advance(progress, i, count);
-            const Organisation& o = orgs.rows[orgs.order[size_t(i)].row];
-            if (o.branch != previousBranch) {
-                previousBranch = o.branch;
-                heading(r++, o.branch);
+        constexpr int kFirst = 5; // below the template's title block
+        rt::xlsx::Worksheet& cells = sheet.engine();
+        Lines walk(*orgs);
+        auto fill = [&](int r) {
+            rt::advance(progress, r - kFirst, count);
+            walk.next(line);
+            if (const Organisation* o = line.organisation) {
+                writeField(sheet, cells, r, 2, o->code);
+                writeField(sheet, cells, r, 3, o->name);
+                const QByteArray& form = orgs->forms[o->form];
+                cells.setTextUtf8(unsigned(r), 4, std::string_view(form.data(), size_t(form.size())));
+            } else {
+                sheet.setBold(r, 2);
+                sheet.setCell(r, 2, title(line.heading));
             }
-            if (o.subbranch != previousSubbranch) {
-                previousSubbranch = o.subbranch;
-                heading(r++, o.subbranch);
-            }
-            orgs.write(sheet, r, 2, o.code);
-            orgs.write(sheet, r, 3, o.name);
-            sheet.setCell(r, 4, o.form);
-            ++r;
-        }
+        };
+        // The template's own first row is held by the sheet; the rows after it
+        // go into the file as they are filled, so that a long register is
+        // never held whole in the workbook.
+        if (count > 0)
+            fill(kFirst);
+        if (count > 1)
+            sheet.streamRows(kFirst + 1, kFirst + count - 1, 4, fill);
+        excel.setVisible(true);
     }
-    // The workbook is complete: it is written while the list goes back to
-    // every organisation, on its first row. A list that shows every one
-    // already, with no edit under way, is not read again (the main window's
-    // check for other programs' changes keeps it current).
-    excel.showInBackground();
+    // The list goes back to every organisation, on its first row. A list
+    // that shows every one already, with no edit under way, is not read again
+    // (the main window's check for other programs' changes keeps it current).
     if (!myOrgs->isOpen() || !myOrgs->filter().isEmpty() || myOrgs->isEditing()) {
         myOrgs->close();
         myOrgs->setFilter(QString());

@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES DBModBranchList.cpp FormLabel.h FormLabel.cpp)
+set(COMPONENT_SOURCES DBModBranchList.cpp BranchOrder.h BranchOrder.cpp FormLabel.h FormLabel.cpp)

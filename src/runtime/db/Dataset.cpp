@@ -29,8 +29,19 @@ QString identifier(const QString& name)
 
 } // namespace dsdetail
 
-QString Dataset::Impl::composedSql() const
+QString Dataset::Impl::keyOrderClause() const
 {
+    // A file's table gives an unordered scan in key order already; an order
+    // there could change how a filter is looked up.
+    if (!keyOrder || q->connection_->kind() != Connection::Kind::Server ||
+        sqltext::needsWrapping(sqltext::stripped(q->sql_))) // (one with an order of its own keeps it)
+        return {};
+    return u"\nORDER BY "_s + identifier(q->keyColumn_);
+}
+
+QString Dataset::Impl::composedSql(bool ordered) const
+{
+    const QString clause = ordered ? keyOrderClause() : QString();
     const QString base = sqltext::stripped(q->sql_);
     QStringList conditions;
     const bool link = hasLink();
@@ -38,15 +49,16 @@ QString Dataset::Impl::composedSql() const
         conditions << (link ? u"("_s + q->filter_ + u"\n)"_s : q->filter_);
     if (link)
         conditions << identifier(detailColumn) + u" = ?"_s;
-    if (conditions.isEmpty())
-        return base;
-    const QString where = conditions.join(u" AND "_s);
     // The clause starts on a line of its own: a query ending in a line
     // comment would otherwise swallow it. A query in FROM needs a name on a
     // server.
-    if (sqltext::needsWrapping(base))
-        return u"SELECT * FROM ("_s + base + u"\n) AS rows_read WHERE "_s + where;
-    return base + u"\nWHERE "_s + where;
+    const bool wrap = sqltext::needsWrapping(base);
+    if (conditions.isEmpty())
+        return base + clause;
+    const QString where = conditions.join(u" AND "_s);
+    if (wrap)
+        return u"SELECT * FROM ("_s + base + u"\n) AS rows_read WHERE "_s + where + clause;
+    return base + u"\nWHERE "_s + where + clause;
 }
 
 std::unique_ptr<Fetched> Dataset::Impl::fetch(const HeldRows& held, int deferAfter, const QVariant& keepKey)
@@ -59,12 +71,6 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch(const HeldRows& held, int deferAft
         throw DbError(u"Запрос набора данных должен быть одной командой SELECT"_s, 1);
     if (!st.readsOnly())
         throw DbError(u"Запрос набора данных должен быть командой SELECT"_s, 21);
-    QVariant link;
-    if (hasLink()) {
-        link = masterValue();
-        st.bind(1, link);
-    }
-
     auto f = std::make_unique<Fetched>();
     f->arena.setPool(&pool);
     const int n = st.columnCount();
@@ -72,8 +78,25 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch(const HeldRows& held, int deferAft
         f->names << st.columnName(i);
         f->declTypes << st.columnDeclType(i);
     }
+    // Only some of the columns read with the rows: the others take none.
+    const std::vector<int> at = columnsToRead(f->names);
+    std::optional<Statement> narrow;
+    if (!at.empty())
+        narrow.emplace(c, readingSql(composedSql(false), f->names, at) + keyOrderClause());
+    Statement& rd = narrow ? *narrow : st;
+    QVariant link;
+    if (hasLink()) {
+        link = masterValue();
+        rd.bind(1, link);
+    }
+    const int m = at.empty() ? n : int(at.size());
     std::vector<Cell> cells(static_cast<size_t>(n));
-    std::vector<Statement::Cell> read(static_cast<size_t>(n));
+    if (!at.empty()) {
+        for (Cell& x : cells)
+            x.type = rows::Deferred;
+    }
+    std::vector<Cell> readCells(static_cast<size_t>(m));
+    std::vector<Statement::Cell> read(static_cast<size_t>(m));
     // An order by one column: its texts are looked up while each row is at
     // hand, not in a second pass over all the rows.
     int textColumn = -1;
@@ -103,14 +126,15 @@ std::unique_ptr<Fetched> Dataset::Impl::fetch(const HeldRows& held, int deferAft
                                            : std::nullopt;
     const bool intKeepKey = storageClass(keepKey) == StorageClass::Integer;
     bool keepKeyRead = !keepKey.isValid() || keyColumn < 0;
-    while (st.step()) {
+    while (rd.step()) {
         if (deferAfter > 0 && f->rows.size() >= size_t(deferAfter) && keepKeyRead) {
             sharing.stop(*f); // the rows held are let go at once
-            leaveRest(st, *f, counted);
+            leaveRest(rd, *f, counted, at);
             break;
         }
-        st.readRow(read.data(), n);
-        const qsizetype payload = toCells(read.data(), cells.data(), n);
+        rd.readRow(read.data(), m);
+        const qsizetype payload = at.empty() ? toCells(read.data(), cells.data(), n)
+                                             : toCellsAt(read.data(), cells.data(), at, readCells);
         const qint64 key =
             keyColumn >= 0 && cells[size_t(keyColumn)].type == rows::Int ? cells[size_t(keyColumn)].i : -1;
         if (!keepKeyRead)
@@ -211,6 +235,9 @@ std::exception_ptr Dataset::Impl::run(const QVariant& keepKey)
     }
     const std::vector<int> orderCols = resolveOrder(q->order_, f->names);
     int keyCol = int(f->names.indexOf(q->keyColumn_));
+    // The whole list kept may lack a column ordered by now.
+    if (again && !sameOrder(wholeOrder, q->order_) && anyDeferred(f->rows, orderCols))
+        completeRows(f->rows, whole->arena);
     if (!again || !sameOrder(wholeOrder, q->order_))
         sortRows(f->rows, int(f->names.size()), q->order_, orderCols, keyCol,
                  f->textEntriesComplete && orderCols.size() == 1 ? &f->textEntries : nullptr);
@@ -345,12 +372,14 @@ void Dataset::setSql(const QString& sql)
         return;
     if (!isOpen()) {
         sql_ = sql;
+        d->byKeyRead.reset();
         return;
     }
     d->settle();
     d->prepareDetails();
     const QString previous = sql_;
     sql_ = sql;
+    d->byKeyRead.reset();
     std::exception_ptr detailError;
     try {
         detailError = d->run();
@@ -407,6 +436,7 @@ void Dataset::close()
         return;
     Q_EMIT aboutToReset();
     d->dropPending();
+    d->byKeyRead.reset();
     d->rows.clear();
     d->arena.clear();
     d->whole.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/core/Progress.h"
 #include "runtime/db/RowConflict.h"
 #include "runtime/db/RowWrite.h"
 #include "runtime/sqlite/Sqlite.h"
@@ -119,8 +120,34 @@ public:
     static void setFetchErrorHandler(std::function<void(std::exception_ptr)> handler);
     // Told before more than a first part's worth of the rest is read while
     // the user waits (a row far down asked for, an operation that needs every
-    // row): the program's busy cursor.
-    static void setWaitNotifier(std::function<void()> notifier);
+    // row): it gives what shows the wait (the program's busy cursor, and
+    // past half a second the rows read of how many), told as the rows come
+    // and gone once they are read; null for nothing more to show. inView: a
+    // view asked for the row while it paints, where no window may open.
+    using WaitNotifier = std::function<std::unique_ptr<Progress>(bool inView)>;
+    static void setWaitNotifier(WaitNotifier notifier);
+
+    // Reading a wide list by some of its columns: a run reads with its rows
+    // only these columns, the key column and the columns ordered by; a row's
+    // other columns are read by its key, all of them at once, the first time
+    // one of them is asked for, and kept with the row from then on.
+    // columnNames() still names every column of the query. An operation on
+    // a column not read (an order, locate, lookup) reads the other columns of
+    // every row held first, in one pass, as readDeferredColumns() does for a
+    // walk over many rows that reads them. A row another program deleted
+    // meanwhile reads NULL in the columns not read. Empty (the default):
+    // every column is read with the rows. Takes effect at the next run.
+    void setBulkColumns(const QStringList& columns);
+    QStringList bulkColumns() const;
+    // Reads the columns not read yet of every row held (the rest of the run
+    // first), in one pass over the query.
+    void readDeferredColumns();
+    // Runs of a query of one table (no WHERE, order or grouping of its own)
+    // give their rows in key order: on a server a table is otherwise read in
+    // its storage order, where a row changed comes last (a file's table
+    // gives key order by itself). Off by default. Takes effect at the next
+    // run.
+    void setKeyOrder(bool on);
 
     // Columns of the query (known once opened).
     int columnCount() const;

@@ -135,6 +135,9 @@ void Dataset::edit()
         append();
         return;
     }
+    // A post guards its columns on the values read, and the change log
+    // notes every column's value before: the row is read whole.
+    d->completeShownRow(current_);
     d->original = d->rows[size_t(current_)].data;
     d->changed.assign(size_t(d->columns()), false);
     modified_ = false;
@@ -242,7 +245,8 @@ void Dataset::post()
     const QString table = d->writeTable();
     QList<int> cols;
     for (int i = 0; i < n; ++i) {
-        if (rows::cell(data, n, i).type != rows::Null)
+        const quint8 type = rows::cell(data, n, i).type;
+        if (type != rows::Null && type != rows::Deferred) // (a row saved anew that was no longer stored)
             cols << i;
     }
     QString sql = u"INSERT INTO "_s + identifier(table);
@@ -358,6 +362,8 @@ void Dataset::deleteRecord()
     d->prepareDetails();
     const int n = d->columns();
     const int row = current_;
+    if (d->writeObserver && state_ != DatasetState::Edit) // it is told every column's value
+        d->completeShownRow(row);
     const quint32* data = state_ == DatasetState::Edit ? d->original : d->rows[size_t(row)].data;
     const QString table = d->writeTable();
     const int key = d->keyIndexOrThrow();

@@ -26,11 +26,14 @@ std::function<void(std::exception_ptr)>& fetchErrorHandler()
     return handler;
 }
 
-std::function<void()>& waitNotifier()
+Dataset::WaitNotifier& waitNotifier()
 {
-    static std::function<void()> notifier;
+    static Dataset::WaitNotifier notifier;
     return notifier;
 }
+
+// How many rows are read between two words to the wait's progress.
+constexpr size_t kRowsPerProgress = 1024;
 
 } // namespace
 
@@ -69,20 +72,29 @@ qsizetype toCells(const Statement::Cell* read, rows::Cell* cells, int count)
 
 int Dataset::Impl::countRun() const
 {
-    Statement count(*q->connection_, u"SELECT count(*) FROM ("_s + composedSql() + u"\n) AS rows_counted"_s);
+    Statement count(*q->connection_,
+                    u"SELECT count(*) FROM ("_s + composedSql(false) + u"\n) AS rows_counted"_s);
     if (!count.step())
         throw DbError(u"Не удалось подсчитать строки набора данных"_s, 1);
     return int(count.int64(0));
 }
 
-void Dataset::Impl::leaveRest(Statement& st, Fetched& f, std::optional<int> counted)
+void Dataset::Impl::leaveRest(Statement& st, Fetched& f, std::optional<int> counted,
+                              const std::vector<int>& columnsRead)
 {
     auto rest = std::make_unique<Pending>();
     const int n = int(f.names.size());
     rest->keyColumn = int(f.names.indexOf(q->keyColumn_));
     rest->byKeyUsable = f.byKeyUsable;
-    rest->read.resize(size_t(n));
+    rest->columnsRead = columnsRead;
+    const size_t m = columnsRead.empty() ? size_t(n) : columnsRead.size();
+    rest->read.resize(m);
+    rest->readCells.resize(m);
     rest->cells.resize(size_t(n));
+    if (!columnsRead.empty()) {
+        for (rows::Cell& x : rest->cells)
+            x.type = rows::Deferred;
+    }
     // Counted while the statement is open: on a file the count sees the
     // same state of the register as the rows (one read transaction).
     rest->total = std::max(counted ? *counted : countRun(), int(f.rows.size()) + 1);
@@ -90,7 +102,7 @@ void Dataset::Impl::leaveRest(Statement& st, Fetched& f, std::optional<int> coun
     f.rest = std::move(rest);
 }
 
-bool Dataset::Impl::readTo(int row, qint64 budgetNs, bool inView)
+bool Dataset::Impl::readTo(int row, qint64 budgetNs, bool inView, Progress* progress)
 {
     if (!pending)
         return true;
@@ -98,17 +110,23 @@ bool Dataset::Impl::readTo(int row, qint64 budgetNs, bool inView)
     const int n = columns();
     QElapsedTimer clock;
     clock.start();
+    const qint64 wanted = row < 0 ? p.total : row + 1;
+    advance(progress, count(), wanted);
     try {
         for (;;) {
             if (row >= 0 && count() > row)
                 return false;
             if (budgetNs > 0 && (rows.size() & 255) == 0 && clock.nsecsElapsed() > budgetNs)
                 return false;
+            if (progress && rows.size() % kRowsPerProgress == 0)
+                progress->advance(count(), wanted);
             if (!p.onRow && !p.statement->step())
                 break;
             p.onRow = false;
-            p.statement->readRow(p.read.data(), n);
-            const qsizetype payload = toCells(p.read.data(), p.cells.data(), n);
+            p.statement->readRow(p.read.data(), int(p.read.size()));
+            const qsizetype payload =
+                p.columnsRead.empty() ? toCells(p.read.data(), p.cells.data(), n)
+                                      : toCellsAt(p.read.data(), p.cells.data(), p.columnsRead, p.readCells);
             const rows::Cell& k = p.cells[size_t(std::max(p.keyColumn, 0))];
             const qint64 key = p.keyColumn >= 0 && k.type == rows::Int ? k.i : -1;
             const quint32* block = rows::encode(arena, p.cells.data(), n, payload);
@@ -157,26 +175,27 @@ void Dataset::Impl::dropPending()
         idleRead->stop();
 }
 
-void Dataset::Impl::noteWait(int row) const
+std::unique_ptr<Progress> Dataset::Impl::noteWait(int row, bool inView) const
 {
     const int toRead = (row < 0 ? total() : row + 1) - count();
     if (pending && toRead > std::max(firstRows, 1) && waitNotifier())
-        waitNotifier()();
+        return waitNotifier()(inView);
+    return nullptr;
 }
 
 void Dataset::Impl::finishFetch()
 {
     if (fetchError)
         std::rethrow_exception(std::exchange(fetchError, nullptr));
-    noteWait(-1);
-    readTo(-1);
+    const std::unique_ptr<Progress> progress = noteWait(-1, false);
+    readTo(-1, 0, false, progress.get());
 }
 
 void Dataset::Impl::readToQuietly(int row) noexcept
 {
     try {
-        noteWait(row);
-        readTo(row, 0, true);
+        const std::unique_ptr<Progress> progress = noteWait(row, true);
+        readTo(row, 0, true, progress.get());
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (const auto& handler = fetchErrorHandler()) // not from inside the view's painting
@@ -240,7 +259,7 @@ void Dataset::setFetchErrorHandler(std::function<void(std::exception_ptr)> handl
     fetchErrorHandler() = std::move(handler);
 }
 
-void Dataset::setWaitNotifier(std::function<void()> notifier)
+void Dataset::setWaitNotifier(WaitNotifier notifier)
 {
     waitNotifier() = std::move(notifier);
 }

@@ -48,7 +48,9 @@ struct Pending {
     std::optional<Stamp> stamp; // the rows are the whole list read at this stamp
     int keyColumn = -1;
     bool byKeyUsable = true;
+    std::vector<int> columnsRead; // the columns the statement reads, by number (empty: all)
     std::vector<Statement::Cell> read;
+    std::vector<rows::Cell> readCells; // as read, before they take their columns' places
     std::vector<rows::Cell> cells;
 };
 
@@ -100,6 +102,10 @@ bool sameOrder(const QList<OrderColumn>& a, const QList<OrderColumn>& b);
 
 // A query's row as cells; returns their payload size.
 qsizetype toCells(const Statement::Cell* read, rows::Cell* cells, int count);
+// The same for a query that reads the columns at (by number) of a row of
+// cells: read goes through readCells (as many as at) into their places.
+qsizetype toCellsAt(const Statement::Cell* read, rows::Cell* cells, const std::vector<int>& at,
+                    std::vector<rows::Cell>& readCells);
 
 constexpr quint32 kNoText = quint32(-1);
 
@@ -149,6 +155,12 @@ struct Dataset::Impl {
     dsdetail::Stamp wholeStamp;
     std::optional<dsdetail::Stamp> shownStamp; // the rows shown are the whole list, read at this stamp
 
+    // Reading by some columns (DatasetColumns.cpp): the columns named, and
+    // the statement that reads a row's columns by its key.
+    QStringList bulk;
+    std::unique_ptr<Statement> byKeyRead;
+    bool keyOrder = false; // setKeyOrder
+
     // Reading in parts (DatasetFetch.cpp): the rest of the last run.
     int firstRows = 0;
     std::unique_ptr<dsdetail::Pending> pending;
@@ -188,13 +200,17 @@ struct Dataset::Impl {
 
     // Running the query (Dataset.cpp). Rows past deferAfter (0: none) are
     // left in pending (once the row of keepKey is read).
-    QString composedSql() const;
+    // ordered: with the key order on a server (keyOrderClause).
+    QString composedSql(bool ordered = true) const;
+    QString keyOrderClause() const;
     std::unique_ptr<Fetched> fetch(const dsdetail::HeldRows& held, int deferAfter = 0,
                                    const QVariant& keepKey = {});
     // Leaves the rest of a run's rows, the statement standing on the first
     // of them, to be read later; counts them all.
     // counted: the count taken before the statement ran (none: counted now).
-    void leaveRest(Statement& st, Fetched& f, std::optional<int> counted);
+    // columnsRead: the columns st reads (empty: all).
+    void leaveRest(Statement& st, Fetched& f, std::optional<int> counted,
+                   const std::vector<int>& columnsRead);
     int countRun() const;
     void noteTextEntry(Fetched& f, const dsdetail::HeldRows& held, const Cell& text, bool same, qint64 key);
     // The stamp the rows read now would have; none for a detail dataset, nor
@@ -214,11 +230,11 @@ struct Dataset::Impl {
     // (-1: every row) or budgetNs has passed (0: no limit); true once every
     // row is read. An error ends the reading, the rows read staying. inView:
     // a view asked for the row (the views are reset later, not at once).
-    bool readTo(int row, qint64 budgetNs = 0, bool inView = false);
+    bool readTo(int row, qint64 budgetNs = 0, bool inView = false, Progress* progress = nullptr);
     void finishFetch();
     // Tells the wait notifier when reading to row (-1: every row) is more
-    // than a first part's worth.
-    void noteWait(int row) const;
+    // than a first part's worth; what it gives shows the wait.
+    std::unique_ptr<Progress> noteWait(int row, bool inView) const;
     // For a reader that cannot raise (a view asking for a row): an error
     // goes to the handler, or is kept for the next operation.
     void readToQuietly(int row) noexcept;
@@ -228,6 +244,22 @@ struct Dataset::Impl {
     void startIdleRead();
     void readInIdle() noexcept;
     void dropPending();
+
+    // Reading by some columns (DatasetColumns.cpp). The columns a run of a
+    // query of these columns reads with its rows, by number (empty: all).
+    std::vector<int> columnsToRead(const QStringList& columnNames) const;
+    // The query that reads those columns of the composed query's rows.
+    static QString readingSql(const QString& sql, const QStringList& columnNames, const std::vector<int>& at);
+    // Reads the columns not read of a row by its key into a new block in
+    // into; false when it had none to read or is no longer stored.
+    bool completeRow(Slot& row, rows::Arena& into);
+    // The same for the row shown at row (its views told when another program
+    // changed the values they show).
+    void completeShownRow(int row);
+    // The same for every row of in, in one pass over the query.
+    void completeRows(std::vector<Slot>& in, rows::Arena& into);
+    // Whether a row of in has one of the columns not read.
+    static bool anyDeferred(const std::vector<Slot>& in, const std::vector<int>& columns);
 
     // Client-side order (DatasetOrder.cpp).
     static std::vector<int> resolveOrder(const QList<OrderColumn>& order, const QStringList& names);

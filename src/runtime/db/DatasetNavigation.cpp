@@ -161,6 +161,8 @@ bool Dataset::locate(const QString& column, const QVariant& value, LocateOptions
     const int c = d->columnOrThrow(column);
     d->settle();
     d->finishFetch();
+    if (Impl::anyDeferred(d->rows, {c}))
+        d->completeRows(d->rows, d->arena);
     const int row = d->find(c, value, options);
     if (row < 0)
         return false;
@@ -176,6 +178,8 @@ QVariant Dataset::lookup(const QString& keyColumn, const QVariant& keyValue,
     const int k = d->columnOrThrow(keyColumn);
     const int r = d->columnOrThrow(resultColumn);
     d->finishFetch();
+    if (Impl::anyDeferred(d->rows, {k}))
+        d->completeRows(d->rows, d->arena);
     const int row = d->find(k, keyValue, NoOption);
     return row < 0 ? QVariant() : value(row, r);
 }
@@ -196,6 +200,10 @@ QVariant Dataset::value(int row, int column) const
         d->readToQuietly(row);
     if (row < 0 || row >= d->count() || column < 0 || column >= d->columns())
         return {};
+    const Cell c = d->cellAt(row, column);
+    if (c.type != rows::Deferred)
+        return rows::toVariant(c);
+    d->completeShownRow(row); // (a row no longer stored has none: NULL)
     return rows::toVariant(d->cellAt(row, column));
 }
 

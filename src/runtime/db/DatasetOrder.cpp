@@ -250,6 +250,8 @@ void Dataset::setOrder(const QList<OrderColumn>& order)
     const std::vector<int> columns = Impl::resolveOrder(order, d->names);
     d->settle();
     d->finishFetch(); // every row is ordered
+    if (Impl::anyDeferred(d->rows, columns))
+        d->completeRows(d->rows, d->arena);
     d->prepareDetails();
     const quint32* currentData = current_ >= 0 ? d->rows[size_t(current_)].data : nullptr;
     std::vector<Slot> sorted = d->rows;

@@ -6,7 +6,8 @@
 // column's bytes in the payload in the low 29 bits; word columnCount holds the
 // payload length, so the length of column c is the next offset minus its own.
 // Integers take 0, 1, 2, 4 or 8 little-endian bytes (sign-extended on read),
-// reals 8 bytes, text its UTF-8 bytes, blobs their bytes. Rows are never
+// reals 8 bytes, text its UTF-8 bytes, blobs their bytes; a column not read
+// with the row (Deferred) takes none. Rows are never
 // changed in place: an edit builds a new block, so the old one can be put back.
 
 #include "runtime/core/Error.h"
@@ -32,8 +33,9 @@
 
 namespace rt::rows {
 
-// In the order of rt::StorageClass.
-enum CellType : quint8 { Null = 0, Int = 1, Real = 2, Text = 3, Blob = 4 };
+// In the order of rt::StorageClass; Deferred: the value was not read with
+// the row (it is read by the row's key when asked for).
+enum CellType : quint8 { Null = 0, Int = 1, Real = 2, Text = 3, Blob = 4, Deferred = 5 };
 
 constexpr quint32 kOffsetBits = 29;
 constexpr quint32 kOffsetMask = (quint32(1) << kOffsetBits) - 1;
@@ -373,6 +375,16 @@ inline Cell cell(const quint32* row, int count, int column)
         break;
     }
     return c;
+}
+
+// Whether a row block has a column not read with it.
+inline bool hasDeferred(const quint32* row, int count)
+{
+    for (int c = 0; c < count; ++c) {
+        if ((row[c] >> kOffsetBits) == Deferred)
+            return true;
+    }
+    return false;
 }
 
 inline QVariant toVariant(const Cell& c)

@@ -36,11 +36,28 @@ public:
     virtual void* handle() const { return nullptr; }
 };
 
+// Rows streamed into one table (rt::RowStream): a server's COPY.
+class RowStreamEngine {
+public:
+    virtual ~RowStreamEngine() = default;
+    virtual void add(const QVariant* values, int count) = 0;
+    virtual qlonglong finish() = 0;
+    virtual qlonglong failedRow() const = 0;
+};
+
 // One connection of an engine.
 class ConnectionEngine {
 public:
     virtual ~ConnectionEngine() = default;
     virtual std::unique_ptr<StatementEngine> prepare(const QString& sql) = 0;
+    // A stream of rows into table; null where the engine has none (the
+    // facade then inserts each row with a prepared statement).
+    virtual std::unique_ptr<RowStreamEngine> streamRows(const QString& table, const QStringList& columns)
+    {
+        Q_UNUSED(table);
+        Q_UNUSED(columns);
+        return nullptr;
+    }
     virtual void exec(const QString& sql) = 0;
     virtual qlonglong lastInsertRowId() = 0;
     virtual int changes() const = 0;
@@ -106,6 +123,9 @@ QString libpqLibraryVersion();
 // The placeholders ? and ?N of the program's SQL as the server's $N (outside
 // quoted texts, quoted names and comments).
 QString numberedPlaceholders(const QString& sql);
+// The parameters the server gives a statement: its highest $N outside quoted
+// texts, quoted names and comments.
+int serverParameterCount(const QString& numberedSql);
 QString serverDisplayName(const QString& conninfo);
 
 } // namespace rt::engine

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -165,6 +166,13 @@ QByteArray decodeBytea(const char* p, qsizetype len)
     return out;
 }
 
+// The most parameters one command can have: the protocol counts them in 16 bits.
+constexpr int kMaxParameters = 65535;
+// The most parameters of a statement described before it runs: libpq (of
+// PostgreSQL 15) drops the connection when the server's description of the
+// parameters, 4 bytes each, is longer than 30,000 bytes.
+constexpr int kDescribedParameters = 7000;
+
 // The key of the advisory lock every writing transaction of the program takes.
 constexpr qlonglong kWriteLock = 0x54616c76656e; // "Talven"
 
@@ -272,7 +280,8 @@ public:
 
     bool readsOnly() const override
     {
-        if (columnCount() == 0)
+        // (A statement not yet described is judged by its first word alone.)
+        if (describe_.r && columnCount() == 0)
             return false;
         // The first word of the command: a query, not a change.
         qsizetype i = 0;
@@ -319,6 +328,13 @@ private:
     }
     // Drops the result and every row still to come.
     void discard();
+    // A statement of too many parameters to describe before it runs takes
+    // its columns from its first result.
+    void describeBy(const PGresult* res)
+    {
+        if (!describe_.r && res)
+            describe_.reset(PQcopyResult(res, PG_COPYRES_ATTRS));
+    }
 
     PgConnection& c_;
     QString sql_;
@@ -404,6 +420,8 @@ public:
         dropPending();
         return std::make_unique<PgStatement>(*this, sql);
     }
+
+    std::unique_ptr<RowStreamEngine> streamRows(const QString& table, const QStringList& columns) override;
 
     void exec(const QString& sql) override
     {
@@ -664,12 +682,202 @@ private:
     int busyRetryMs_ = 0;
 };
 
+// Rows sent to one table as a COPY ... FROM STDIN in text form: a row a
+// line, values apart by tabs, \N for NULL, backslash, tab and line breaks
+// escaped. The values are those Statement::bind would send (the server reads
+// each by its column's type as it reads a parameter), sent 64 KB at a time.
+class PgRowStream final : public RowStreamEngine {
+public:
+    PgRowStream(PgConnection& c, const QString& table, const QStringList& columns) : c_(c)
+    {
+        QByteArray names;
+        for (const QString& column : columns)
+            names += (names.isEmpty() ? "" : ", ") + PgConnection::quoted(column);
+        const QByteArray target = PgConnection::quoted(table) + " (" + names + ')';
+        // A blob goes into a bytea column in its escaped form, elsewhere as its bytes.
+        Result shape(
+            PQexec(c.ready(),
+                   ("SELECT " + names + " FROM " + PgConnection::quoted(table) + " LIMIT 0").constData()));
+        if (!succeeded(shape))
+            fail(c.conn(), shape);
+        for (int i = 0; i < PQnfields(shape.r); ++i)
+            bytea_.push_back(PQftype(shape.r, i) == ByteaOid);
+        Result copy(PQexec(c.conn(), ("COPY " + target + " FROM STDIN").constData()));
+        if (copy.status() != PGRES_COPY_IN)
+            fail(c.conn(), copy);
+        open_ = true;
+        buffer_.reserve(kChunk + 4096);
+    }
+
+    ~PgRowStream() override
+    {
+        if (!open_)
+            return;
+        // Left unfinished (an error on the way): the server drops the rows.
+        PQputCopyEnd(c_.conn(), "abandoned");
+        while (PGresult* r = PQgetResult(c_.conn()))
+            PQclear(r);
+    }
+    PgRowStream(const PgRowStream&) = delete;
+    PgRowStream& operator=(const PgRowStream&) = delete;
+
+    void add(const QVariant* values, int count) override
+    {
+        if (!open_)
+            throw DbError(u"the rows of the stream have ended"_s, Misuse);
+        if (count != int(bytea_.size()))
+            throw DbError(u"В таблице столбцов %1, а в строке значений %2"_s.arg(bytea_.size()).arg(count),
+                          Failed);
+        for (int i = 0; i < count; ++i) {
+            if (i)
+                buffer_ += '\t';
+            append(values[i], bytea_[size_t(i)]);
+        }
+        buffer_ += '\n';
+        ++rows_;
+        if (buffer_.size() >= kChunk)
+            send();
+    }
+
+    qlonglong finish() override
+    {
+        if (!open_)
+            throw DbError(u"the rows of the stream have ended"_s, Misuse);
+        send();
+        open_ = false;
+        if (PQputCopyEnd(c_.conn(), nullptr) != 1)
+            fail(c_.conn(), Result());
+        Result r(PQgetResult(c_.conn()));
+        while (PGresult* more = PQgetResult(c_.conn()))
+            PQclear(more);
+        if (!succeeded(r)) {
+            failedRow_ = rowOf(r.r);
+            fail(c_.conn(), r);
+        }
+        c_.noteChanges(r);
+        return rows_;
+    }
+
+    qlonglong failedRow() const override { return failedRow_; }
+
+private:
+    static constexpr qsizetype kChunk = 1 << 16;
+
+    void send()
+    {
+        if (buffer_.isEmpty())
+            return;
+        if (PQputCopyData(c_.conn(), buffer_.constData(), int(buffer_.size())) != 1) {
+            // The connection is gone, or the server has ended the copy.
+            open_ = false;
+            Result r(PQgetResult(c_.conn()));
+            while (PGresult* more = PQgetResult(c_.conn()))
+                PQclear(more);
+            failedRow_ = rowOf(r.r);
+            fail(c_.conn(), r);
+        }
+        buffer_.clear();
+    }
+
+    // The text of one value; text stops at a zero character, as a bound
+    // parameter's does.
+    void append(const QVariant& value, bool bytea)
+    {
+        switch (storageClass(value)) {
+        case StorageClass::Null:
+            buffer_ += "\\N";
+            return;
+        case StorageClass::Blob: {
+            const QByteArray bytes = value.toByteArray();
+            if (bytea) {
+                buffer_ += "\\\\x";
+                buffer_ += bytes.toHex();
+            } else {
+                appendEscaped(bytes.constData(), bytes.size());
+            }
+            return;
+        }
+        case StorageClass::Integer:
+            if (value.typeId() == QMetaType::Bool)
+                buffer_ += value.toBool() ? '1' : '0';
+            else if (value.typeId() == QMetaType::ULongLong)
+                buffer_ += QByteArray::number(value.toULongLong());
+            else
+                buffer_ += QByteArray::number(value.toLongLong());
+            return;
+        case StorageClass::Real:
+            buffer_ += QByteArray::number(value.toDouble(), 'g', 17);
+            return;
+        case StorageClass::Text: {
+            const QByteArray text = boundText(value).toUtf8();
+            appendEscaped(text.constData(), qstrnlen(text.constData(), size_t(text.size())));
+            return;
+        }
+        }
+    }
+
+    void appendEscaped(const char* p, qsizetype n)
+    {
+        const char* const end = p + n;
+        while (p < end) {
+            const char* plain = p;
+            while (plain < end && *plain != '\\' && *plain != '\t' && *plain != '\n' && *plain != '\r')
+                ++plain;
+            buffer_.append(p, plain - p);
+            if (plain == end)
+                return;
+            buffer_ += '\\';
+            buffer_ += *plain == '\\' ? '\\' : *plain == '\t' ? 't' : *plain == '\n' ? 'n' : 'r';
+            p = plain + 1;
+        }
+    }
+
+    // The row (from 0) the server names in the context of its error,
+    // "COPY table, line N, ..." in the server's language; -1 when it names none.
+    static qlonglong rowOf(const PGresult* res)
+    {
+        const char* context = res ? PQresultErrorField(res, PG_DIAG_CONTEXT) : nullptr;
+        if (!context)
+            return -1;
+        static const QRegularExpression line(uR"(^COPY [^,]*, \D*(\d+))"_s);
+        const QRegularExpressionMatch m = line.match(QString::fromUtf8(context));
+        return m.hasMatch() ? m.captured(1).toLongLong() - 1 : -1;
+    }
+
+    PgConnection& c_;
+    std::vector<bool> bytea_;
+    QByteArray buffer_;
+    qlonglong rows_ = 0;
+    qlonglong failedRow_ = -1;
+    bool open_ = false;
+};
+
+std::unique_ptr<RowStreamEngine> PgConnection::streamRows(const QString& table, const QStringList& columns)
+{
+    dropPending();
+    return std::make_unique<PgRowStream>(*this, table, columns);
+}
+
 PgStatement::PgStatement(PgConnection& c, const QString& sql) : c_(c), sql_(sql), name_(c.nextName())
 {
-    const QByteArray text = numberedPlaceholders(sql).toUtf8();
+    const QString numbered = numberedPlaceholders(sql);
+    const int parameters = serverParameterCount(numbered);
+    if (parameters > kMaxParameters)
+        throw DbError(
+            u"В команде %1 параметров, а сервер базы данных принимает в одной команде не больше %2"_s
+                .arg(parameters)
+                .arg(kMaxParameters),
+            Failed);
+    const QByteArray text = numbered.toUtf8();
     Result prepared(PQprepare(c.ready(), name_.constData(), text.constData(), 0, nullptr));
     if (!succeeded(prepared))
         fail(c.conn(), prepared);
+    params_.resize(size_t(parameters));
+    // libpq takes the description of at most about 7,500 parameters (a longer
+    // one breaks the connection): a statement of more is described by its
+    // first result.
+    if (parameters > kDescribedParameters)
+        return;
     describe_.reset(PQdescribePrepared(c.conn(), name_.constData()));
     if (!succeeded(describe_)) {
         const Result failed(std::exchange(describe_.r, nullptr));
@@ -707,6 +915,7 @@ void PgStatement::run()
             fail(c_.conn(), failed);
         }
         c_.noteChanges(result_);
+        describeBy(result_.r);
         whole_ = true;
         return;
     }
@@ -725,6 +934,8 @@ PGresult* PgStatement::receive()
     if (!streaming_)
         return nullptr;
     Result r(PQgetResult(c_.conn()));
+    if (r.status() == PGRES_SINGLE_TUPLE || r.status() == PGRES_TUPLES_OK)
+        describeBy(r.r);
     if (r.status() == PGRES_SINGLE_TUPLE)
         return std::exchange(r.r, nullptr);
     // The end of the rows, or an error: the connection is free once libpq
@@ -741,8 +952,8 @@ PGresult* PgStatement::receive()
 void PgStatement::settle()
 {
     try {
-        const int n = columnCount();
         while (PGresult* r = receive()) {
+            const int n = PQnfields(r);
             for (int c = 0; c < n; ++c) {
                 const bool null = PQgetisnull(r, 0, c);
                 const qsizetype len = PQgetlength(r, 0, c);
@@ -882,6 +1093,50 @@ QString numberedPlaceholders(const QString& sql)
         }
     }
     return out;
+}
+
+int serverParameterCount(const QString& numberedSql)
+{
+    const QString& sql = numberedSql;
+    const qsizetype n = sql.size();
+    const auto partOfName = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    int highest = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = sql[i];
+        qsizetype skipTo = -1;
+        if (ch == u'\'' || ch == u'"') {
+            const qsizetype close = sql.indexOf(ch, i + 1);
+            skipTo = close < 0 ? n : close + 1;
+        } else if (ch == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype close = sql.indexOf(u'\n', i);
+            skipTo = close < 0 ? n : close;
+        } else if (ch == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype close = sql.indexOf(u"*/"_s, i + 2);
+            skipTo = close < 0 ? n : close + 2;
+        } else if (ch == u'$' && (i == 0 || !partOfName(sql[i - 1]))) {
+            qsizetype j = i + 1;
+            while (j < n && sql[j].isDigit())
+                ++j;
+            if (j > i + 1) {
+                const QStringView digits = QStringView(sql).mid(i + 1, j - i - 1);
+                highest =
+                    std::max(highest, digits.size() > 9 ? std::numeric_limits<int>::max() : digits.toInt());
+                skipTo = j;
+            } else {
+                // A dollar-quoted text: $$...$$ or $tag$...$tag$.
+                while (j < n && partOfName(sql[j]) && sql[j] != u'$')
+                    ++j;
+                if (j < n && sql[j] == u'$') {
+                    const QStringView tag = QStringView(sql).mid(i, j - i + 1);
+                    const qsizetype close = sql.indexOf(tag, j + 1);
+                    skipTo = close < 0 ? n : close + tag.size();
+                }
+            }
+        }
+        if (skipTo >= 0)
+            i = skipTo - 1;
+    }
+    return highest;
 }
 
 QString serverDisplayName(const QString& conninfo)

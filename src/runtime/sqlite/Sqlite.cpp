@@ -52,6 +52,7 @@ Statement::Statement(Connection& db, const QString& sql)
     e_ = db.engine().prepare(sql);
     if (!e_->readsOnly())
         writes_ = &db.writes_;
+    runs_ = &db.runs_;
 }
 
 Statement::Statement(std::unique_ptr<engine::StatementEngine> e) : e_(std::move(e)) {}
@@ -69,11 +70,15 @@ bool Statement::step()
 {
     if (writes_)
         ++*writes_;
+    if (runs_ && !started_)
+        ++*runs_;
+    started_ = true;
     return e_->step();
 }
 
 void Statement::reset()
 {
+    started_ = false;
     e_->reset();
 }
 
@@ -391,6 +396,68 @@ void Transaction::commit()
 {
     db_.engine().exec(u"COMMIT"_s);
     done_ = true;
+}
+
+// ---- RowStream ---------------------------------------------------------------
+
+namespace {
+
+QString quotedName(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"';
+}
+
+} // namespace
+
+RowStream::RowStream(Connection& db, const QString& table, const QStringList& columns)
+    : columns_(int(columns.size()))
+{
+    if (!db.isOpen())
+        notOpen();
+    ++db.writes_;
+    e_ = db.engine().streamRows(table, columns);
+    if (e_)
+        return;
+    QStringList names;
+    for (const QString& c : columns)
+        names << quotedName(c);
+    const QStringList marks(columns.size(), u"?"_s);
+    insert_.emplace(db, u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quotedName(table), names.join(u", "_s),
+                                                                 marks.join(u", "_s)));
+}
+
+RowStream::~RowStream() = default;
+
+void RowStream::add(const std::vector<QVariant>& row)
+{
+    if (e_) {
+        e_->add(row.data(), int(row.size()));
+        ++rows_;
+        return;
+    }
+    if (int(row.size()) != columns_)
+        throw DbError(u"В таблице столбцов %1, а в строке значений %2"_s.arg(columns_).arg(row.size()),
+                      engine::Failed);
+    try {
+        insert_->reset();
+        for (int c = 0; c < columns_; ++c)
+            insert_->bind(c + 1, row[size_t(c)]);
+        insert_->exec();
+    } catch (const DbError&) {
+        failedRow_ = rows_;
+        throw;
+    }
+    ++rows_;
+}
+
+qlonglong RowStream::finish()
+{
+    return e_ ? e_->finish() : rows_;
+}
+
+qlonglong RowStream::failedRow() const
+{
+    return e_ ? e_->failedRow() : failedRow_;
 }
 
 } // namespace rt

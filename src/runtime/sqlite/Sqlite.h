@@ -20,6 +20,7 @@ namespace rt {
 
 namespace engine {
 class ConnectionEngine;
+class RowStreamEngine;
 class StatementEngine;
 } // namespace engine
 
@@ -91,6 +92,8 @@ private:
     explicit Statement(std::unique_ptr<engine::StatementEngine> e);
     std::unique_ptr<engine::StatementEngine> e_;
     qlonglong* writes_ = nullptr; // the connection's count of writes, for a statement that writes
+    qlonglong* runs_ = nullptr;   // the connection's count of runs
+    bool started_ = false;        // stepped since it was prepared or reset
 };
 
 // One database connection (RAII), used from one thread only.
@@ -225,6 +228,10 @@ public:
     // it); with changeCounter() it tells whether rows read before may still
     // be what is stored.
     qlonglong writeCount() const { return writes_; }
+    // How many statements have started to run through this connection (a
+    // statement's first step after it was prepared or reset): what an
+    // operation costs in queries, for its tests.
+    qlonglong statementRuns() const { return runs_; }
 
     // Told once per statement that has waited past busyTimeoutMs for
     // another program's lock (the windows show a busy cursor).
@@ -261,9 +268,11 @@ public:
 
 private:
     friend class Statement;
+    friend class RowStream;
     std::unique_ptr<engine::ConnectionEngine> e_;
     QString path_;
     qlonglong writes_ = 0;
+    qlonglong runs_ = 0;
 };
 
 // Begins a transaction and rolls it back unless commit() was called. A
@@ -284,6 +293,37 @@ public:
 private:
     Connection& db_;
     bool done_ = false;
+};
+
+// Rows added to one table as fast as the engine takes many: on a server one
+// COPY ... FROM STDIN for them all, the values sent as Statement::bind sends
+// them and read by each column's type; on a file a prepared INSERT run for
+// each row. The server judges the rows only as they arrive, so a refusal may
+// come at any add() or at finish(); failedRow() then names the row where the
+// engine says. Nothing else may use the connection until finish(); a stream
+// left unfinished drops its rows (on a server the transaction fails).
+class RowStream {
+public:
+    RowStream(Connection& db, const QString& table, const QStringList& columns);
+    ~RowStream();
+    RowStream(const RowStream&) = delete;
+    RowStream& operator=(const RowStream&) = delete;
+
+    int columns() const { return columns_; }
+    // One row of columns() values, in the order of the columns. Throws DbError.
+    void add(const std::vector<QVariant>& row);
+    // Ends the stream: the rows added. Throws DbError.
+    qlonglong finish();
+    // After a DbError: the row refused (from 0, in the order added), -1 when
+    // the engine does not say.
+    qlonglong failedRow() const;
+
+private:
+    std::unique_ptr<engine::RowStreamEngine> e_;
+    std::optional<Statement> insert_; // the engine has no stream of its own
+    int columns_;
+    qlonglong rows_ = 0;
+    qlonglong failedRow_ = -1;
 };
 
 } // namespace rt

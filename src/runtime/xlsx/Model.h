@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace rt::xlsx::detail {
@@ -119,6 +120,33 @@ private:
     int dateFormatId_ = -1;
 };
 
+// The texts of the cells filled while a sheet streams, one after another in
+// one buffer (kept from one batch of rows to the next) rather than a string
+// each.
+class InlineTexts {
+public:
+    std::uint32_t add(std::string_view text)
+    {
+        spans_.push_back({bytes_.size(), text.size()});
+        bytes_.append(text);
+        return static_cast<std::uint32_t>(spans_.size() - 1);
+    }
+    std::string_view operator[](std::uint32_t index) const
+    {
+        const auto [at, size] = spans_[index];
+        return std::string_view(bytes_).substr(at, size);
+    }
+    void clear()
+    {
+        bytes_.clear();
+        spans_.clear();
+    }
+
+private:
+    std::string bytes_;
+    std::vector<std::pair<size_t, size_t>> spans_;
+};
+
 struct SheetModel {
     std::string partName;
     pugi::xml_node entry; // <sheet> in the workbook part
@@ -136,7 +164,7 @@ struct SheetModel {
     unsigned fillFirst = 0, fillLast = 0, fillLastColumn = 0;
     bool streaming = false;
     bool filledOnce = false; // its rows were filled (and dropped) by a save
-    std::vector<std::string> inlines;
+    InlineTexts inlines;
 
     Row& row(unsigned r);
     const Row* findRow(unsigned r) const;

@@ -233,7 +233,7 @@ private:
                 if (sheet_.fill) {
                     // The rows filled are gone with their room.
                     std::vector<Row>().swap(sheet_.rows);
-                    std::vector<std::string>().swap(sheet_.inlines);
+                    sheet_.inlines = InlineTexts();
                 }
                 phase_ = 2;
                 return;

@@ -141,8 +141,7 @@ void Worksheet::putText(unsigned row, unsigned column, std::string_view utf8)
     dropValue(*sheet_, c);
     if (sheet_->streaming) {
         c.kind = Kind::Inline;
-        c.v.index = static_cast<std::uint32_t>(sheet_->inlines.size());
-        sheet_->inlines.emplace_back(utf8);
+        c.v.index = sheet_->inlines.add(utf8);
         return;
     }
     const std::uint32_t idx = book_->strings.add(utf8);
@@ -251,10 +250,12 @@ CellValue Worksheet::cell(unsigned row, unsigned column) const
         out.type = CellType::Text;
         out.text = book_->strings.text(c->v.index);
         break;
-    case Kind::Inline:
+    case Kind::Inline: {
         out.type = CellType::Text;
-        out.text = QString::fromStdString(sheet_->inlines[c->v.index]);
+        const std::string_view text = sheet_->inlines[c->v.index];
+        out.text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         break;
+    }
     case Kind::Number:
         out.type = CellType::Number;
         out.number = c->v.number;

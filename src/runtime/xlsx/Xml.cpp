@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -19,18 +20,42 @@ bool isValidUtf8(std::string_view bytes)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     const auto follows = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    constexpr std::uint64_t kTop = 0x8080808080808080ULL, kOnes = 0x0101010101010101ULL;
+    bool owed = false; // the last byte read was the lead of a two-byte sequence
     while (p < end) {
-        // Eight ASCII bytes at a time.
-        if (end - p >= 8) {
+        // Eight bytes at a time while they hold only ASCII and two-byte
+        // sequences (Cyrillic): bit 7 of a byte in its mask when the byte is
+        // a lead (110xxxxx) or a continuation (10xxxxxx); every lead must be
+        // followed by a continuation and every continuation follow a lead.
+        if (std::endian::native == std::endian::little && end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, sizeof word);
-            if ((word & 0x8080808080808080ULL) == 0) {
+            const std::uint64_t high = word & kTop;
+            if (high == 0 && !owed) {
+                p += 8;
+                continue;
+            }
+            const std::uint64_t bit6 = (word << 1) & kTop, bit5 = (word << 2) & kTop;
+            const std::uint64_t lead = high & bit6 & ~bit5, longer = high & bit6 & bit5;
+            // C0 and C1 lead only overlong forms.
+            const std::uint64_t overlong = (word & ~kOnes) ^ (kOnes * 0xC0);
+            if (longer == 0 && ((overlong - kOnes) & ~overlong & kTop) == 0) {
+                // The byte after byte i is byte i + 1, eight bits up; a lead
+                // in the last byte owes the next word its continuation.
+                if (((lead << 8) | (owed ? 0x80 : 0)) != (high & ~bit6))
+                    return false;
+                owed = (lead >> 56) != 0;
                 p += 8;
                 continue;
             }
         }
         const unsigned char c = *p;
-        if (c < 0x80) {
+        if (owed) {
+            if (!follows(c))
+                return false;
+            owed = false;
+            ++p;
+        } else if (c < 0x80) {
             ++p;
         } else if (c >= 0xC2 && c <= 0xDF) {
             if (end - p < 2 || !follows(p[1]))
@@ -52,7 +77,7 @@ bool isValidUtf8(std::string_view bytes)
             return false;
         }
     }
-    return true;
+    return !owed;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "runtime/sqlite/Sqlite.h"
 #include "runtime/ui/Dialogs.h"
 #include "runtime/ui/ErrorDisplay.h"
+#include "runtime/ui/ProgressDisplay.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -106,7 +107,16 @@ void installSharingAnswers()
             QTimer::singleShot(0, qApp, [] { QGuiApplication::restoreOverrideCursor(); });
         };
         rt::Connection::setBusyNotifier(busyCursor);
-        rt::Dataset::setWaitNotifier(busyCursor);
+        // The rest of a long list read while the user waits: past half a
+        // second the rows read (not over a view painting its rows).
+        rt::Dataset::setWaitNotifier([busyCursor](bool inView) -> std::unique_ptr<rt::Progress> {
+            if (inView || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+                busyCursor();
+                return nullptr;
+            }
+            return std::make_unique<rt::ProgressDisplay>(QApplication::activeWindow(), u"Чтение списка"_s,
+                                                         u"строк"_s);
+        });
         // The rest of a list read in idle time: its error goes to the general display.
         rt::Dataset::setFetchErrorHandler(
             [](const std::exception_ptr& error) { rt::showException(error, QApplication::activeWindow()); });
