@@ -266,6 +266,23 @@ TEST_P(DatasetColumns, ARowDeletedMeanwhileReadsNullInTheColumnsNotReadAndCannot
     EXPECT_EQ(conflictOf([&] { ds->post(); }), u"deleted "_s);
 }
 
+// Another program's upgrade adds a column while the list is open: reading a
+// row's other columns says so in words the user can act on.
+TEST_P(DatasetColumns, AColumnAddedMeanwhileIsSaidWhenARowIsReadWhole)
+{
+    auto ds = list(u"orgs"_s, true);
+    ds->open();
+    ds->fetchAll();
+    other.exec(u"ALTER TABLE orgs ADD COLUMN added TEXT"_s);
+    try {
+        (void)ds->value(5, ds->columnIndex(u"note"_s));
+        FAIL() << "the row was read with a column the list does not have";
+    } catch (const rt::Error& e) {
+        EXPECT_EQ(e.message(),
+                  u"Столбцы таблицы изменились, пока программа работала. Перезапустите программу."_s);
+    }
+}
+
 TEST_P(DatasetColumns, AnUnsortedListKeepsItsRowsInKeyOrderAfterAChange)
 {
     // On a server the changed row is stored anew at the end of the table.

@@ -6,6 +6,7 @@
 #include "reports/spreadsheet/ReportSheet.h"
 #include "reports/spreadsheet/Spreadsheet.h"
 #include "runtime/core/Progress.h"
+#include "runtime/core/TextBlocks.h"
 
 #include <QHash>
 
@@ -43,33 +44,9 @@ struct Organisation {
     quint8 form; // index of its label
 };
 
-// The bytes of every text read, in large blocks: a million organisations are
-// read before the first is written, and one buffer grown to hold them would
-// be copied as it grows and hold up to twice their size.
-class Texts {
-public:
-    const char* keep(const char* p, size_t n)
-    {
-        if (n > left_) {
-            const size_t size = std::max(n, kBlock);
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-            free_ = blocks_.back().get();
-            left_ = size;
-        }
-        char* at = free_;
-        if (n > 0)
-            std::memcpy(at, p, n);
-        free_ += n;
-        left_ -= n;
-        return at;
-    }
-
-private:
-    static constexpr size_t kBlock = size_t(1) << 20;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    char* free_ = nullptr;
-    size_t left_ = 0;
-};
+// The bytes of every text read: a million organisations are read before the
+// first is written.
+using Texts = rt::TextBlocks;
 
 // A column of the row read as the list's dataset gives it.
 QVariant valueOf(const rt::Statement::Cell& cell)

@@ -1,1 +1,1 @@
-set(COMPONENT_SOURCES Error.h Progress.h SystemErrors.h SystemErrors.cpp)
+set(COMPONENT_SOURCES Error.h Progress.h SystemErrors.h SystemErrors.cpp TextBlocks.h)

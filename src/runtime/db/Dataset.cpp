@@ -27,6 +27,11 @@ QString identifier(const QString& name)
     throw Error(u"Операция невозможна: набор данных закрыт"_s);
 }
 
+[[noreturn]] void columnsChanged()
+{
+    throw Error(u"Столбцы таблицы изменились, пока программа работала. Перезапустите программу."_s);
+}
+
 } // namespace dsdetail
 
 QString Dataset::Impl::keyOrderClause() const

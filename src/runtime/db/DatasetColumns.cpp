@@ -109,7 +109,7 @@ bool Dataset::Impl::completeRow(Slot& row, rows::Arena& into)
     if (!st.step())
         return false;
     if (st.columnCount() != n)
-        throw Error(u"The query's columns changed"_s);
+        columnsChanged();
     std::vector<Statement::Cell> read(static_cast<size_t>(n));
     std::vector<Cell> cells(static_cast<size_t>(n));
     st.readRow(read.data(), n);
@@ -158,7 +158,7 @@ void Dataset::Impl::completeRows(std::vector<Slot>& in, rows::Arena& into)
         if (hasLink())
             st.bind(1, linkValue);
         if (st.columnCount() != n)
-            throw Error(u"The query's columns changed"_s);
+            columnsChanged();
         std::vector<Statement::Cell> read(static_cast<size_t>(n));
         std::vector<Cell> cells(static_cast<size_t>(n));
         size_t left = byWholeKey.size();

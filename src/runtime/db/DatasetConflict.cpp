@@ -174,7 +174,7 @@ bool Dataset::rereadCurrentRow()
     if (!st.step())
         return false;
     if (st.columnCount() != n)
-        throw Error(u"The query's columns changed"_s);
+        columnsChanged();
     QList<QPair<int, QVariant>> cells;
     for (int i = 0; i < n; ++i)
         cells << qMakePair(i, st.value(i));

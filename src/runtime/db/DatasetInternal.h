@@ -22,5 +22,8 @@ Cell cellOf(const QVariant& v, QByteArray& bytes);
 // A column or table name quoted for SQL.
 QString identifier(const QString& name);
 [[noreturn]] void notOpen();
+// A row read again by its key came with other columns than the list's: the
+// table was changed (another program's upgrade) while the list was open.
+[[noreturn]] void columnsChanged();
 
 } // namespace rt::dsdetail

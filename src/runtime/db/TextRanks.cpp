@@ -18,8 +18,6 @@ namespace rt::dsdetail {
 
 namespace {
 
-constexpr size_t kChunk = 1024 * 1024;
-
 // Hints are kept for key values up to this many times the number of rows of
 // the largest run (ids of a table are about as many as its rows).
 constexpr size_t kHintSpread = 4;
@@ -44,19 +42,7 @@ quint32 hashOf(const char* p, qsizetype len)
 
 const char* TextRanks::store(const char* p, qsizetype len)
 {
-    const size_t n = size_t(len);
-    if (n > left_) {
-        const size_t size = std::max(n, kChunk);
-        chunks_.emplace_back(new char[size]);
-        next_ = chunks_.back().get();
-        left_ = size;
-    }
-    char* out = next_;
-    if (n > 0)
-        std::memcpy(out, p, n);
-    next_ += n;
-    left_ -= n;
-    return out;
+    return texts_.keep(p, size_t(len));
 }
 
 quint32 TextRanks::find(const char* p, qsizetype len, quint32 hash) const
@@ -236,9 +222,7 @@ void TextRanks::finish()
 
 void TextRanks::clear()
 {
-    chunks_.clear();
-    next_ = nullptr;
-    left_ = 0;
+    texts_.clear();
     entries_.clear();
     table_.clear();
     sorted_.clear();

@@ -12,6 +12,8 @@
 // rank. Ranks are renumbered when new texts come in, so they are meaningful
 // only until the next finish().
 
+#include "runtime/core/TextBlocks.h"
+
 #include <QtGlobal>
 
 #include <memory>
@@ -49,11 +51,8 @@ private:
     void insertPending();
     void renumber();
 
-    // Text bytes in 1 MiB chunks (a longer text gets a chunk of its own), so
-    // the store never moves what it holds.
-    std::vector<std::unique_ptr<char[]>> chunks_;
-    char* next_ = nullptr;
-    size_t left_ = 0;
+    // Text bytes that never move while the ranks are kept.
+    TextBlocks texts_;
 
     std::vector<Entry> entries_;
     std::vector<quint32> table_;         // open addressing: entry + 1, 0 for empty
