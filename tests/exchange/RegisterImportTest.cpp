@@ -444,6 +444,26 @@ TEST_P(RegisterImportTest, TheNamesWrittenAreFolded)
     EXPECT_EQ(st.int64(3), 8);
 }
 
+// The run imports the rows the check read and found good, whatever becomes of
+// the file in between: it is not read again.
+TEST_P(RegisterImportTest, TheRunTakesWhatTheCheckRead)
+{
+    openTarget();
+    const QString a = exported();
+    const QList<QStringList> checked = cells(a);
+    exchange::RegisterImport import(target);
+    ASSERT_TRUE(import.check(a).problems.isEmpty());
+    rt::xlsx::Workbook changed = rt::xlsx::Workbook::open(a);
+    for (int i = 0; i < changed.sheetCount(); ++i)
+        if (changed.sheet(i).name() == u"organisations"_s)
+            changed.sheet(i).setNumber(3, 8, 7); // an ownership outside its list
+    changed.save(a);
+    import.run();
+    const QString b = dir.filePath(u"b.xlsx"_s);
+    exchange::exportRegisterWorkbook(target, b);
+    EXPECT_EQ(cells(b), checked);
+}
+
 // A failure in the middle of the import leaves the register as it was.
 TEST_P(RegisterImportTest, AFailureHalfWayLeavesNothing)
 {

@@ -1,5 +1,7 @@
 #include "data/exchange/ImportSheets.h"
 
+#include "data/exchange/ImportState.h"
+
 #include "runtime/xlsx/Workbook.h"
 
 #include <QDate>
@@ -230,6 +232,25 @@ CellResult readValue(const rt::xlsx::CellValue& cell, const ColumnSpec& spec)
     }
     }
     return {shown()};
+}
+
+QVariant ParsedSheet::value(const Row& r, size_t column) const
+{
+    if (!cells)
+        return r.values[column];
+    if (!present[column])
+        return {};
+    return readValue(cells->cell(unsigned(r.sheetRow), cellColumn[column]), spec->columns[column]).value;
+}
+
+const std::vector<QVariant>& ParsedSheet::values(const Row& r, std::vector<QVariant>& buffer) const
+{
+    if (!cells)
+        return r.values;
+    buffer.resize(spec->columns.size());
+    for (size_t k = 0; k < buffer.size(); ++k)
+        buffer[k] = value(r, k);
+    return buffer;
 }
 
 } // namespace exchange::detail

@@ -12,6 +12,11 @@
 #include <memory>
 #include <vector>
 
+namespace rt::xlsx {
+class Workbook;
+class Worksheet;
+} // namespace rt::xlsx
+
 namespace exchange::detail {
 
 // Where a row read from an authority record came from: its file and, for
@@ -25,7 +30,9 @@ struct RecordOrigin {
 
 struct Row {
     int sheetRow = 0;
-    std::vector<QVariant> values; // one a column of the sheet's spec; null when absent or empty
+    // One a column of the sheet's spec, null when absent or empty; empty for
+    // a workbook's row, whose values are made from its cells when asked for.
+    std::vector<QVariant> values;
     // A detail row of a record: the row of the organisations sheet it belongs
     // to, whatever its code (a record without a code has former names too).
     int owner = -1;
@@ -36,6 +43,17 @@ struct ParsedSheet {
     const SheetSpec* spec = nullptr;
     std::vector<bool> present; // which of the spec's columns the sheet has
     std::vector<Row> rows;
+    // A workbook's sheet: its cells stay in the workbook, checked once, and a
+    // row's values are made from them again each time they are needed (a
+    // value a cell beside the workbook's compact cells would double the
+    // memory of an import). Null for records, whose rows hold their values.
+    const rt::xlsx::Worksheet* cells = nullptr;
+    std::vector<unsigned> cellColumn; // by column of the spec: the sheet's column, 0 when absent
+
+    // A row's value in a column of the spec.
+    QVariant value(const Row& r, size_t column) const;
+    // All of a row's values: its own, or made in buffer.
+    const std::vector<QVariant>& values(const Row& r, std::vector<QVariant>& buffer) const;
 };
 
 int columnOf(const SheetSpec& spec, const char* name);
@@ -51,6 +69,7 @@ using Sheets = std::map<QString, ParsedSheet>; // by sheet name
 struct ReadResult {
     Sheets sheets;
     QList<ImportProblem> problems;
+    std::shared_ptr<const rt::xlsx::Workbook> book; // the cells of a workbook's sheets
 };
 
 // EAC-CPF records from a .zip or a folder of .xml files (EacRead.cpp). A file

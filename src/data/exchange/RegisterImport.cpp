@@ -50,13 +50,13 @@ constexpr unsigned HeaderColumns = 256;
 QVariant value(const ParsedSheet& s, const Row& r, const char* column)
 {
     const int c = detail::columnOf(*s.spec, column);
-    return c < 0 ? QVariant() : r.values[size_t(c)];
+    return c < 0 ? QVariant() : s.value(r, size_t(c));
 }
 
 // A row's value in the column of its sheet's spec; null for -1.
-QVariant at(const Row& r, int column)
+QVariant at(const ParsedSheet& s, const Row& r, int column)
 {
-    return column < 0 ? QVariant() : r.values[size_t(column)];
+    return column < 0 ? QVariant() : s.value(r, size_t(column));
 }
 
 QString pathText(const std::vector<qlonglong>& path)
@@ -116,6 +116,7 @@ QString problemText(const ImportProblem& p)
 }
 
 struct RegisterImport::State {
+    std::shared_ptr<const rt::xlsx::Workbook> book; // the cells of the sheets read from a workbook
     detail::Sheets sheets;
     bool checked = false;
     bool clean = false;
@@ -188,7 +189,7 @@ QVariantList detailValues(const ParsedSheet& s, const Row& r, qlonglong org)
     QVariantList values{org};
     for (size_t k = 0; k < s.spec->columns.size(); ++k)
         if (s.present[k] && s.spec->columns[k].target)
-            values << r.values[k];
+            values << s.value(r, k);
     return values;
 }
 
@@ -284,8 +285,8 @@ ImportPlan plan(rt::Connection& db, const RegisterImport::State& state, const Re
             return b;
         };
         for (const Row& r : orgs->rows) {
-            const QString branch = at(r, branchColumn).toString().trimmed();
-            const QString sub = at(r, subColumn).toString().trimmed();
+            const QString branch = at(*orgs, r, branchColumn).toString().trimmed();
+            const QString sub = at(*orgs, r, subColumn).toString().trimmed();
             auto checked = branchesOf.constFind({branch, sub});
             if (checked == branchesOf.cend())
                 checked = branchesOf.insert({branch, sub}, checkBranches(branch, sub));
@@ -295,16 +296,16 @@ ImportPlan plan(rt::Connection& db, const RegisterImport::State& state, const Re
                 problem(*orgs, r, "subbranch", checked->unknownSub);
             if (!checked->apart.isEmpty())
                 problem(*orgs, r, "subbranch", checked->apart);
-            const QString visor = at(r, visorColumn).toString();
+            const QString visor = at(*orgs, r, visorColumn).toString();
             if (!visor.isEmpty() && !reg.supervisors.contains(visor) && !sheetSupervisors.contains(visor))
                 problem(*orgs, r, "kurator", u"неизвестный куратор «%1»"_s.arg(visor));
 
-            const QString code = at(r, codeColumn).toString();
+            const QString code = at(*orgs, r, codeColumn).toString();
             qlonglong target = 0;
             const auto stored = code.isEmpty() ? reg.organisations.cend() : reg.organisations.constFind(code);
             if (stored != reg.organisations.cend()) {
                 // The name's key only matters when the register has the code.
-                const QString key = data::nameKey(at(r, nameColumn).toString());
+                const QString key = data::nameKey(at(*orgs, r, nameColumn).toString());
                 for (const auto& [id, storedKey] : *stored)
                     if (storedKey == key && !taken.contains(id)) {
                         target = id;
@@ -338,7 +339,7 @@ ImportPlan plan(rt::Connection& db, const RegisterImport::State& state, const Re
         int rows = 0;
         for (const Row& r : s->rows) {
             Matching::Owner owner;
-            const QString code = at(r, codeColumn).toString();
+            const QString code = at(*s, r, codeColumn).toString();
             const auto first = r.owner >= 0 ? firstRow.cend() : firstRow.constFind(code);
             const auto stored = r.owner >= 0 || first != firstRow.cend() ? reg.organisations.cend()
                                                                          : reg.organisations.constFind(code);
@@ -382,7 +383,9 @@ ImportPlan plan(rt::Connection& db, const RegisterImport::State& state, const Re
 detail::ReadResult readWorkbook(const QString& path, rt::Progress* progress)
 {
     detail::ReadResult result;
-    rt::xlsx::Workbook book = rt::xlsx::Workbook::open(path, importLimits());
+    auto opened = std::make_shared<rt::xlsx::Workbook>(rt::xlsx::Workbook::open(path, importLimits()));
+    result.book = opened;
+    const rt::xlsx::Workbook& book = *opened;
     QList<ImportProblem>& problems = result.problems;
     qint64 total = 0;
     for (int i = 0; i < book.sheetCount(); ++i)
@@ -402,8 +405,10 @@ detail::ReadResult readWorkbook(const QString& path, rt::Progress* progress)
         }
         ParsedSheet parsed;
         parsed.spec = spec;
+        parsed.cells = &sheet;
         parsed.present.assign(spec->columns.size(), false);
-        std::vector<int> sheetColumn(spec->columns.size(), 0);
+        std::vector<unsigned>& sheetColumn = parsed.cellColumn;
+        sheetColumn.assign(spec->columns.size(), 0);
         // Titles may have gaps between them; a register's sheet has far fewer
         // columns than are looked at here.
         for (unsigned c = 1; c <= HeaderColumns; ++c) {
@@ -418,7 +423,7 @@ detail::ReadResult readWorkbook(const QString& path, rt::Progress* progress)
                 problems.append({name, 1, u"столбец «%1» повторяется"_s.arg(title)});
             } else {
                 parsed.present[size_t(k)] = true;
-                sheetColumn[size_t(k)] = int(c);
+                sheetColumn[size_t(k)] = c;
             }
         }
         for (size_t k = 0; k < spec->columns.size(); ++k)
@@ -430,23 +435,22 @@ detail::ReadResult readWorkbook(const QString& path, rt::Progress* progress)
         for (unsigned r = 2; r <= sheet.lastRow(); ++r) {
             bool any = false;
             for (size_t k = 0; k < spec->columns.size(); ++k) {
-                cells[k] =
-                    parsed.present[k] ? sheet.cell(r, unsigned(sheetColumn[k])) : rt::xlsx::CellValue();
+                cells[k] = parsed.present[k] ? sheet.cell(r, sheetColumn[k]) : rt::xlsx::CellValue();
                 any = any || cells[k].type != rt::xlsx::CellType::Empty;
             }
             if (!any)
                 continue;
-            Row row;
-            row.sheetRow = int(r);
-            row.values.resize(spec->columns.size());
+            // Checked here; the values are made again from the cells
+            // when the plan and the run need them.
             for (size_t k = 0; k < spec->columns.size(); ++k) {
                 if (!parsed.present[k])
                     continue;
                 detail::CellResult cell = detail::readValue(cells[k], spec->columns[k]);
                 if (!cell.problem.isEmpty())
                     problems.append({name, int(r), cell.problem});
-                row.values[k] = std::move(cell.value);
             }
+            Row row;
+            row.sheetRow = int(r);
             parsed.rows.push_back(std::move(row));
             rt::advance(progress, ++done, total);
         }
@@ -469,6 +473,7 @@ ImportPlan RegisterImport::check(const QString& path, rt::Progress* progress)
     detail::ReadResult read =
         detail::isRecordSource(path) ? detail::readEacRecords(path, progress) : readWorkbook(path, progress);
     state_->sheets = std::move(read.sheets);
+    state_->book = std::move(read.book);
     Matching match;
     ImportPlan p = plan(db_, *state_, RegisterView(db_), read.problems, match);
     state_->checked = true;
@@ -646,11 +651,12 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
     std::optional<rt::Statement> insertRow, insertNumbered, updateRow, maxNum;
     bool numbered = false; // a row gained num
     QVariantList values;
+    std::vector<QVariant> made; // a workbook row's values
     for (size_t row = 0; row < orgs->rows.size(); ++row) {
-        const Row& r = orgs->rows[row];
+        const std::vector<QVariant>& rowValues = orgs->values(orgs->rows[row], made);
         values.resize(columns.size());
         for (size_t i = 0; i < targets.size(); ++i) {
-            const QVariant& v = r.values[targets[i].column];
+            const QVariant& v = rowValues[targets[i].column];
             switch (targets[i].fill) {
             case Fill::Value:
                 values[qsizetype(i)] = v;
@@ -664,7 +670,7 @@ ImportPlan RegisterImport::run(rt::Progress* progress)
                 break;
             }
         }
-        const QString code = sheetCode < 0 ? QString() : r.values[size_t(sheetCode)].toString();
+        const QString code = sheetCode < 0 ? QString() : rowValues[size_t(sheetCode)].toString();
         qlonglong target = match.targets[row];
         bool gainsNum = false;
         if (target == 0 && !code.isEmpty() && reg.organisations.contains(code) && subColumn >= 0 &&
