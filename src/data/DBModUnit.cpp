@@ -72,9 +72,10 @@ TDBModData::TDBModData(QObject* parent, rt::Connection::PasswordFunction askPass
                             u"year_description_ls"_s, u"date_movement"_s, u"year_transfer_ls"_s,
                             u"nextcheck"_s, u"date_nomenclature"_s, u"store_years"_s, u"branch"_s,
                             u"subbranch"_s, u"num"_s});
-    // Unsorted, the list keeps its rows in key order on a server too: an
-    // organisation changed stays where it was.
-    myOrgs->setKeyOrder(true);
+    // Not myOrgs->setKeyOrder(true): on a server an order by key makes the
+    // server sort every row before it sends the first, and the first rows of
+    // a million-row list came after 2.3 s instead of 0.1 s. Unsorted, the list
+    // follows the server's storage order.
     myDocs = makeDataset(u"SELECT * FROM documents"_s, srcDocs);
     myVisors = makeDataset(u"SELECT * FROM supervisors"_s, srcVisors);
     myBranch = makeDataset(u"SELECT id, title, code, parent_id FROM branches"_s, srcBranch);
