@@ -4,10 +4,13 @@
 #include "ZipTestUtil.h"
 
 #include "runtime/xlsx/Workbook.h"
+#include "runtime/xlsx/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -97,6 +100,29 @@ TEST(PackageOrder, ALargeExportIsSniffedAsASpreadsheet)
         EXPECT_EQ(mimeType(path), u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s)
             << rows << " rows";
     }
+}
+
+// An archive of no files (the records of an empty list) is still a zip
+// archive that libzip and the program's own reader open, and it replaces
+// what was there.
+TEST(ZipArchive, OneOfNoFilesIsAnEmptyArchive)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"records.zip"_s);
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the records of last week");
+    }
+    rt::xlsx::ZipWriter().save(path);
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    ASSERT_NE(zip, nullptr) << "libzip error " << error;
+    EXPECT_EQ(zip_get_num_entries(zip, 0), 0);
+    zip_discard(zip);
+    rt::xlsx::ZipReader reader(path, rt::xlsx::LoadLimits(), u"records.zip"_s);
+    EXPECT_TRUE(reader.names().empty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"records.zip"_s});
 }
 
 } // namespace

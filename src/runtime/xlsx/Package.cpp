@@ -581,13 +581,4 @@ void AtomicFile::commit()
     }
 }
 
-void writeFileAtomically(const QString& path, const std::function<size_t(char*, size_t)>& next)
-{
-    AtomicFile file(path);
-    std::vector<char> buffer(1 << 20);
-    while (const size_t got = next(buffer.data(), buffer.size()))
-        file.write(buffer.data(), got);
-    file.commit();
-}
-
 } // namespace rt::xlsx::detail

@@ -13,7 +13,6 @@
 #include <QString>
 
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -145,11 +144,7 @@ private:
     bool committed_ = false;
 };
 
-// Writes bytes produced by next() to path through a temporary file in the same
-// folder: short writes are continued, failures raise rt::IoError, the data is
-// flushed with fsync before the rename and the folder after it.
-void writeFileAtomically(const QString& path, const std::function<size_t(char*, size_t)>& next);
-// The write(2) writeFileAtomically uses (Workbook::setWriteFunction).
+// The write(2) AtomicFile uses (Workbook::setWriteFunction).
 void setWriteFunction(Workbook::WriteFunction write);
 
 } // namespace rt::xlsx::detail

@@ -2,9 +2,6 @@
 
 #include "runtime/xlsx/Package.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace rt::xlsx {
 
 // Records compress well; the workbook's default level is fast enough here too.
@@ -29,13 +26,9 @@ void ZipWriter::save(const QString& path)
     // libzip writes no file for an archive without entries; an empty archive
     // is just its end record.
     static const char empty[22] = {'P', 'K', 5, 6};
-    size_t offset = 0;
-    detail::writeFileAtomically(path, [&](char* buffer, size_t len) {
-        const size_t n = std::min(len, sizeof empty - offset);
-        std::memcpy(buffer, empty + offset, n);
-        offset += n;
-        return n;
-    });
+    detail::AtomicFile file(path);
+    file.write(empty, sizeof empty);
+    file.commit();
 }
 
 ZipReader::ZipReader(const QString& path, const LoadLimits& limits, const QString& what)
