@@ -270,19 +270,14 @@ void TDBMod::ReportBranchList(rt::Progress* progress)
         const std::unique_ptr<OrderedOrganisations> orgs = readInReportOrder(
             myServer, myOrgs->isOpen() && myOrgs->filter().isEmpty() ? myOrgs->recordCount() : 0);
 
-        // Every line counted, and the titles read at the first heading,
-        // before the workbook is written: its rows are filled while it is
-        // saved, and the sheet is told how many there are.
-        QHash<qlonglong, QString> titles;
-        bool titlesRead = false;
+        // Every line counted, and the titles read, before the workbook is
+        // written: its rows are filled while it is saved, and the sheet is
+        // told how many there are.
+        const QHash<qlonglong, QString> titles = branchTitles(myServer);
         int count = 0;
         Lines::Line line{};
-        for (Lines walk(*orgs); walk.next(line); ++count) {
-            if (!line.organisation && !titlesRead) {
-                titles = branchTitles(myServer);
-                titlesRead = true;
-            }
-        }
+        for (Lines walk(*orgs); walk.next(line);)
+            ++count;
         auto title = [&](qlonglong id) {
             const bool inRange = id >= 0 && id <= std::numeric_limits<quint16>::max();
             const auto it = inRange ? titles.constFind(id) : titles.cend();
