@@ -15,13 +15,6 @@ using namespace dsdetail;
 
 namespace dsdetail {
 
-QString identifier(const QString& name)
-{
-    QString q = name;
-    q.replace(u'"', u"\"\""_s);
-    return u'"' + q + u'"';
-}
-
 [[noreturn]] void notOpen()
 {
     throw Error(u"Операция невозможна: набор данных закрыт"_s);
@@ -41,7 +34,7 @@ QString Dataset::Impl::keyOrderClause() const
     if (!keyOrder || q->connection_->kind() != Connection::Kind::Server ||
         sqltext::needsWrapping(sqltext::stripped(q->sql_))) // (one with an order of its own keeps it)
         return {};
-    return u"\nORDER BY "_s + identifier(q->keyColumn_);
+    return u"\nORDER BY "_s + quotedSqlName(q->keyColumn_);
 }
 
 QString Dataset::Impl::composedSql(bool ordered) const
@@ -53,7 +46,7 @@ QString Dataset::Impl::composedSql(bool ordered) const
     if (!q->filter_.isEmpty())
         conditions << (link ? u"("_s + q->filter_ + u"\n)"_s : q->filter_);
     if (link)
-        conditions << identifier(detailColumn) + u" = ?"_s;
+        conditions << quotedSqlName(detailColumn) + u" = ?"_s;
     // The clause starts on a line of its own: a query ending in a line
     // comment would otherwise swallow it. A query in FROM needs a name on a
     // server.

@@ -86,7 +86,7 @@ QString Dataset::Impl::readingSql(const QString& sql, const QStringList& columnN
 {
     QStringList columns;
     for (int i : at)
-        columns << identifier(columnNames[i]);
+        columns << quotedSqlName(columnNames[i]);
     // The engine reads only these columns of the query's rows (a query of
     // one table is read as that table's columns).
     return u"SELECT "_s + columns.join(u", "_s) + u" FROM ("_s + sql + u"\n) AS rows_read"_s;
@@ -102,7 +102,7 @@ bool Dataset::Impl::completeRow(Slot& row, rows::Arena& into)
     if (!byKeyRead)
         byKeyRead = std::make_unique<Statement>(
             *q->connection_, u"SELECT * FROM ("_s + sqltext::stripped(q->sql_) +
-                                 u"\n) AS rows_read WHERE "_s + identifier(q->keyColumn_) + u" = ?"_s);
+                                 u"\n) AS rows_read WHERE "_s + quotedSqlName(q->keyColumn_) + u" = ?"_s);
     Statement& st = *byKeyRead;
     st.reset(); // (after an error of its last use)
     st.bind(1, key);

@@ -51,14 +51,14 @@ void Dataset::Impl::updateGuarded(const QList<int>& cols, const QVariant& keyVal
     const int n = columns();
     const QString table = writeTable();
     QStringList sets;
-    QStringList guards{identifier(q->keyColumn_) + u" = ?"_s};
+    QStringList guards{quotedSqlName(q->keyColumn_) + u" = ?"_s};
     QStringList names;
     for (int i : cols) {
-        sets << identifier(this->names[i]) + u" = ?"_s;
-        guards << identifier(this->names[i]) + u" IS NOT DISTINCT FROM ?"_s;
-        names << identifier(this->names[i]);
+        sets << quotedSqlName(this->names[i]) + u" = ?"_s;
+        guards << quotedSqlName(this->names[i]) + u" IS NOT DISTINCT FROM ?"_s;
+        names << quotedSqlName(this->names[i]);
     }
-    Statement update(c, u"UPDATE "_s + identifier(table) + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s +
+    Statement update(c, u"UPDATE "_s + quotedSqlName(table) + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s +
                             guards.join(u" AND "_s));
     for (int attempt = 0; attempt < 3; ++attempt) {
         const quint32* data = rows[size_t(q->current_)].data;
@@ -73,8 +73,8 @@ void Dataset::Impl::updateGuarded(const QList<int>& cols, const QVariant& keyVal
         if (c.changes() > 0)
             return;
 
-        Statement read(c, u"SELECT "_s + names.join(u", "_s) + u" FROM "_s + identifier(table) +
-                              u" WHERE "_s + identifier(q->keyColumn_) + u" = ?"_s);
+        Statement read(c, u"SELECT "_s + names.join(u", "_s) + u" FROM "_s + quotedSqlName(table) +
+                              u" WHERE "_s + quotedSqlName(q->keyColumn_) + u" = ?"_s);
         read.bind(1, keyValue);
         if (!read.step())
             deletedMeanwhile();
@@ -169,7 +169,7 @@ bool Dataset::rereadCurrentRow()
     const QVariant keyValue = value(key);
     const int n = d->columns();
     Statement st(*connection_, u"SELECT * FROM ("_s + sqltext::stripped(sql_) + u"\n) AS rows_read WHERE "_s +
-                                   identifier(keyColumn_) + u" = ?"_s);
+                                   quotedSqlName(keyColumn_) + u" = ?"_s);
     st.bind(1, keyValue);
     if (!st.step())
         return false;

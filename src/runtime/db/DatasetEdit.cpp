@@ -249,14 +249,14 @@ void Dataset::post()
         if (type != rows::Null && type != rows::Deferred) // (a row saved anew that was no longer stored)
             cols << i;
     }
-    QString sql = u"INSERT INTO "_s + identifier(table);
+    QString sql = u"INSERT INTO "_s + quotedSqlName(table);
     if (cols.isEmpty()) {
         sql += u" DEFAULT VALUES"_s;
     } else {
         QStringList names;
         QStringList marks;
         for (int i : std::as_const(cols)) {
-            names << identifier(d->names[i]);
+            names << quotedSqlName(d->names[i]);
             marks << u"?"_s;
         }
         sql += u" ("_s + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u")"_s;
@@ -373,8 +373,8 @@ void Dataset::deleteRecord()
     std::optional<Transaction> writing;
     if (d->writeObserver && !connection_->inTransaction())
         writing.emplace(*connection_, Transaction::Write);
-    Statement st(*connection_,
-                 u"DELETE FROM "_s + identifier(table) + u" WHERE "_s + identifier(keyColumn_) + u" = ?"_s);
+    Statement st(*connection_, u"DELETE FROM "_s + quotedSqlName(table) + u" WHERE "_s +
+                                   quotedSqlName(keyColumn_) + u" = ?"_s);
     st.bind(1, keyValue);
     st.exec();
     if (connection_->changes() == 0)

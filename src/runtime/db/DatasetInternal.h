@@ -19,8 +19,6 @@ QString storedText(const QVariant& v);
 // A value as a cell; bytes holds text or blob bytes the cell points at.
 Cell cellOf(const QVariant& v, QByteArray& bytes);
 
-// A column or table name quoted for SQL.
-QString identifier(const QString& name);
 [[noreturn]] void notOpen();
 // A row read again by its key came with other columns than the list's: the
 // table was changed (another program's upgrade) while the list was open.

@@ -4,11 +4,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace rt {
 
-QString quotedSqlName(const QString& name)
-{
-    return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"';
-}
-
 TableReader::TableReader(Connection& db, const QString& table, const QStringList& columns, bool keyOrder)
 {
     QStringList names;

@@ -37,7 +37,4 @@ private:
     QVariant lastKey_;
 };
 
-// A name in double quotes, as either engine reads it.
-QString quotedSqlName(const QString& name);
-
 } // namespace rt

@@ -400,14 +400,10 @@ void Transaction::commit()
 
 // ---- RowStream ---------------------------------------------------------------
 
-namespace {
-
-QString quotedName(const QString& name)
+QString quotedSqlName(const QString& name)
 {
     return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"';
 }
-
-} // namespace
 
 RowStream::RowStream(Connection& db, const QString& table, const QStringList& columns)
     : columns_(int(columns.size()))
@@ -420,9 +416,9 @@ RowStream::RowStream(Connection& db, const QString& table, const QStringList& co
         return;
     QStringList names;
     for (const QString& c : columns)
-        names << quotedName(c);
+        names << quotedSqlName(c);
     const QStringList marks(columns.size(), u"?"_s);
-    insert_.emplace(db, u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quotedName(table), names.join(u", "_s),
+    insert_.emplace(db, u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quotedSqlName(table), names.join(u", "_s),
                                                                  marks.join(u", "_s)));
 }
 

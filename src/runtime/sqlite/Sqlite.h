@@ -295,6 +295,9 @@ private:
     bool done_ = false;
 };
 
+// A table's or column's name in double quotes, as either engine reads it.
+QString quotedSqlName(const QString& name);
+
 // Rows added to one table as fast as the engine takes many: on a server one
 // COPY ... FROM STDIN for them all, the values sent as Statement::bind sends
 // them and read by each column's type; on a file a prepared INSERT run for
