@@ -13,6 +13,8 @@ PACKAGES=(
   # the help file: its reader (CHMLib), its compiler (chmcmd) and the map fix-up
   libchm-dev fp-utils python3
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the exchange tests validate records against the EAC-CPF schema
+  libxml2-dev
   # tests and checks with real clients
   sqlite3 postgresql xvfb xauth x11-apps imagemagick file clang-format
   libreoffice-calc-nogui locales-all poppler-utils
